@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds Quarlen and runs it with the arguments given.
+#   scripts/run.sh session="/path/emp.uld" logfile="/path/emp.log"
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install_deps.sh"
+"$root/scripts/build.sh" -DQUARLEN_BUILD_TESTS=OFF
+exec "${QUARLEN_BUILD_DIR:-$root/build}/quarlen" "$@"

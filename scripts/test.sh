@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs the dependencies and the test peers, builds Quarlen with its tests
+# and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install_deps.sh"
+"$root/scripts/build.sh" -DQUARLEN_BUILD_TESTS=ON
+cd "${QUARLEN_BUILD_DIR:-$root/build}"
+ctest --output-on-failure -j2
