@@ -1,0 +1,25 @@
+// Character-set conversions between UTF-8 (the in-memory form of texts) and
+// the encodings files arrive in.
+#pragma once
+
+#include <string>
+
+namespace quarlen {
+
+bool IsValidUtf8(const std::string& bytes);
+std::string Utf16LeToUtf8(const std::string& bytes);
+std::string Utf8ToUtf16Le(const std::string& text);
+std::string Windows1252ToUtf8(const std::string& bytes);
+
+// Number of characters (code points) of a UTF-8 text.
+size_t Utf8Length(const std::string& text);
+// The first count characters of a UTF-8 text.
+std::string Utf8Left(const std::string& text, size_t count);
+
+// ASCII case folding, used wherever names are compared without regard to case.
+std::string LowerAscii(std::string text);
+std::string UpperAscii(std::string text);
+bool SameTextAscii(const std::string& a, const std::string& b);
+std::string Trim(const std::string& text);
+
+}  // namespace quarlen

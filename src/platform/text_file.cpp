@@ -1,0 +1,54 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/date_time.h"
+
+namespace quarlen {
+
+namespace {
+
+void WriteFile(const std::filesystem::path& file, const std::string& text, std::ios::openmode mode) {
+    std::ofstream out(file, std::ios::binary | mode);
+    if (!out || !(out << text) || !out.flush())
+        throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(errno));
+}
+
+}  // namespace
+
+void AppendLogLine(const std::filesystem::path& file, const std::string& text) {
+    if (file.empty()) return;
+    WriteFile(file, "[" + FormatLogTime(Now()) + "] " + text + "\r\n", std::ios::app);
+}
+
+void AppendLine(const std::filesystem::path& file, const std::string& text) {
+    if (file.empty()) return;
+    WriteFile(file, text + "\r\n", std::ios::app);
+}
+
+void WriteTextFile(const std::filesystem::path& file, const std::string& text) {
+    WriteFile(file, text + "\r\n", std::ios::trunc);
+}
+
+std::string ReadTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read file \"" + file.string() + "\": " + std::strerror(errno));
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string CheckFileWritable(const std::filesystem::path& file) {
+    try {
+        WriteTextFile(file, "");
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace quarlen

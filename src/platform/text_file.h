@@ -1,0 +1,27 @@
+// Small text-file helpers used by the logs, the bad-rows files and the
+// template session dump. Each call opens and closes the file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quarlen {
+
+// Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\r\n" (local time), creating
+// the file when missing. An empty file name writes nothing. Throws when the
+// file cannot be written.
+void AppendLogLine(const std::filesystem::path& file, const std::string& text);
+
+// Appends text + "\r\n", creating the file when missing; nothing for an empty name.
+void AppendLine(const std::filesystem::path& file, const std::string& text);
+
+// Replaces the file's content by text + "\r\n".
+void WriteTextFile(const std::filesystem::path& file, const std::string& text);
+
+// The whole content; throws when the file cannot be read.
+std::string ReadTextFile(const std::filesystem::path& file);
+
+// Tries WriteTextFile(file, "") and returns the failure message, or "" on success.
+std::string CheckFileWritable(const std::filesystem::path& file);
+
+}  // namespace quarlen
