@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_deps.sh"
+"$root/scripts/install_peers.sh"
 "$root/scripts/build.sh" -DQUARLEN_BUILD_TESTS=ON
 cd "${QUARLEN_BUILD_DIR:-$root/build}"
 ctest --output-on-failure -j2
