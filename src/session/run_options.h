@@ -1,0 +1,38 @@
+// The two run-setting models every session holds: which rows to convert and
+// how many failed rows a run tolerates.
+#pragma once
+
+#include <string>
+
+#include "session/data_convert_model.h"
+
+namespace quarlen {
+
+class TConvertRowsSelectOptions : public TDataConvertModel {
+public:
+    std::string LoadRowsType;  // "part" in any case selects a window of rows
+    int LoadRows = 0;
+    int SkipRows = 0;
+
+    bool IsPart() const;
+
+    std::string ClassName() const override { return "TConvertRowsSelectOptions"; }
+    void SaveToIni(TIniFile& ini, const std::string& section) override;
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+};
+
+class TConvertMiscOptions : public TDataConvertModel {
+public:
+    // A new session allows no errors limit (0); a file without the key loads 50.
+    static constexpr int kDefaultErrorsToAllow = 50;
+    int ErrorsToAllow = 0;
+    std::string LogFile;
+
+    std::string ClassName() const override { return "TConvertMiscOptions"; }
+    void SaveToIni(TIniFile& ini, const std::string& section) override;
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+};
+
+}  // namespace quarlen
