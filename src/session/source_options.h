@@ -1,0 +1,85 @@
+// Base of a single source (one table, one query): which columns are
+// converted, a sample of the source's rows, the column structure, and the
+// reader handed to a run. Concrete sources build their SQL and reader.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/data_convert_model.h"
+
+namespace quarlen {
+
+class TDataReader;
+class TTableStruct;
+class TPartColumnDataReaderAdapter;
+
+using TSampleRows = std::vector<std::vector<std::string>>;
+
+class TSourceOptions : public TDataConvertModel {
+public:
+    static constexpr int kSampleRowCount = 10;
+
+    TSourceOptions();
+    ~TSourceOptions() override;
+
+    std::string SetType = "SetType1To1";
+    std::string SourceName, ItemName;
+    bool MapColumns = false;
+    // 0-based positions in OriginColumns, as decimal texts, in output order.
+    std::vector<std::string> SelectedColumnIndexes;
+    std::vector<std::string> SelectedColumnNames;
+    std::vector<std::string> OriginColumns;
+    TSampleRows SampleRows;
+
+    int SelectedColumnCount() const { return static_cast<int>(SelectedColumnIndexes.size()); }
+    int OriginColumnCount() const { return static_cast<int>(OriginColumns.size()); }
+
+    // "Columns" (1-based positions), "SelectedColumnNames", "MapColumns".
+    void SaveToIni(TIniFile& ini, const std::string& section) override;
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    // Reads a sample of at most ten rows and the source's column names.
+    void Refresh() override;
+    std::string GetDescription() const override;
+
+    virtual std::unique_ptr<TTableStruct> CreateTableStruct();
+    // The reader for a run: the source's reader, or a column-picking reader over it.
+    virtual TDataReader* DataReader();
+    virtual std::unique_ptr<TDataReader> CreateDataReader() = 0;
+    virtual void ConfigDataReader() = 0;
+    virtual void ConfigDataReaderAllColumns() { ConfigDataReader(); }
+    virtual void RefreshTableStruct();
+    virtual std::vector<std::string> GetSelectedColumnNames() const;
+    virtual void CheckSelectedColumns();
+    virtual bool CompareColumnNames() const { return true; }
+    virtual void BeforePrepareConvert() {}
+    virtual int IndexOfOriginColumn(const std::string& name) const;
+    virtual void UpdateTableStruct() { RefreshTableStruct(); }
+    virtual std::string GetSourceDescription() const = 0;
+    virtual std::string GetSourceName() const = 0;
+    virtual void SetItemName(const std::string& name) = 0;
+
+    // Sample, checked selection, structure and reader configuration before a run.
+    void PrepareConvert();
+
+    // Selection helpers.
+    void SelectAllColumns();
+    bool IsColumnSelected(int column) const;
+    int SelectionPosition(int column) const;
+    void ClearSelection();
+    void AddSelectedColumn(int column, const std::string& name);
+    void ClearSelectionUnlessMapped();
+
+    TDataReader& Reader();
+    TTableStruct& TableStruct();
+
+protected:
+    // The reader and the structure are created on first use, because the
+    // concrete class decides what they are.
+    std::unique_ptr<TDataReader> reader_;
+    std::unique_ptr<TTableStruct> tableStruct_;
+    std::unique_ptr<TPartColumnDataReaderAdapter> columnPicker_;
+};
+
+}  // namespace quarlen
