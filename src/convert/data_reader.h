@@ -1,0 +1,147 @@
+// The source side of the row loop: a forward cursor over records whose column
+// values are texts, and the filter readers that expose a subset of another
+// reader's columns or a window of its rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarlen {
+
+// Rows read ahead from a source (a sample): each row is a list of texts.
+using TSampleRow = std::vector<std::string>;
+using TSampleRows = std::vector<TSampleRow>;
+
+class TDataReader {
+public:
+    virtual ~TDataReader() = default;
+
+    // The class name that descriptions show.
+    virtual std::string ClassName() const { return "TDataReader"; }
+
+    // 0 before Open, 1 on the first record; each Next adds 1.
+    virtual std::int64_t GetRecordIndex();
+    // " Row " + the record index.
+    virtual std::string GetPositionText();
+    virtual bool FieldNamesInFirstRow();
+    virtual std::string GetDescription();
+    // Opens the source and stands on the first record (record index 1).
+    virtual void Open() = 0;
+    // Closes the source and forgets the column list and the record count.
+    virtual void Close() = 0;
+    virtual void Reopen();
+    // Opens for reading only the first count records (a sample).
+    virtual void OpenFirst(int count);
+    // Moves forward with Next until the record index equals index or the
+    // records run out; never moves back.
+    virtual void GotoIndex(std::int64_t index);
+    // True while a current record exists.
+    virtual bool HasNext() = 0;
+    // Advances one record. A failure that cannot move the cursor must leave
+    // the record index unchanged, so that the row loop can tell it apart from
+    // a bad record that was skipped.
+    virtual void Next() = 0;
+    virtual std::string GetFieldName(int i) = 0;
+    virtual std::string GetValue(int i) = 0;
+    // The value handed to the writer; a reader may substitute (for example
+    // store a large object in a file and hand over the file name).
+    virtual std::string FilteredValue(int i);
+    // -1 when the records could not be counted.
+    virtual std::int64_t GetRecordCount() = 0;
+    virtual int GetFieldCount() = 0;
+    // True means GetRecordCount must not be trusted and the loop reads until
+    // HasNext turns false.
+    virtual bool IsRecordCountUnknown();
+    virtual std::string GetSourceDesc() = 0;
+    // Full path of the file that receives the rows that fail.
+    virtual std::string GetBadFileName() = 0;
+
+protected:
+    std::int64_t recordIndex_ = 0;
+    bool fieldNamesInFirstRow_ = false;
+};
+
+// Forwards every operation to an inner reader (not owned), except Reopen,
+// OpenFirst and IsRecordCountUnknown, which keep the base behaviour.
+class TFilterDataReader : public TDataReader {
+public:
+    explicit TFilterDataReader(TDataReader* inner) : inner_(inner) {}
+
+    std::string ClassName() const override { return "TFilterDataReader"; }
+    TDataReader* Inner() const { return inner_; }
+
+    std::int64_t GetRecordIndex() override;
+    std::string GetPositionText() override;
+    bool FieldNamesInFirstRow() override;
+    std::string GetDescription() override;
+    void Open() override;
+    void Close() override;
+    void GotoIndex(std::int64_t index) override;
+    bool HasNext() override;
+    void Next() override;
+    std::string GetFieldName(int i) override;
+    std::string GetValue(int i) override;
+    std::string FilteredValue(int i) override;
+    std::int64_t GetRecordCount() override;
+    int GetFieldCount() override;
+    std::string GetSourceDesc() override;
+    std::string GetBadFileName() override;
+
+protected:
+    TDataReader* inner_;
+};
+
+// Exposes the inner columns named by a list of 0-based indexes held as
+// decimal texts (not owned: the selected-column list of the source options).
+// An entry "-1" gives an empty name and empty values.
+class TPartColumnDataReader : public TFilterDataReader {
+public:
+    TPartColumnDataReader(TDataReader* inner, const std::vector<std::string>* columns)
+        : TFilterDataReader(inner), columns_(columns) {}
+
+    std::string ClassName() const override { return "TPartColumnDataReader"; }
+
+    std::string GetFieldName(int i) override;
+    std::string GetValue(int i) override;
+    std::string FilteredValue(int i) override;
+    int GetFieldCount() override;
+
+private:
+    // The inner column of exposed column i, or -1.
+    int InnerColumn(int i) const;
+
+    const std::vector<std::string>* columns_;
+};
+
+// Owns the part-column reader it hands out; each Wrap replaces the previous one.
+class TPartColumnDataReaderAdapter {
+public:
+    TPartColumnDataReader* Wrap(TDataReader* reader, const std::vector<std::string>* columns);
+    TPartColumnDataReader* Reader() const { return reader_.get(); }
+
+private:
+    std::unique_ptr<TPartColumnDataReader> reader_;
+};
+
+// A window of the inner reader's rows: startRow is the 1-based inner index of
+// the window's first row, rowCount its length. The row loop ends the window
+// when the record index passes GetRecordCount.
+class TPartRowDataReader : public TFilterDataReader {
+public:
+    TPartRowDataReader(TDataReader* inner, std::int64_t startRow, std::int64_t rowCount)
+        : TFilterDataReader(inner), startRow_(startRow), rowCount_(rowCount) {}
+
+    std::string ClassName() const override { return "TPartRowDataReader"; }
+
+    std::int64_t GetRecordIndex() override;
+    void GotoIndex(std::int64_t index) override;
+    std::int64_t GetRecordCount() override;
+
+private:
+    std::int64_t startRow_;
+    std::int64_t rowCount_;
+};
+
+}  // namespace quarlen
