@@ -123,7 +123,6 @@ public:
     void SaveToIni(TIniFile& ini, const std::string& section) override;
     void LoadFromIni(const TIniFile& ini, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
-    void Refresh() override;
     std::string GetDescription() const override;
     void SetCurrentItem(const TReferableItems&) override {}
     std::string GetDestText() const override;

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "convert/data_reader.h"
 #include "session/data_convert_model.h"
 
 namespace quarlen {
 
-class TDataReader;
 class TTableStruct;
 class TPartColumnDataReaderAdapter;
-
-using TSampleRows = std::vector<std::vector<std::string>>;
 
 class TSourceOptions : public TDataConvertModel {
 public:

@@ -22,7 +22,7 @@ class TMruList {
 public:
     static constexpr size_t kMaxItems = 10;
     explicit TMruList(std::string subKey = {});
-    void SetSubKey(std::string subKey) { subKey_ = std::move(subKey); }
+    void SetSubKey(std::string subKey);
     const std::string& KeyPath() const { return keyPath_; }
     std::vector<std::string> Items() const;
     // Puts the file at the head, removing an older entry of the same name.

@@ -1,0 +1,77 @@
+#include "session/task_session.h"
+
+#include <filesystem>
+
+#include "platform/user_store.h"
+
+namespace quarlen {
+
+namespace fs = std::filesystem;
+
+TMruList::TMruList(std::string subKey) { SetSubKey(std::move(subKey)); }
+
+void TMruList::SetSubKey(std::string subKey) {
+    subKey_ = std::move(subKey);
+    keyPath_ = "Software\\Corvane\\Quarlen\\" + subKey_;
+}
+
+std::vector<std::string> TMruList::Items() const {
+    std::vector<std::string> items;
+    if (subKey_.empty()) return items;
+    TUserStore store = TUserStore::Current();
+    for (size_t i = 0; i < kMaxItems; ++i)
+        if (auto file = store.ReadString(keyPath_, std::to_string(i))) items.push_back(*file);
+    return items;
+}
+
+void TMruList::Add(const std::string& file) {
+    if (subKey_.empty() || file.empty()) return;
+    std::vector<std::string> items{file};
+    for (const auto& item : Items())
+        if (item != file && items.size() < kMaxItems) items.push_back(item);
+    Store(items);
+}
+
+void TMruList::Remove(const std::string& file) {
+    if (subKey_.empty()) return;
+    std::vector<std::string> items;
+    for (const auto& item : Items())
+        if (item != file) items.push_back(item);
+    Store(items);
+}
+
+void TMruList::Store(const std::vector<std::string>& items) {
+    TUserStore store = TUserStore::Current();
+    store.DeleteKey(keyPath_);
+    for (size_t i = 0; i < items.size(); ++i) store.WriteString(keyPath_, std::to_string(i), items[i]);
+}
+
+void TTaskSession::SaveToFile(const std::string& file) {
+    FileName = file;
+    std::error_code ec;
+    if (fs::exists(file, ec)) fs::copy_file(file, file + ".bak", fs::copy_options::overwrite_existing);
+    MruList.Add(FileName);
+}
+
+void TTaskSession::LoadFromFile(const std::string& file) {
+    FileName = file;
+    MruList.Add(FileName);
+}
+
+void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
+    MruList.SetSubKey(setting.RegistrySubKey);
+    FileFilter = setting.FileFilter;
+    DefaultExt = setting.DefaultExt;
+    SectionName = setting.SectionName;
+}
+
+bool TTaskSession::IsChanged() const {
+    if (FileName.empty()) return true;
+    std::unique_ptr<TTaskSession> saved = NewSession();
+    saved->LoadFromFile(FileName);
+    return !SameAs(*saved);
+}
+
+std::string TTaskSession::GetCaption() const { return FileName.empty() ? GetDefaultCaption() : FileName; }
+
+}  // namespace quarlen
