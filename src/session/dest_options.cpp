@@ -19,6 +19,11 @@ TDataWriter& TDestOptions::Writer() {
     return *writer_;
 }
 
+void TDestOptions::PrepareConvert() {
+    Refresh();
+    ConfigureWriter();
+}
+
 void TDestOptions::ClearFields() {
     FieldNames.clear();
     DateFormats.clear();

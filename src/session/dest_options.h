@@ -49,6 +49,8 @@ public:
 
     // Creates the writer on first use.
     TDataWriter& Writer();
+    // Before a run: refresh, then hand the writer its settings.
+    void PrepareConvert();
     // Whether a date format proposed for a field is kept (see AddFieldMatched).
     virtual bool AcceptsDateFormat(const std::string& fieldName) const { (void)fieldName; return false; }
 

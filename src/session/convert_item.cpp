@@ -1,0 +1,106 @@
+#include "session/convert_item.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/log.h"
+#include "convert/bad_file_creator.h"
+#include "convert/data_reader.h"
+#include "convert/data_writer.h"
+#include "convert/table_struct.h"
+#include "session/convert_type_options.h"
+#include "session/dest_options.h"
+#include "session/run_options.h"
+#include "session/source_options.h"
+
+namespace quarlen {
+
+namespace {
+
+void Step(const char* text) { TLog::GetLogger().Debug(text); }
+
+}  // namespace
+
+TConvertItem::TConvertItem() : badFileCreator_(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
+
+void TConvertItem::Prepare() {
+    Step("SourceOptions.PrepareConvert");
+    TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    Step("SourceOptions.DataReader");
+    dataReader_ = SourceOptions->DataReader();
+    rowWindow_.reset();
+
+    PrepareDestination();
+    ConfigDataReaderWithConvertRowsSelectOptions();
+
+    if (dataWriter_->NeedInitBySourceTableStruct()) {
+        Step("FDataWriter.InitBySourceTableStruct");
+        dataWriter_->InitBySourceTableStruct(SourceOptions->TableStruct());
+    }
+    if ((MultiItem || ConvertTypeOptions->DestType == "Table") && dataWriter_->NeedReadSourceSample()) {
+        Step("FDataWriter.ReadSourceSample");
+        dataWriter_->ReadSourceSample(SourceOptions->SampleRows);
+    }
+
+    TLogger& log = TLog::GetLogger();
+    log.Debug(SourceOptions->GetDescription());
+    log.Debug(DestOptions->GetDescription());
+    log.Debug(dataReader_->GetDescription());
+    log.Debug(dataWriter_->GetDescription());
+}
+
+void TConvertItem::PrepareDestination() {
+    if (!DestOptions->NTo1Mode || DestOptions->IsFirstItem) {
+        Step("DestOptions.PrepareConvert");
+        DestOptions->PrepareConvert();
+        Step("DestOptions.DataWriter");
+        dataWriter_ = &DestOptions->Writer();
+        return;
+    }
+    // A later table of a many-to-one run: the first table's writer stays, and
+    // every column is written under its own name.
+    if (DestOptions->NeedRefreshAfterNTo1First()) {
+        Step("SourceOptions.SelectAllColumns");
+        SourceOptions->SelectAllColumns();
+        Step("DestOptions.RefreshAfterNTo1First");
+        DestOptions->RefreshAfterNTo1First(SourceOptions->OriginColumns);
+        Step("DestOptions.DataWriter");
+        dataWriter_ = &DestOptions->Writer();
+    }
+}
+
+void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
+    Step("ConfigDataReaderWithConvertRowsSelectOptions");
+    if (!RowsSelectOptions->IsPart()) return;
+    std::int64_t count = dataReader_->GetRecordCount();
+    int skip = RowsSelectOptions->SkipRows;
+    if (count > 0 && count < static_cast<std::int64_t>(skip) + 1)
+        throw std::runtime_error("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                                 std::to_string(count) + ")");
+    rowWindow_ = std::make_unique<TPartRowDataReader>(dataReader_, skip + 1, RowsSelectOptions->LoadRows);
+    dataReader_ = rowWindow_.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    badFileCreator_->Init(dataReader_);
+    CheckColumnCount();
+}
+
+void TConvertItem::CheckColumnCount() {
+    int readCount = dataReader_->GetFieldCount();
+    int writeCount = dataWriter_->GetFieldCount();
+    if (writeCount >= readCount) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                  "SourceOptions.OriginColumnCount: %d. ",
+                  readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount());
+    throw std::runtime_error(text);
+}
+
+}  // namespace quarlen
