@@ -1,11 +1,28 @@
+// Program entry: start-ups, the one application object, its run, the end.
 #include <iostream>
 
+#include "app/application.h"
+#include "app/log.h"
+
 int main(int argc, char** argv) {
-    (void)argv;
-    if (argc <= 1) {
-        std::cerr << "quarlen: the graphical interface is not built yet; "
-                     "run a session with: quarlen session=FILE logfile=FILE\n";
-        return 1;
+    using namespace quarlen;
+    RunUnitStartups();
+    int code = 1;
+    try {
+        TQuarlen& app = TQuarlen::GetInstance();
+        app.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (!app.IsCommandLineMode()) {
+            std::cerr << "quarlen: this build has no graphical interface yet; run a session with:\n"
+                         "  quarlen session=FILE logfile=FILE [oracle_... mongo_... parameters]\n";
+        }
+        code = app.Run();
+    } catch (const EAbort&) {
+        code = 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quarlen: " << e.what() << "\n";
+        code = 1;
     }
-    return 0;
+    TQuarlen::Shutdown();
+    TDebugHelper::Uninstall();
+    return code;
 }

@@ -1,0 +1,230 @@
+#include "app/application.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/utsname.h>
+
+#include <cstdlib>
+
+#include "app/log.h"
+#include "app/session_object_factory.h"
+#include "convert/export_settings.h"
+#include "convert/run_mode.h"
+#include "platform/folders.h"
+#include "platform/user_store.h"
+
+namespace quarlen {
+
+namespace {
+
+TApp* gApplication = nullptr;
+bool gCanonicalDateTimeText = false;
+int gProgressStepCeiling = 1000;
+
+const char* kQuarlenKey = "Software\\Corvane\\Quarlen";
+
+std::string UserLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            std::string locale = value;
+            return locale.substr(0, locale.find('.'));
+        }
+    }
+    return "C";
+}
+
+std::string UserDecimalSeparator() {
+    locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (!locale) return ".";
+    std::string separator = nl_langinfo_l(RADIXCHAR, locale);
+    freelocale(locale);
+    return separator.empty() ? "." : separator;
+}
+
+}  // namespace
+
+bool UseCanonicalDateTimeTextFlag() { return gCanonicalDateTimeText; }
+int ProgressStepCeiling() { return gProgressStepCeiling; }
+
+void RunUnitStartups() {
+    TLog::GetLogger();
+    TDebugHelper::Install();
+    try {
+        TDBExportSettings::Load(UserDataFolder() / "config.ini");
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug(e.what());
+    }
+    ShowLaunch();
+}
+
+bool ShowLaunch() {
+    try {
+        TUserStore store = TUserStore::Current();
+        auto value = store.ReadString(kQuarlenKey, "NotShowLaunch");
+        if (!value) {
+            store.WriteString(kQuarlenKey, "NotShowLaunch", "");
+            return true;
+        }
+        auto number = ParseIniInteger(*value);
+        return !(number && *number != 0);
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug(e.what());
+        return true;
+    }
+}
+
+void SetShowLaunch(bool show) { TUserStore::Current().WriteString(kQuarlenKey, "NotShowLaunch", NumericBoolText(!show)); }
+
+// TApp
+
+TApp::TApp() {
+    if (gApplication) throw EAbort();
+    applicationName_ = quarlen::ApplicationName();
+}
+
+TApp::~TApp() {
+    StopFileLog();
+    if (gApplication == this) gApplication = nullptr;
+}
+
+TApp& TApp::GetInstance() {
+    if (!gApplication) throw std::runtime_error("TApp not create.");
+    return *gApplication;
+}
+
+bool TApp::Exists() { return gApplication != nullptr; }
+
+bool TApp::IsGUIMode() { return gApplication && gApplication->guiMode_; }
+
+int TApp::Run() {
+    TLog::GetLogger().Debug("Start " + applicationName_);
+    Init();
+    if (IsCommandLineMode()) {
+        try {
+            return RunCommandLine() ? 0 : 1;
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Debug(e.what());
+            return 1;
+        }
+    }
+    guiMode_ = true;
+    SetGUIMode(true);
+    StartFileLog();
+    int code = RunGUI();
+    StopFileLog();
+    return code;
+}
+
+std::string TApp::GetSystemInfo() const {
+    struct utsname info {};
+    uname(&info);
+    return std::string(info.sysname) + " " + info.release + " " + info.version + " (" + info.machine + ")" +
+           "\r\n" + "System Language: " + UserLocaleName() + "\r\n" +
+           "System Decimal Separator: " + UserDecimalSeparator();
+}
+
+void TApp::HandleException(const std::string& message) {
+    TLog::GetLogger().Error(message);
+    TExceptionStat::Clear();
+}
+
+void TApp::StartFileLog() {
+    if (fileLog_) return;
+    fileLog_ = std::make_unique<TFileLogAppender>((AppConfigFolder(applicationName_) / "exception.log").string());
+    fileLog_->SetErrorLevel();
+    TLog::GetLogger().AddAppender(fileLog_.get());
+    TExceptionStat::Start();
+}
+
+void TApp::StopFileLog() {
+    if (!fileLog_) return;
+    TLog::GetLogger().RemoveAppender(fileLog_.get());
+    fileLog_.reset();
+    TExceptionStat::Stop();
+}
+
+// TDataApp
+
+void TDataApp::Init() { gProgressStepCeiling = 1000; }
+
+// TConvertApp
+
+TConvertApp::TConvertApp() = default;
+
+TConvertApp::~TConvertApp() { SetGUIMode(false); }
+
+void TConvertApp::Construct() {
+    gApplication = this;
+    try {
+        sessionFactory_ = CreateSessionObjectFactory();
+        CreateObjectFactories();
+        SetCurrentSessionObjectFactory(sessionFactory_.get());
+        gCanonicalDateTimeText = UseCanonicalDateTimeText();
+    } catch (const std::exception& e) {
+        // The failure is shown (logged here) and start-up ends silently.
+        TLog::GetLogger().Error(e.what());
+        gApplication = nullptr;
+        throw EAbort();
+    }
+}
+
+TConvertApp& TConvertApp::Instance() {
+    auto* app = dynamic_cast<TConvertApp*>(gApplication);
+    if (!app) throw std::runtime_error("TConvertApp not create.");
+    return *app;
+}
+
+// TRARiRezez
+
+TRARiRezez& TRARiRezez::Instance() {
+    auto* app = dynamic_cast<TRARiRezez*>(gApplication);
+    if (!app) throw std::runtime_error("TRARiRezez not create.");
+    return *app;
+}
+
+std::unique_ptr<TConvertSessionObjectFactory> TRARiRezez::CreateSessionObjectFactory() {
+    return std::make_unique<TRARiRezezSessionObjectFactory>();
+}
+
+// The database, MongoDB and convert object factories join here as their
+// subsystems arrive; until then the application runs with the session
+// object factory alone.
+void TRARiRezez::CreateObjectFactories() {}
+void TRARiRezez::FreeObjectFactories() {}
+
+bool TRARiRezez::RunCommandLine() {
+    TLog::GetLogger("cmdline").Error("This build cannot run sessions yet: the Oracle and MongoDB logons are missing.");
+    return false;
+}
+
+int TRARiRezez::RunGUI() {
+    TLog::GetLogger().Error("This build has no graphical interface yet; run a session with: quarlen session=FILE logfile=FILE");
+    return 1;
+}
+
+std::string TRARiRezez::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+
+// TQuarlen
+
+namespace {
+std::unique_ptr<TQuarlen> gQuarlen;
+}
+
+TQuarlen& TQuarlen::GetInstance() {
+    if (!gQuarlen) {
+        std::unique_ptr<TQuarlen> app(new TQuarlen());
+        app->Construct();
+        gQuarlen = std::move(app);
+    }
+    return *gQuarlen;
+}
+
+void TQuarlen::Shutdown() {
+    if (!gQuarlen) return;
+    gQuarlen->FreeObjectFactories();
+    SetCurrentSessionObjectFactory(nullptr);
+    gQuarlen.reset();
+}
+
+}  // namespace quarlen
