@@ -50,6 +50,8 @@ public:
     void Clear();
     // Replaces the contents and rewinds.
     void Assign(std::string_view bytes);
+    // Hands the buffer over and leaves the stream empty.
+    std::string TakeData();
 
 private:
     std::string data_;

@@ -1,0 +1,113 @@
+#include "mongo/bson_document.h"
+
+#include <algorithm>
+
+namespace quarlen {
+
+std::size_t TBSONDocument::Lookup(std::string_view key, std::size_t* insertAt) const {
+    if (lastFound_ != kNoSlot && slots_[lastFound_].key == key) return lastFound_;
+    auto it = std::lower_bound(index_.begin(), index_.end(), key,
+                               [this](std::uint32_t slot, std::string_view k) { return slots_[slot].key < k; });
+    if (insertAt != nullptr) *insertAt = static_cast<std::size_t>(it - index_.begin());
+    if (it == index_.end() || slots_[*it].key != key) return kNoSlot;
+    lastFound_ = *it;
+    return lastFound_;
+}
+
+TBSONDocument::Slot& TBSONDocument::SlotFor(std::string_view key) {
+    std::size_t insertAt = 0;
+    std::size_t found = Lookup(key, &insertAt);
+    if (found == kNoSlot) {
+        found = slots_.size();
+        slots_.push_back(Slot{std::string(key), TVariant(), generation_});
+        index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(insertAt), static_cast<std::uint32_t>(found));
+        lastFound_ = found;
+    }
+    Slot& slot = slots_[found];
+    slot.stamp = generation_;
+    return slot;
+}
+
+const TVariant* TBSONDocument::Find(std::string_view key) const {
+    std::size_t found = Lookup(key);
+    if (found == kNoSlot || !Visible(slots_[found])) return nullptr;
+    return &slots_[found].value;
+}
+
+TVariant TBSONDocument::GetItem(std::string_view key) const {
+    const TVariant* value = Find(key);
+    return value != nullptr ? *value : TVariant::Null();
+}
+
+void TBSONDocument::SetItem(std::string_view key, const TVariant& value) {
+    SlotFor(key).value = value;
+    dirty_ = true;
+}
+
+TVariant TBSONDocument::ToKeyValueArray() const {
+    std::vector<TVariant> items;
+    items.reserve(2 * slots_.size());
+    ForEach([&items](const std::string& key, const TVariant& value) {
+        items.emplace_back(key);
+        items.push_back(value);
+    });
+    std::int32_t rows = static_cast<std::int32_t>(items.size() / 2);
+    return TVariant(TVariantArray::MultiDim(VT_VARIANT, {{0, rows}, {0, 2}}, std::move(items)));
+}
+
+void TBSONDocument::Clear() {
+    dirty_ = false;
+    for (Slot& slot : slots_) {
+        if (IBSONDocumentPtr embedded = slot.value.AsDocument())
+            embedded->Clear();
+        else
+            slot.value.SetEmpty();
+    }
+}
+
+std::uint64_t TBSONDocument::GetSizeMax() const { throw EInvalidOperation("Not implemented"); }
+
+std::size_t TBSONDocument::Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [this](const Slot& slot) { return Visible(slot); }));
+}
+
+void TBSONDocument::ForEach(
+    const std::function<void(const std::string& key, const TVariant& value)>& visit) const {
+    for (const Slot& slot : slots_)
+        if (Visible(slot)) visit(slot.key, slot.value);
+}
+
+std::vector<std::string> TBSONDocument::Keys() const {
+    std::vector<std::string> keys;
+    ForEach([&keys](const std::string& key, const TVariant&) { keys.push_back(key); });
+    return keys;
+}
+
+IBSONDocumentPtr NewBSONDocument() { return std::make_shared<TBSONDocument>(); }
+
+void SaveBSON(IBSONDocument& document, std::string& out, bool clearDirty) {
+    TMemoryStream stream(std::move(out));
+    stream.Seek(0, TSeekOrigin::End);
+    try {
+        document.Save(stream, clearDirty);
+    } catch (...) {
+        out = stream.TakeData();
+        throw;
+    }
+    out = stream.TakeData();
+}
+
+std::string SaveBSON(IBSONDocument& document, bool clearDirty) {
+    std::string out;
+    SaveBSON(document, out, clearDirty);
+    return out;
+}
+
+std::size_t LoadBSON(IBSONDocument& document, std::string_view bytes) {
+    TByteViewStream stream(bytes);
+    document.Load(stream);
+    return static_cast<std::size_t>(stream.Position());
+}
+
+}  // namespace quarlen

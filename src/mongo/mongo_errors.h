@@ -1,0 +1,50 @@
+// Exception classes of the MongoDB client below the document level: the
+// connection, the wire protocol and authentication. The message is the text
+// shown to the user or written to the log.
+#pragma once
+
+#include <stdexcept>
+
+namespace quarlen {
+
+class EMongoException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Open could not reach the server.
+class EMongoConnectFailed : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+// A request on a connection that is not (or no longer) open.
+class EMongoNotConnected : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+// The reply stream carried something that belongs to no request.
+class EMongoTransferError : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+// A query the server refused or answered without documents.
+class EMongoQueryError : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+// A command the server answered with "ok" other than 1, or a write it refused.
+class EMongoCommandError : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+class EMongoAuthenticationFailed : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+}  // namespace quarlen

@@ -1,0 +1,142 @@
+#include "mongo/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+namespace quarlen {
+
+namespace {
+
+std::string SystemMessage(int error) { return std::system_category().message(error); }
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+
+AddrInfoList Resolve(const std::string& host, int port, int family) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    // A host that starts with a digit is taken as an address, never as a name.
+    if (!host.empty() && std::isdigit(static_cast<unsigned char>(host[0]))) hints.ai_flags |= AI_NUMERICHOST;
+    addrinfo* list = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (rc == EAI_SYSTEM) throw ETcpSocketError(SystemMessage(errno));
+    if (rc != 0) throw ETcpSocketError(::gai_strerror(rc));
+    return AddrInfoList(list);
+}
+
+std::string NumericAddress(const addrinfo& address) {
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (::getnameinfo(address.ai_addr, address.ai_addrlen, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return {};
+    return address.ai_family == AF_INET6 ? "[" + std::string(host) + "]:" + service
+                                         : std::string(host) + ":" + service;
+}
+
+}  // namespace
+
+TTcpSocket::TTcpSocket(int family) : family_(family) {}
+
+TTcpSocket::~TTcpSocket() { Disconnect(); }
+
+void TTcpSocket::Connect(const std::string& host, int port) {
+    Disconnect();
+    AddrInfoList list = Resolve(host, port, family_);
+    int lastError = ECONNREFUSED;
+    for (addrinfo* address = list.get(); address; address = address->ai_next) {
+        int handle = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+        if (handle < 0) {
+            lastError = errno;
+            continue;
+        }
+        int rc;
+        do {
+            rc = ::connect(handle, address->ai_addr, address->ai_addrlen);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            handle_ = handle;
+            connected_ = true;
+            address_ = NumericAddress(*address);
+            return;
+        }
+        lastError = errno;
+        ::close(handle);
+    }
+    throw ETcpSocketError(SystemMessage(lastError));
+}
+
+void TTcpSocket::Disconnect() {
+    if (handle_ < 0) return;
+    if (connected_) ::shutdown(handle_, SHUT_RDWR);
+    connected_ = false;
+    ::close(handle_);
+    handle_ = -1;
+}
+
+void TTcpSocket::Fail(int error) {
+    Disconnect();
+    throw ETcpSocketError(SystemMessage(error));
+}
+
+std::size_t TTcpSocket::ReceiveBuf(void* buffer, std::size_t size) {
+    if (handle_ < 0) Fail(ENOTCONN);
+    ssize_t count;
+    do {
+        count = ::recv(handle_, buffer, size, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) Fail(errno);
+    return static_cast<std::size_t>(count);
+}
+
+std::size_t TTcpSocket::SendBuf(const void* buffer, std::size_t length) {
+    if (handle_ < 0) Fail(ENOTCONN);
+    ssize_t count;
+    do {
+        // MSG_NOSIGNAL: a peer that went away is an error here, not SIGPIPE.
+        count = ::send(handle_, buffer, length, MSG_NOSIGNAL);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) Fail(errno);
+    return static_cast<std::size_t>(count);
+}
+
+void TTcpSocket::SendAll(const void* buffer, std::size_t length) {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (length > 0) {
+        std::size_t sent = SendBuf(bytes, length);
+        bytes += sent;
+        length -= sent;
+    }
+}
+
+std::size_t TTcpSocket::ReceiveAll(void* buffer, std::size_t size) {
+    char* bytes = static_cast<char*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        std::size_t count = ReceiveBuf(bytes + total, size - total);
+        if (count == 0) break;
+        total += count;
+    }
+    return total;
+}
+
+void TTcpSocket::SetNoDelay(bool on) {
+    int value = on ? 1 : 0;
+    if (handle_ < 0 || ::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) != 0)
+        Fail(handle_ < 0 ? ENOTCONN : errno);
+}
+
+}  // namespace quarlen
