@@ -1,0 +1,98 @@
+#include "convert/iterative_converter.h"
+
+#include "app/log.h"
+#include "convert/pending_events.h"
+
+namespace quarlen {
+
+bool TIterativeConverter::Execute() {
+    // A skipped item reports no rows.
+    status_.ConvertedRows = 0;
+    status_.ErrorRows = 0;
+    try {
+        Init();
+        if (!ShouldSkip()) {
+            StartConvert();
+            RunLoop();
+            EndConvert();
+        }
+    } catch (...) {
+        FinalizeAfterFailure();
+        throw;
+    }
+    Finalize();
+    return true;
+}
+
+void TIterativeConverter::FinalizeAfterFailure() {
+    // The failure that ended the item is the one to report; a second one
+    // while cleaning up only goes to the log.
+    try {
+        Finalize();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug(std::string("Finalize after a failure: ") + e.what());
+    }
+}
+
+void TIterativeConverter::RunLoop() {
+    processedCount_ = 0;
+    step_ = "HasNext";
+    while (HasNext() && !ShouldStop()) {
+        step_ = "ConvertOneRecord";
+        ConvertOneRecord();
+        step_ = "DoAfterConvertSome";
+        DoAfterConvertSome(false);
+        step_ = "Next";
+        Next();
+        ++processedCount_;
+        step_ = "HasNext";
+    }
+    DoAfterConvertAll();
+}
+
+void TIterativeConverter::StartConvert() {
+    stopped_ = false;
+    loggedRowErrors_ = 0;
+    CalcTotalRows();
+    status_.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+    if (!stopped_) status_.UpdateTotal();
+    status_.Finish();
+}
+
+bool TIterativeConverter::ShouldStop() {
+    if (stopped_) return true;
+    if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
+        status_.StopMessage = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+        TLog::GetLogger().Info(status_.StopMessage);
+        status_.FireStopMessage();
+        return true;
+    }
+    return !IsTotalUnknown() && status_.TotalRows < GetRecordIndex();
+}
+
+void TIterativeConverter::DoAfterConvertSome(bool afterLast) {
+    std::int64_t converted = GetRecordIndex() - status_.ErrorRows - (afterLast ? 1 : 0);
+    status_.ConvertedRows = converted < 0 ? 0 : converted;
+    status_.FireProgress();
+    ProcessPendingEvents();
+}
+
+void TIterativeConverter::ReportError(const std::exception& e) {
+    status_.ErrorMessage = "On record index " + std::to_string(GetRecordIndex()) + ", " + e.what();
+    status_.FireError();
+    TLog::GetLogger().Error(e.what());
+}
+
+void TIterativeConverter::ReportRowError(const std::string& text, const std::exception& e) {
+    status_.ErrorMessage = text + "\r\n" + e.what();
+    status_.FireError();
+    if (loggedRowErrors_ < kLoggedRowErrors) {
+        ++loggedRowErrors_;
+        TLog::GetLogger().Error(e.what());
+    }
+}
+
+}  // namespace quarlen

@@ -1,0 +1,71 @@
+// The row loop: read a record, hand it on, count it, and stop on a user
+// request, on the error allowance or at the end of the known rows.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "convert/convert_status.h"
+
+namespace quarlen {
+
+class TIterativeConverter {
+public:
+    virtual ~TIterativeConverter() = default;
+
+    // Init, then (unless the item is skipped) StartConvert, the loop and
+    // EndConvert; Finalize always runs. Whatever a step raises escapes.
+    bool Execute();
+    // Ends the loop before the next record.
+    void Stop() { stopped_ = true; }
+    bool Stopped() const { return stopped_; }
+
+    TConvertStatus& Status() { return status_; }
+    const TConvertStatus& Status() const { return status_; }
+    // 0 means no limit.
+    std::int64_t ErrorsToAllow = 0;
+    bool NeedDebugOnRecordLevel = false;
+    // Records that went through the loop in the current item.
+    std::int64_t ProcessedCount() const { return processedCount_; }
+    // The loop step under way, for the failure report.
+    std::string Step() const { return step_; }
+
+protected:
+    virtual void Init() {}
+    virtual void StartConvert();
+    virtual void DoAfterConvertAll() {}
+    virtual void EndConvert();
+    virtual void Finalize() {}
+    virtual bool ShouldSkip() { return false; }
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual bool IsTotalUnknown() { return status_.TotalRows == -1; }
+    virtual void CalcTotalRows() = 0;
+    virtual std::int64_t GetRecordIndex() = 0;
+
+    // Tested before every record.
+    bool ShouldStop();
+    // Counts the rows done and lets pending events (a stop request) in.
+    void DoAfterConvertSome(bool afterLast);
+
+    // An error of the item as a whole.
+    void ReportError(const std::exception& e);
+    // An error of one row; only the first few reach the error log.
+    void ReportRowError(const std::string& text, const std::exception& e);
+
+    static constexpr int kLoggedRowErrors = 5;
+
+private:
+    void RunLoop();
+    void FinalizeAfterFailure();
+
+    TConvertStatus status_;
+    bool stopped_ = false;
+    int loggedRowErrors_ = 0;
+    std::int64_t processedCount_ = 0;
+    const char* step_ = "";
+};
+
+}  // namespace quarlen
