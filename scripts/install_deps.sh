@@ -8,6 +8,7 @@ packages=(
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
   libbson-dev libbenchmark-dev
   python3 python3-pymongo python3-mockupdb
+  locales  # locale sources, compiled by the date-locale tests with localedef
 )
 
 missing=()

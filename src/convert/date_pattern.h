@@ -22,6 +22,7 @@ public:
     std::size_t GroupStart(std::size_t index) const;
     std::size_t GroupEnd(std::size_t index) const;
     std::size_t GroupCount() const { return groupCount_; }
+    std::string_view Subject() const { return subject_; }
 
 private:
     friend class TDatePattern;
