@@ -1,0 +1,92 @@
+#include "support/memory_reader_writer.h"
+
+#include <stdexcept>
+
+namespace quarlen::test {
+
+TMemoryDataReader::TMemoryDataReader(std::vector<std::string> fieldNames, TSampleRows rows)
+    : FieldNames(std::move(fieldNames)), Rows(std::move(rows)) {}
+
+void TMemoryDataReader::Record(const std::string& call) {
+    if (Calls) Calls->push_back(call);
+}
+
+void TMemoryDataReader::Open() {
+    Record("Open");
+    ++OpenCount;
+    if (FailOpen) throw std::runtime_error("cannot open the rows");
+    open_ = true;
+    recordIndex_ = 1;
+}
+
+void TMemoryDataReader::Close() {
+    Record("Close");
+    ++CloseCount;
+    open_ = false;
+    recordIndex_ = 0;
+}
+
+bool TMemoryDataReader::HasNext() { return open_ && recordIndex_ >= 1 && recordIndex_ <= std::int64_t(Rows.size()); }
+
+void TMemoryDataReader::Next() {
+    ++NextCount;
+    if (FailNext && FailNext(recordIndex_)) {
+        if (NextAdvancesOnFailure) ++recordIndex_;
+        throw std::runtime_error("cannot fetch after record " + std::to_string(recordIndex_));
+    }
+    ++recordIndex_;
+}
+
+std::string TMemoryDataReader::GetFieldName(int i) { return FieldNames.at(static_cast<size_t>(i)); }
+
+std::string TMemoryDataReader::GetValue(int i) {
+    if (FailValue && FailValue(recordIndex_, i))
+        throw std::runtime_error("cannot read column " + std::to_string(i) + " of record " +
+                                 std::to_string(recordIndex_));
+    if (!HasNext()) throw std::runtime_error("no current record");
+    return Rows[static_cast<size_t>(recordIndex_ - 1)].at(static_cast<size_t>(i));
+}
+
+std::int64_t TMemoryDataReader::GetRecordCount() {
+    return ReportedCount ? *ReportedCount : static_cast<std::int64_t>(Rows.size());
+}
+
+TMemoryDataWriter::TMemoryDataWriter(std::vector<std::string> fieldNames) : FieldNames(std::move(fieldNames)) {}
+
+void TMemoryDataWriter::Record(const std::string& call) {
+    if (Calls) Calls->push_back(call);
+}
+
+void TMemoryDataWriter::BeforeWork() {
+    Record("BeforeWork");
+    ++BeforeWorkCount;
+    if (FailBeforeWork) throw std::runtime_error("cannot start writing");
+}
+
+void TMemoryDataWriter::AfterWork() {
+    Record("AfterWork");
+    ++AfterWorkCount;
+    if (FailAfterWork) throw std::runtime_error("cannot finish writing");
+}
+
+void TMemoryDataWriter::BeginRecord() { current_.clear(); }
+
+void TMemoryDataWriter::SetValue(int i, const std::string& text) {
+    if (FailSetValue && FailSetValue(i, text))
+        throw std::runtime_error("cannot set column " + std::to_string(i) + " to " + text);
+    if (current_.size() <= static_cast<size_t>(i)) current_.resize(static_cast<size_t>(i) + 1);
+    current_[static_cast<size_t>(i)] = text;
+}
+
+void TMemoryDataWriter::Write() {
+    if (FailWrite && FailWrite(current_)) throw std::runtime_error("cannot write record " + current_.at(0));
+    Written.push_back(current_);
+}
+
+TMemoryDataReader NumberedRowsReader(int rowCount) {
+    TSampleRows rows;
+    for (int i = 1; i <= rowCount; ++i) rows.push_back({std::to_string(i), "name" + std::to_string(i)});
+    return TMemoryDataReader({"ID", "NAME"}, std::move(rows));
+}
+
+}  // namespace quarlen::test

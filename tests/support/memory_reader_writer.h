@@ -1,0 +1,105 @@
+// An in-memory reader and writer for tests of the row loop: rows held in
+// lists, faults injected per record and column, and every call that matters
+// recorded in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/data_reader.h"
+#include "convert/data_writer.h"
+
+namespace quarlen::test {
+
+// Calls of the reader and writer in the order they happened ("Open",
+// "BeforeWork", "Write", ...), shared by a reader and a writer.
+using TCallLog = std::vector<std::string>;
+
+class TMemoryDataReader : public TDataReader {
+public:
+    TMemoryDataReader(std::vector<std::string> fieldNames, TSampleRows rows);
+
+    std::string ClassName() const override { return "TMemoryDataReader"; }
+
+    std::vector<std::string> FieldNames;
+    TSampleRows Rows;
+    // What GetRecordCount answers instead of the number of rows.
+    std::optional<std::int64_t> ReportedCount;
+    bool CountUnknown = false;
+    std::string SourceDesc = "From Memory: rows";
+    std::string BadFileName;
+    TCallLog* Calls = nullptr;
+
+    // Faults. Reading a value of (record index, column) fails when FailValue says so.
+    std::function<bool(std::int64_t record, int column)> FailValue;
+    // Next from record fails; with NextAdvancesOnFailure the cursor still moves.
+    std::function<bool(std::int64_t record)> FailNext;
+    bool NextAdvancesOnFailure = true;
+    bool FailOpen = false;
+
+    void SetFieldNamesInFirstRow(bool on) { fieldNamesInFirstRow_ = on; }
+    bool IsOpen() const { return open_; }
+    int OpenCount = 0;
+    int CloseCount = 0;
+    int NextCount = 0;
+
+    void Open() override;
+    void Close() override;
+    bool HasNext() override;
+    void Next() override;
+    std::string GetFieldName(int i) override;
+    std::string GetValue(int i) override;
+    std::int64_t GetRecordCount() override;
+    int GetFieldCount() override { return static_cast<int>(FieldNames.size()); }
+    bool IsRecordCountUnknown() override { return CountUnknown; }
+    std::string GetSourceDesc() override { return SourceDesc; }
+    std::string GetBadFileName() override { return BadFileName; }
+
+private:
+    void Record(const std::string& call);
+
+    bool open_ = false;
+};
+
+class TMemoryDataWriter : public TDataWriter {
+public:
+    explicit TMemoryDataWriter(std::vector<std::string> fieldNames = {});
+
+    std::string ClassName() const override { return "TMemoryDataWriter"; }
+
+    std::vector<std::string> FieldNames;
+    // Every record written, values in column order.
+    std::vector<std::vector<std::string>> Written;
+    std::string DestDesc = "To Memory: records";
+    TCallLog* Calls = nullptr;
+
+    // Faults: SetValue of (column, value) or Write of a whole record fails.
+    std::function<bool(int column, const std::string& value)> FailSetValue;
+    std::function<bool(const std::vector<std::string>& record)> FailWrite;
+    bool FailBeforeWork = false;
+    bool FailAfterWork = false;
+
+    int BeforeWorkCount = 0;
+    int AfterWorkCount = 0;
+
+    std::vector<std::string> GetFieldNames() override { return FieldNames; }
+    void BeforeWork() override;
+    void AfterWork() override;
+    void BeginRecord() override;
+    void SetValue(int i, const std::string& text) override;
+    void Write() override;
+    std::string GetDestDesc() override { return DestDesc; }
+
+private:
+    void Record(const std::string& call);
+
+    std::vector<std::string> current_;
+};
+
+// A reader of n rows with columns "ID" (1..n) and "NAME" ("name1".."namen").
+TMemoryDataReader NumberedRowsReader(int rowCount);
+
+}  // namespace quarlen::test
