@@ -86,6 +86,8 @@ struct DetectCase {
     const char* format;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.text; }
+
 class DetectFormatTest : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectFormatTest, NamesTheFormat) {

@@ -23,6 +23,8 @@ struct ParseCase {
     DateTimeParts expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.text << " as " << c.format; }
+
 class ParseDateTimeTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseDateTimeTest, GivesTheDateTime) {

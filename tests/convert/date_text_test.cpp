@@ -14,6 +14,8 @@ struct IsoCase {
     DateTimeParts expected;
 };
 
+void PrintTo(const IsoCase& c, std::ostream* os) { *os << c.text; }
+
 class IsoDateTextTest : public ::testing::TestWithParam<IsoCase> {};
 
 TEST_P(IsoDateTextTest, ReadsTheUtcInstant) {
@@ -43,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         IsoCase{R"(ISODate("2021-04-23T10:20:30.250+0530"))", {2021, 4, 23, 4, 50, 30, 250}},
         IsoCase{R"(ISODate("2021-04-23T22:20:30-05"))", {2021, 4, 24, 3, 20, 30, 0}},
         IsoCase{R"(ISODate("2021-01-01T01:00:00+02:00"))", {2020, 12, 31, 23, 0, 0, 0}},
+        // Before 1899-12-30 the day count is negative; the shift still crosses midnight.
+        IsoCase{R"(ISODate("1850-01-01T01:00:00.500+02:00"))", {1849, 12, 31, 23, 0, 0, 500}},
         // Case and blanks around the parentheses do not matter.
         IsoCase{R"(  isodate( "2021-04-23t10:20:30z" ) )", {2021, 4, 23, 10, 20, 30, 0}}));
 
@@ -50,6 +54,8 @@ struct IsoFailure {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const IsoFailure& c, std::ostream* os) { *os << c.text; }
 
 class IsoDateTextFailureTest : public ::testing::TestWithParam<IsoFailure> {};
 
