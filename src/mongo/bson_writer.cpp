@@ -117,8 +117,11 @@ void TBSONEncoder::Header(std::uint8_t type, std::string_view key) {
 
 // Names and patterns end at their zero byte, so one inside would cut them.
 void TBSONEncoder::CString(std::string_view text, std::string_view key) {
-    if (text.find('\0') != std::string_view::npos)
-        throw EBSONException("Zero character in BSON name or pattern " + Quoted(key));
+    if (text.find('\0') != std::string_view::npos) {
+        std::string shown;
+        for (char c : key) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        throw EBSONException("Zero character in BSON name or pattern " + Quoted(shown));
+    }
     out_.append(text);
     out_.push_back('\0');
 }
