@@ -64,7 +64,11 @@ def describe_value(path, value, out):
         out.append((path, "regex", hexof(value.pattern.encode("utf-8")) + "/" + regex_flags(value.flags)))
     elif isinstance(value, Binary) and value.subtype in (3, 4):
         out.append((path, "uuid", hexof(bytes(value))))
-    elif isinstance(value, Binary) and value.subtype in (0, 2, 6):
+    elif isinstance(value, Binary) and value.subtype == 2:
+        # The old binary subtype carries its own length inside the element;
+        # the value model keeps the element's bytes as they are.
+        out.append((path, "binary", hexof(struct.pack("<i", len(value)) + bytes(value))))
+    elif isinstance(value, Binary) and value.subtype in (0, 6):
         out.append((path, "binary", hexof(bytes(value))))
     elif isinstance(value, bytes):
         out.append((path, "binary", hexof(value)))
