@@ -18,10 +18,12 @@ Usage:
       [--scram-done-early] [--batch-size N] [--record FILE]
       [--fault TARGET=KIND]...
 
-A fault's TARGET is a command name (any letter case) or a collection name
-(legacy queries, find, getMore, OP_GET_MORE); KIND is one of FAULT_KINDS.
+A fault's TARGET is a command name (any letter case; "getmore" also names
+OP_GET_MORE) or a collection name (legacy queries, find, getMore,
+OP_GET_MORE, insert); KIND is one of FAULT_KINDS.
 --record writes one JSON line per request received: opcode, requestID,
-length, the raw bytes in hexadecimal and the decoded document.
+length, the raw bytes in hexadecimal, the decoded document and its top-level
+keys joined by commas.
 """
 
 import argparse
@@ -137,6 +139,8 @@ class Request:
                 names.add(self.command.get("collection"))
         if self.collection:
             names.add(self.collection)
+        if self.opcode == OP_GET_MORE:
+            names.add("getmore")
         return names
 
     def as_record(self):
@@ -146,6 +150,7 @@ class Request:
             ("length", len(self.raw)), ("hex", self.raw.hex()),
             ("namespace", self.database + "." + self.collection if self.collection else self.database),
             ("document", json.loads(json_util.dumps(document)) if document is not None else None),
+            ("keys", ",".join(document) if document is not None else ""),
             ("cursorIds", self.cursor_ids),
         ])
 

@@ -1,0 +1,65 @@
+// Authentication of a MongoDB connection: MONGODB-CR, SCRAM-SHA-1 (RFC 5802
+// as MongoDB uses it) and logout. Each works on an open wire and
+// authenticates against the wire's Namespace. The password is used only
+// inside the digests; it is never sent, logged or put in a message.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mongo/mongo_wire.h"
+
+namespace quarlen {
+
+// Raises EMongoAuthenticationFailed "MongoWire: failed to authenticate as "user"".
+void AuthenticateCR(TMongoWire& wire, const std::string& user, const std::string& password);
+void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std::string& password);
+// Raises EMongoException "MongoWire: logout failed".
+void Logout(TMongoWire& wire);
+
+// The MongoDB password digest: hexadecimal MD5 of user:mongo:password.
+std::string MongoPasswordDigest(std::string_view user, std::string_view password);
+// The MONGODB-CR key: hexadecimal MD5 of nonce + user + password digest.
+std::string MongoCRKey(std::string_view nonce, std::string_view user, std::string_view password);
+// "=" becomes "=3D", then "," becomes "=2C".
+std::string ScramEscapeUserName(std::string_view user);
+
+struct TScramServerFirst {
+    std::string nonce;
+    std::string salt;  // Base64, as sent
+    std::uint32_t iterations = 0;
+};
+// Reads the r, s and i items (in any order; others ignored); reading stops
+// at the first item that is not of the form x=...; an i that is not all
+// decimal digits counts as missing.
+TScramServerFirst ParseScramServerFirst(std::string_view message);
+
+// The client side of one SCRAM-SHA-1 conversation. The secret is the
+// password as the mechanism hashes it (for MongoDB the password digest).
+class TScramSha1Client {
+public:
+    TScramSha1Client(std::string_view user, std::string secret, std::string clientNonce);
+    ~TScramSha1Client();
+    TScramSha1Client(const TScramSha1Client&) = delete;
+    TScramSha1Client& operator=(const TScramSha1Client&) = delete;
+
+    // "n,," + client-first-message-bare.
+    std::string ClientFirstMessage() const;
+    // The client-final-message with its proof; none when the server's first
+    // message is unacceptable (no nonce or salt, no iterations, a nonce that
+    // does not extend ours, a salt that is not Base64).
+    std::optional<std::string> ClientFinalMessage(std::string_view serverFirst);
+    // Whether the server's final message carries the expected signature.
+    bool VerifyServerFinal(std::string_view serverFinal) const;
+
+private:
+    std::string firstBare_;
+    std::string secret_;
+    std::string clientNonce_;
+    std::string saltedPassword_;
+    std::string authMessage_;
+};
+
+}  // namespace quarlen

@@ -1,0 +1,161 @@
+// A connection to one MongoDB server database that speaks the wire protocol.
+//
+// Requests are composed in one buffer per connection and answered into reply
+// streams that wait in a queue under their request IDs, so that a reply that
+// arrives while another is awaited is kept for its own reader.
+//
+// Open asks the server for its wire version with an isMaster command (sent as
+// OP_QUERY, which every server version accepts). Servers of wire version 6
+// and later (MongoDB 3.6 on; 5.1 and later accept nothing else) get every
+// later command, query and cursor as OP_MSG: commands carry "$db", queries
+// and cursors go through the find, getMore and killCursors commands. Older
+// servers, and connections with the handshake turned off, get the legacy
+// exchange: commands as OP_QUERY on "$cmd", OP_GET_MORE, OP_KILL_CURSORS.
+// Both paths show the same behaviour and error texts.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mongo/bson_document.h"
+#include "mongo/memory_stream.h"
+#include "mongo/mongo_errors.h"
+#include "mongo/tcp_socket.h"
+
+namespace quarlen {
+
+// Opcodes of the wire protocol.
+enum TMongoOpCode : std::int32_t {
+    OP_REPLY = 1,
+    OP_QUERY = 2004,
+    OP_GET_MORE = 2005,
+    OP_KILL_CURSORS = 2007,
+    OP_MSG = 2013,
+};
+
+// Response flags of OP_REPLY.
+constexpr std::int32_t kReplyCursorNotFound = 1;
+constexpr std::int32_t kReplyQueryFailure = 2;
+
+// The largest reply accepted: what servers announce as maxMessageSizeBytes.
+constexpr std::int32_t kMaxReplyBytes = 48000000;
+// The first wire version whose servers take OP_MSG.
+constexpr std::int32_t kOpMsgWireVersion = 6;
+
+struct TMongoWireOptions {
+    // Ask the server for its wire version when opening. Without the
+    // handshake the connection always speaks the legacy opcodes and its
+    // first command carries request ID 1.
+    bool Handshake = true;
+};
+
+class TMongoWire {
+public:
+    explicit TMongoWire(std::string databaseName, TMongoWireOptions options = {});
+    virtual ~TMongoWire();
+    TMongoWire(const TMongoWire&) = delete;
+    TMongoWire& operator=(const TMongoWire&) = delete;
+
+    // (Re)connects the socket to host:port; raises EMongoConnectFailed
+    // "MongoWire: failed to connect to "host:port"" when it cannot.
+    void Open(const std::string& host, int port);
+    bool Connected() const { return socket_.Connected(); }
+
+    // The first document answered to a query on Namespace.collection
+    // (collection "$cmd": a command).
+    IBSONDocumentPtr Get(const std::string& collection, const IBSONDocumentPtr& query,
+                         const IBSONDocumentPtr& fields = nullptr);
+    // Runs a command; a reply whose "ok" is not 1 raises EMongoCommandError.
+    IBSONDocumentPtr RunCommand(const IBSONDocumentPtr& command);
+    // Inserts one document; a write error or write concern error in the
+    // reply raises EMongoCommandError with the server's message.
+    void Insert(const std::string& collection, const IBSONDocumentPtr& document);
+    // True when the server answers a ping on "admin"; never raises.
+    bool Ping();
+
+    const std::string& Namespace() const { return namespace_; }
+    void SetNamespace(std::string databaseName) { namespace_ = std::move(databaseName); }
+    // Sent with inserts when set.
+    const IBSONDocumentPtr& WriteConcern() const { return writeConcern_; }
+    void SetWriteConcern(IBSONDocumentPtr writeConcern) { writeConcern_ = std::move(writeConcern); }
+
+    // The server's maxWireVersion from the handshake; 0 without one.
+    std::int32_t MaxWireVersion() const { return maxWireVersion_; }
+    bool UsesOpMsg() const { return maxWireVersion_ >= kOpMsgWireVersion; }
+
+    // -- The request machinery, shared with the cursor. ------------------------
+
+    // Starts a request in the request buffer: the header and, for OP_QUERY
+    // and OP_GET_MORE, the flags and the full collection name.
+    void OpenMsg(std::int32_t opCode, std::int32_t flags, std::string_view collection);
+    // Starts an OP_MSG request and writes its body: the command with "$db".
+    void OpenCommandMsg(IBSONDocument& command);
+    // The request being composed, for the fields after those OpenMsg wrote.
+    std::string& Request() { return request_; }
+    // Sends the request; with a reply stream, queues it for the reply.
+    // Answers the request ID.
+    std::int32_t CloseMsg(TMemoryStream* replyStream);
+    // Sends the request and lets its reply be dropped when it arrives.
+    std::int32_t CloseMsgIgnoringReply();
+    // Reads replies until the one to requestID is in its stream, which then
+    // stands at the first document (offset 36 of OP_REPLY).
+    void ReadMsg(std::int32_t requestID);
+    // Forgets the queued requests that would answer into the stream (for a
+    // cursor that goes away before its reply came).
+    void ForgetReplyStream(const TMemoryStream* stream);
+
+    // Held while composing and sending (and by Get until its reply is read).
+    std::recursive_mutex& SendLock() { return sendLock_; }
+    // Held while reading replies.
+    std::recursive_mutex& ReceiveLock() { return receiveLock_; }
+
+    // The ID the next request will carry; settable so that its wrap-around can be tested.
+    std::int32_t NextRequestID() const { return nextRequestID_; }
+    void SetNextRequestID(std::int32_t id) { nextRequestID_ = id; }
+
+private:
+    struct TReplySlot {
+        std::int32_t requestID = 0;  // 0: free
+        TMemoryStream* stream = nullptr;  // null once the reply arrived
+        bool ignored = false;             // no one waits for this reply
+    };
+
+    void Handshake();
+    // Starts any request: the header with the opCode; fails when not connected.
+    void OpenHeader(std::int32_t opCode);
+    IBSONDocumentPtr LegacyGet(const std::string& collection, const IBSONDocumentPtr& query,
+                               const IBSONDocumentPtr& fields);
+    IBSONDocumentPtr CommandGet(const IBSONDocumentPtr& command);
+    IBSONDocumentPtr FindGet(const std::string& collection, const IBSONDocumentPtr& query,
+                             const IBSONDocumentPtr& fields);
+    void CheckWriteErrors(const IBSONDocument& reply);
+    std::int32_t Enqueue(TMemoryStream* stream, bool ignored);
+    std::int32_t Send(TMemoryStream* replyStream, bool ignored);
+    // Reads one reply into the stream of its request; true when it was the awaited one.
+    bool ReadOneReply(std::int32_t awaitedID);
+    void ReceiveBody(TMemoryStream& stream, const char* header, std::int32_t length);
+    // The stream can no longer be trusted: the socket is closed and every
+    // queued reply is forgotten.
+    void Abandon();
+    void ClearQueue();
+
+    TTcpSocket socket_;
+    std::string request_;
+    TMemoryStream reply_;  // the reply stream of Get
+    TMemoryStream ignoredReply_;
+    std::string namespace_;
+    TMongoWireOptions options_;
+    std::recursive_mutex sendLock_;
+    std::recursive_mutex receiveLock_;
+    std::mutex queueLock_;  // guards queue_, taken briefly by senders and readers
+    std::vector<TReplySlot> queue_;
+    std::int32_t nextRequestID_ = 1;
+    std::int32_t maxWireVersion_ = 0;
+    IBSONDocumentPtr writeConcern_;
+    IBSONDocumentPtr insertCommand_;  // reused by every Insert
+};
+
+}  // namespace quarlen
