@@ -185,6 +185,7 @@ void TJsonReader::Read(IBSONDocument& document) {
         if ((c == '}' && !isArray) || (c == ']' && isArray)) {
             ++pos_;
             Close();
+            justOpened_ = false;
             continue;
         }
         if (!justOpened_) {
