@@ -6,9 +6,12 @@
 namespace quarlen {
 
 bool TIterativeConverter::Execute() {
-    // A skipped item reports no rows.
+    // A skipped item reports no rows, and a failure before the loop names
+    // no loop step of the previous item.
     status_.ConvertedRows = 0;
     status_.ErrorRows = 0;
+    processedCount_ = 0;
+    step_ = "";
     try {
         Init();
         if (!ShouldSkip()) {

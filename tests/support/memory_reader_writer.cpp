@@ -14,8 +14,16 @@ void TMemoryDataReader::Record(const std::string& call) {
 void TMemoryDataReader::Open() {
     Record("Open");
     ++OpenCount;
-    if (FailOpen) throw std::runtime_error("cannot open the rows");
+    if (FailOpen) throw std::runtime_error(FailOpenMessage);
     open_ = true;
+    sampling_ = false;
+    recordIndex_ = 1;
+}
+
+void TMemoryDataReader::OpenFirst(int) {
+    Record("OpenFirst");
+    open_ = true;
+    sampling_ = true;
     recordIndex_ = 1;
 }
 
@@ -30,7 +38,7 @@ bool TMemoryDataReader::HasNext() { return open_ && recordIndex_ >= 1 && recordI
 
 void TMemoryDataReader::Next() {
     ++NextCount;
-    if (FailNext && FailNext(recordIndex_)) {
+    if (!sampling_ && FailNext && FailNext(recordIndex_)) {
         if (NextAdvancesOnFailure) ++recordIndex_;
         throw std::runtime_error("cannot fetch after record " + std::to_string(recordIndex_));
     }
@@ -39,10 +47,14 @@ void TMemoryDataReader::Next() {
 
 std::string TMemoryDataReader::GetFieldName(int i) { return FieldNames.at(static_cast<size_t>(i)); }
 
-std::string TMemoryDataReader::GetValue(int i) {
-    if (FailValue && FailValue(recordIndex_, i))
+std::string TMemoryDataReader::FilteredValue(int i) {
+    if (!sampling_ && FailValue && FailValue(recordIndex_, i))
         throw std::runtime_error("cannot read column " + std::to_string(i) + " of record " +
                                  std::to_string(recordIndex_));
+    return GetValue(i);
+}
+
+std::string TMemoryDataReader::GetValue(int i) {
     if (!HasNext()) throw std::runtime_error("no current record");
     return Rows[static_cast<size_t>(recordIndex_ - 1)].at(static_cast<size_t>(i));
 }
@@ -79,7 +91,7 @@ void TMemoryDataWriter::SetValue(int i, const std::string& text) {
 }
 
 void TMemoryDataWriter::Write() {
-    if (FailWrite && FailWrite(current_)) throw std::runtime_error("cannot write record " + current_.at(0));
+    if (FailWrite && FailWrite(current_)) throw std::runtime_error("cannot write record " + (current_.empty() ? std::string() : current_[0]));
     Written.push_back(current_);
 }
 

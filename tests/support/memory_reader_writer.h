@@ -33,12 +33,14 @@ public:
     std::string BadFileName;
     TCallLog* Calls = nullptr;
 
-    // Faults. Reading a value of (record index, column) fails when FailValue says so.
+    // Faults; they hit a full Open only, not the sample read of OpenFirst.
+    // FilteredValue of (record index, column) fails when FailValue says so.
     std::function<bool(std::int64_t record, int column)> FailValue;
     // Next from record fails; with NextAdvancesOnFailure the cursor still moves.
     std::function<bool(std::int64_t record)> FailNext;
     bool NextAdvancesOnFailure = true;
     bool FailOpen = false;
+    std::string FailOpenMessage = "cannot open the rows";
 
     void SetFieldNamesInFirstRow(bool on) { fieldNamesInFirstRow_ = on; }
     bool IsOpen() const { return open_; }
@@ -47,11 +49,13 @@ public:
     int NextCount = 0;
 
     void Open() override;
+    void OpenFirst(int count) override;
     void Close() override;
     bool HasNext() override;
     void Next() override;
     std::string GetFieldName(int i) override;
     std::string GetValue(int i) override;
+    std::string FilteredValue(int i) override;
     std::int64_t GetRecordCount() override;
     int GetFieldCount() override { return static_cast<int>(FieldNames.size()); }
     bool IsRecordCountUnknown() override { return CountUnknown; }
@@ -62,6 +66,7 @@ private:
     void Record(const std::string& call);
 
     bool open_ = false;
+    bool sampling_ = false;
 };
 
 class TMemoryDataWriter : public TDataWriter {
