@@ -305,10 +305,7 @@ IBSONDocumentPtr TMongoWire::FindGet(const std::string& collection, const IBSOND
     std::string_view body = OpMsgBody(reply_.Data());
     TCursorBatch batch;
     ReadCursorBatch(body, batch);
-    if (!batch.status.ok) {
-        if (batch.status.code == kCursorNotFoundCode) throw EMongoQueryError("MongoWire.Get: cursor not found");
-        throw EMongoQueryError("MongoWire.Get: " + batch.status.errmsg);
-    }
+    if (!batch.ok) ThrowQueryRefused(body, "MongoWire.Get: ");
     if (batch.documents.empty()) throw EMongoQueryError("MongoWire.Get: no documents returned");
     IBSONDocumentPtr result = NewBSONDocument();
     LoadBSON(*result, body.substr(batch.documents.front()));

@@ -166,10 +166,9 @@ void TMongoWireQuery::ReadLegacyBatch() {
 void TMongoWireQuery::ReadCommandBatch() {
     std::string_view body = OpMsgBody(reply_.Data());
     ReadCursorBatch(body, batch_);
-    if (!batch_.status.ok) {
+    if (!batch_.ok) {
         batch_.documents.clear();
-        if (batch_.status.code == kCursorNotFoundCode) throw EMongoQueryError("MongoWire.Query: cursor not found");
-        throw EMongoQueryError("MongoWire.Query: " + batch_.status.errmsg);
+        ThrowQueryRefused(body, "MongoWire.Query: ");
     }
     cursorID_ = batch_.cursorId;
     count_ = static_cast<std::int32_t>(batch_.documents.size());

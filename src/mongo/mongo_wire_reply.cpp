@@ -9,6 +9,10 @@ namespace quarlen {
 
 namespace {
 
+constexpr std::int32_t kMsgChecksumPresent = 1;
+// The server's error code of a cursor that no longer exists.
+constexpr double kCursorNotFoundCode = 43;
+
 // One element of a BSON document: its type, key and value bytes.
 struct TRawElement {
     std::uint8_t type = 0;
@@ -92,16 +96,6 @@ std::optional<double> NumberOf(const TRawElement& element) {
     }
 }
 
-void ReadStatus(const TRawElement& element, TCommandStatus& status) {
-    if (element.key == "ok") {
-        status.ok = NumberOf(element) == 1.0;
-    } else if (element.key == "errmsg" && element.type == 0x02) {
-        status.hasErrmsg = true;
-        status.errmsg.assign(element.value.substr(4, element.value.size() - 5));
-    } else if (element.key == "code") {
-        status.code = static_cast<std::int32_t>(NumberOf(element).value_or(0));
-    }
-}
 
 void ReadCursor(std::string_view body, std::size_t offset, TCursorBatch& batch) {
     ForEachElement(body, offset, [&](const TRawElement& element, std::size_t valueOffset) {
@@ -161,23 +155,39 @@ void PatchInt32(std::string& out, std::size_t offset, std::int32_t value) {
 }
 
 std::string_view OpMsgBody(std::string_view message) {
-    // Only kind-0 sections are asked for; a checksum may follow the body.
+    // Only kind-0 sections are asked for.
     if (message.size() <= kMsgBodyOffset || message[kMsgBodyOffset - 1] != 0) ThrowInvalidResponse();
-    std::int32_t length = ReadInt32(message, kMsgBodyOffset);
-    if (length < 5 || static_cast<std::size_t>(length) > message.size() - kMsgBodyOffset) ThrowInvalidResponse();
-    return message.substr(kMsgBodyOffset, static_cast<std::size_t>(length));
+    bool checksum = (ReadInt32(message, kReplyFlagsOffset) & kMsgChecksumPresent) != 0;
+    std::size_t end = message.size() - (checksum ? 4 : 0);
+    if (end <= kMsgBodyOffset) ThrowInvalidResponse();
+    return message.substr(kMsgBodyOffset, end - kMsgBodyOffset);
 }
 
 void ReadCursorBatch(std::string_view body, TCursorBatch& batch) {
-    batch.status = TCommandStatus{};
+    batch.ok = false;
     batch.cursorId = 0;
     batch.documents.clear();
-    ForEachElement(body, 0, [&](const TRawElement& element, std::size_t valueOffset) {
-        if (element.key == "cursor" && element.type == 0x03)
-            ReadCursor(body, valueOffset, batch);
-        else
-            ReadStatus(element, batch.status);
-    });
+    try {
+        ForEachElement(body, 0, [&](const TRawElement& element, std::size_t valueOffset) {
+            if (element.key == "cursor" && element.type == 0x03)
+                ReadCursor(body, valueOffset, batch);
+            else if (element.key == "ok")
+                batch.ok = NumberOf(element) == 1.0;
+        });
+    } catch (const EMongoException&) {
+        // A malformed body is reported the way the codec reports it.
+        LoadBSON(*NewBSONDocument(), body);
+        throw;
+    }
+}
+
+void ThrowQueryRefused(std::string_view body, const std::string& prefix) {
+    IBSONDocumentPtr reply = NewBSONDocument();
+    LoadBSON(*reply, body);
+    const TVariant* code = reply->Find("code");
+    if (code && (code->IsInteger() || code->Type() == VT_R8) && code->AsDouble() == kCursorNotFoundCode)
+        throw EMongoQueryError(prefix + "cursor not found");
+    throw EMongoQueryError(prefix + TextOf(*reply, "errmsg"));
 }
 
 }  // namespace quarlen

@@ -38,30 +38,24 @@ void AppendInt32(std::string& out, std::int32_t value);
 void AppendInt64(std::string& out, std::int64_t value);
 void PatchInt32(std::string& out, std::size_t offset, std::int32_t value);
 
-// The body document of an OP_MSG reply (its kind-0 section): the bytes of
-// the document, starting at kMsgBodyOffset of the message.
+// The body of an OP_MSG reply (its kind-0 section), from kMsgBodyOffset
+// to the end of the message (a checksum left out).
 std::string_view OpMsgBody(std::string_view message);
 
-// What a command reply body says about itself and its cursor.
-struct TCommandStatus {
-    bool ok = false;            // "ok" is numerically 1
-    bool hasErrmsg = false;
-    std::string errmsg;
-    std::int32_t code = 0;
-};
-
+// What a find or getMore reply body says.
 struct TCursorBatch {
-    TCommandStatus status;
+    bool ok = false;  // "ok" is numerically 1
     std::int64_t cursorId = 0;
     // Offsets of the batch documents, counted from the start of the body.
     std::vector<std::size_t> documents;
 };
 
-// Reads "ok", "errmsg", "code" and cursor.id with cursor.firstBatch or
-// cursor.nextBatch of a reply body; `batch` is reused.
+// Reads "ok" and cursor.id with cursor.firstBatch or cursor.nextBatch of a
+// reply body; `batch` is reused. A malformed body raises the codec's error.
 void ReadCursorBatch(std::string_view body, TCursorBatch& batch);
 
-// The server error code of a cursor that no longer exists.
-constexpr std::int32_t kCursorNotFoundCode = 43;
+// Raises the EMongoQueryError of a refused find or getMore: the prefix and
+// "cursor not found" for a lost cursor, else the prefix and the server's errmsg.
+[[noreturn]] void ThrowQueryRefused(std::string_view body, const std::string& prefix);
 
 }  // namespace quarlen

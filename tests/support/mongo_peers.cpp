@@ -3,9 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace quarlen::test {
 
@@ -139,12 +141,23 @@ std::vector<RecordedRequest> MongoPeer::Records() const {
     if (!scratch_) return records;
     std::ifstream in(scratch_->Path() / "requests.jsonl");
     for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.back() != '}') continue;  // still being written
         RecordedRequest record;
         record.opCode = std::stoi(JsonField(line, "opCode"));
         record.requestId = std::stoi(JsonField(line, "requestID"));
         record.bytes = HexToBytes(JsonField(line, "hex"));
         record.keys = JsonField(line, "keys");
         records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<RecordedRequest> MongoPeer::WaitForRecords(std::size_t count, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<RecordedRequest> records = Records();
+    while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        records = Records();
     }
     return records;
 }

@@ -54,6 +54,9 @@ public:
 
     // The requests the Python test server received so far, in order.
     std::vector<RecordedRequest> Records() const;
+    // Waits until at least `count` requests are recorded (requests without
+    // a reply may be recorded a moment after the client sent them).
+    std::vector<RecordedRequest> WaitForRecords(std::size_t count, int timeoutMs = 5000) const;
 
 private:
     MongoPeer() = default;

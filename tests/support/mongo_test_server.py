@@ -435,15 +435,18 @@ class Connection(socketserver.BaseRequestHandler):
 
     def command_reply(self, request, fault):
         """The reply document of a command (OP_QUERY on $cmd or OP_MSG)."""
-        if fault in ("ok0_errmsg", "query_failure"):
+        if fault == "ok0_errmsg":
             return OrderedDict([("ok", 0.0), ("errmsg", "scripted command failure"), ("code", 2)])
+        if fault == "query_failure":
+            return OrderedDict([("ok", 0.0), ("errmsg", "scripted query failure"), ("code", 2)])
         if fault == "ok0_no_errmsg":
             return {"ok": 0.0}
         if fault == "cursor_not_found":
-            return CommandError("cursor id %d not found" % request.command.get(request.command_name, 0),
-                                43, "CursorNotFound").reply()
+            return CommandError("cursor not found", 43, "CursorNotFound").reply()
         if fault in ("bad_element_type", "unterminated_string", "bad_document_length"):
             return malformed_document(fault)
+        if not request.command_name:
+            return CommandError("no command given", 59, "CommandNotFound").reply()
         name = request.command_name.lower()
         handler = getattr(self, "cmd_" + name, None)
         try:
