@@ -353,6 +353,23 @@ TEST_F(GridDataConverterTest, OpenFailureClosesWhatWasOpened) {
     EXPECT_EQ(Reader().CloseCount, 1);
 }
 
+TEST_F(GridDataConverterTest, BatchFailuresCountTheBatchRowsAndReplaceTheBadFile) {
+    Table().Rows.resize(5);
+    Writer().BatchSize = 2;
+    Writer().FailWrite = [](const std::vector<std::string>& record) { return record[0] == "3"; };
+    std::vector<std::int64_t> progress;
+    converter_.Status().OnProgress = [&] { progress.push_back(converter_.Status().ConvertedRows); };
+    Run();
+    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1", "2", "4", "5"}));
+    EXPECT_EQ(Status().ErrorRows, 1);
+    // The last progress comes after the final flush, without the row past the end.
+    EXPECT_EQ(progress.back(), 4);
+    EXPECT_EQ(Status().ConvertedRows, 4);
+    ASSERT_FALSE(errors_.empty());
+    EXPECT_EQ(errors_[0], "Batch failed: 1 rows\r\nbatch refused");
+    EXPECT_EQ(ReadFileBytes(scratch_ / "t_bad.csv"), kBom + "\"3\",\"name3\"\r\n");
+}
+
 TEST_F(GridDataConverterTest, TooFewWriterFieldsFailTheColumnCheck) {
     MemoryDest(*session_).FieldNames = {"id"};
     session_->ConfigOne(0);

@@ -91,8 +91,31 @@ void TMemoryDataWriter::SetValue(int i, const std::string& text) {
 }
 
 void TMemoryDataWriter::Write() {
+    if (BatchSize > 0) {
+        pending_.push_back(current_);
+        if (static_cast<int>(pending_.size()) >= BatchSize) SendBatch();
+        return;
+    }
     if (FailWrite && FailWrite(current_)) throw std::runtime_error("cannot write record " + (current_.empty() ? std::string() : current_[0]));
     Written.push_back(current_);
+}
+
+void TMemoryDataWriter::SendBatch() {
+    batchBadRows_.clear();
+    batchErrorCount_ = 0;
+    for (const auto& record : pending_) {
+        if (!FailWrite || !FailWrite(record)) {
+            Written.push_back(record);
+            continue;
+        }
+        ++batchErrorCount_;
+        if (!batchBadRows_.empty()) batchBadRows_ += "\r\n";
+        for (size_t i = 0; i < record.size(); ++i) batchBadRows_ += (i ? ",\"" : "\"") + record[i] + "\"";
+    }
+    pending_.clear();
+    if (batchErrorCount_ == 0) return;
+    batchErrorText_ = "Batch failed: " + std::to_string(batchErrorCount_) + " rows";
+    throw std::runtime_error("batch refused");
 }
 
 TMemoryDataReader NumberedRowsReader(int rowCount) {

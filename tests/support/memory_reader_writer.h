@@ -90,6 +90,10 @@ public:
     int BeforeWorkCount = 0;
     int AfterWorkCount = 0;
 
+    // Above 0, records are buffered and sent this many at a time; a batch
+    // with failing records writes the others and fails as a whole.
+    int BatchSize = 0;
+
     std::vector<std::string> GetFieldNames() override { return FieldNames; }
     void BeforeWork() override;
     void AfterWork() override;
@@ -97,11 +101,21 @@ public:
     void SetValue(int i, const std::string& text) override;
     void Write() override;
     std::string GetDestDesc() override { return DestDesc; }
+    bool IsBatchMode() override { return BatchSize > 0; }
+    std::string GetBatchBadRows() override { return batchBadRows_; }
+    std::string GetBatchErrorText() override { return batchErrorText_; }
+    int GetBatchErrorCount() override { return batchErrorCount_; }
+    void FlushBatch() override { SendBatch(); }
 
 private:
     void Record(const std::string& call);
+    void SendBatch();
 
     std::vector<std::string> current_;
+    std::vector<std::vector<std::string>> pending_;
+    std::string batchBadRows_;
+    std::string batchErrorText_;
+    int batchErrorCount_ = 0;
 };
 
 // A reader of n rows with columns "ID" (1..n) and "NAME" ("name1".."namen").
