@@ -1,0 +1,53 @@
+// Catalogue reads on ALL_TABLES, ALL_VIEWS, ALL_INDEXES and ALL_IND_COLUMNS,
+// the result sets the dictionary asks the access layer for.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarlen {
+
+class TDBConnection;
+
+// A text as an SQL string literal: enclosed in single quotes, each single
+// quote inside doubled, so that no name can change the statement.
+std::string QuoteSqlLiteral(std::string_view text);
+
+struct TDBIndexInfo {
+    std::string IndexName;
+    bool Unique = false;
+};
+
+struct TDBIndexColumn {
+    std::string IndexName;
+    std::string ColumnName;
+};
+
+// Every query restricts by owner only when the schema is not empty; rows
+// come in catalogue order (by name, index columns by position).
+class TDBCatalog {
+public:
+    explicit TDBCatalog(TDBConnection& connection) : connection_(connection) {}
+
+    std::vector<std::string> GetTables(const std::string& schema);
+    std::vector<std::string> GetViews(const std::string& schema);
+    std::vector<TDBIndexInfo> GetIndexes(const std::string& schema, const std::string& table);
+    std::vector<TDBIndexColumn> GetIndexColumns(const std::string& schema, const std::string& table);
+
+    // The rows of a query, every value as text.
+    std::vector<std::vector<std::string>> QueryRows(const std::string& sql);
+
+    // The statements behind the operations above.
+    static std::string TablesSql(const std::string& schema);
+    static std::string ViewsSql(const std::string& schema);
+    static std::string IndexesSql(const std::string& schema, const std::string& table);
+    static std::string IndexColumnsSql(const std::string& schema, const std::string& table);
+
+private:
+    std::vector<std::string> FirstColumn(const std::string& sql);
+
+    TDBConnection& connection_;
+};
+
+}  // namespace quarlen

@@ -1,0 +1,103 @@
+#include "dbaccess/oci_session.h"
+
+#include <string>
+
+#include "dbaccess/db_error.h"
+
+namespace quarlen::oci {
+
+namespace {
+
+// The first error record of a handle, without Oracle's trailing line break.
+bool ReadError(const TOciApi& api, void* handle, ub4 type, std::string& message, sb4& code) {
+    OraText buffer[3072] = {};
+    code = 0;
+    if (api.ErrorGet(handle, 1, nullptr, &code, buffer, sizeof buffer, type) != OCI_SUCCESS) return false;
+    message = reinterpret_cast<const char*>(buffer);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return true;
+}
+
+EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 type, const char* action) {
+    std::string message;
+    sb4 code = 0;
+    if (status == OCI_INVALID_HANDLE) {
+        message = "The Oracle client refused an invalid handle";
+    } else if (handle == nullptr || !ReadError(api, handle, type, message, code)) {
+        message = "The Oracle client call failed with status " + std::to_string(status);
+    }
+    return EDatabaseError(action, message, code);
+}
+
+}  // namespace
+
+TOciSession::TOciSession(std::shared_ptr<const TOciApi> api, const TLogonSettings& settings) : api_(std::move(api)) {
+    try {
+        Logon(settings);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+TOciSession::~TOciSession() { Release(); }
+
+void TOciSession::Check(sword status, const char* action) const {
+    if (status == OCI_SUCCESS || status == OCI_SUCCESS_WITH_INFO) return;
+    throw CallFailure(*api_, status, error_, OCI_HTYPE_ERROR, action);
+}
+
+void* TOciSession::Allocate(ub4 type, const char* action) {
+    void* handle = nullptr;
+    sword status = api_->HandleAlloc(env_, &handle, type, 0, nullptr);
+    if (status != OCI_SUCCESS) throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, action);
+    return handle;
+}
+
+void TOciSession::Logon(const TLogonSettings& settings) {
+    sword status = api_->EnvNlsCreate(&env_, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                      AL32UTF8_CHARSET_ID, AL32UTF8_CHARSET_ID);
+    if (status != OCI_SUCCESS) throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, "creating the OCI environment");
+    error_ = static_cast<OCIError*>(Allocate(OCI_HTYPE_ERROR, "allocating the error handle"));
+    server_ = static_cast<OCIServer*>(Allocate(OCI_HTYPE_SERVER, "allocating the server handle"));
+    const std::string& link = settings.ConnectString;
+    Check(api_->ServerAttach(server_, error_, reinterpret_cast<const OraText*>(link.data()),
+                             static_cast<sb4>(link.size()), OCI_DEFAULT),
+          "connecting to the server");
+    attached_ = true;
+
+    svc_ = static_cast<OCISvcCtx*>(Allocate(OCI_HTYPE_SVCCTX, "allocating the service context"));
+    Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, server_, 0, OCI_ATTR_SERVER, error_), "logging on");
+    session_ = static_cast<OCISession*>(Allocate(OCI_HTYPE_SESSION, "allocating the session handle"));
+    std::string username = settings.Username, password = settings.Password;
+    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, username.data(), static_cast<ub4>(username.size()),
+                        OCI_ATTR_USERNAME, error_),
+          "logging on");
+    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, password.data(), static_cast<ub4>(password.size()),
+                        OCI_ATTR_PASSWORD, error_),
+          "logging on");
+    Check(api_->SessionBegin(svc_, error_, session_, OCI_CRED_RDBMS, settings.Mode), "logging on");
+    loggedOn_ = true;
+    Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, error_), "logging on");
+}
+
+// Failures while closing have nobody left to report to; each step runs anyway.
+void TOciSession::Release() {
+    if (loggedOn_) api_->SessionEnd(svc_, error_, session_, OCI_DEFAULT);
+    if (attached_) api_->ServerDetach(server_, error_, OCI_DEFAULT);
+    loggedOn_ = attached_ = false;
+    if (session_) api_->HandleFree(session_, OCI_HTYPE_SESSION);
+    if (svc_) api_->HandleFree(svc_, OCI_HTYPE_SVCCTX);
+    if (server_) api_->HandleFree(server_, OCI_HTYPE_SERVER);
+    if (error_) api_->HandleFree(error_, OCI_HTYPE_ERROR);
+    if (env_) api_->HandleFree(env_, OCI_HTYPE_ENV);
+    session_ = nullptr;
+    svc_ = nullptr;
+    server_ = nullptr;
+    error_ = nullptr;
+    env_ = nullptr;
+}
+
+}  // namespace quarlen::oci

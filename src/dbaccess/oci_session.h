@@ -1,0 +1,53 @@
+// The OCI handles of one logged-on connection and the translation of failed
+// OCI calls into EDatabaseError.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dbaccess/oci_api.h"
+
+namespace quarlen::oci {
+
+struct TLogonSettings {
+    std::string ConnectString;  // alias or connect descriptor
+    std::string Username;
+    std::string Password;
+    ub4 Mode = OCI_DEFAULT;     // OCI_DEFAULT, OCI_SYSDBA or OCI_SYSOPER
+};
+
+// Environment (AL32UTF8), error handle, server attachment and user session.
+// A logon that fails half-way undoes what it had done; the destructor ends
+// the session, detaches and frees the handles in reverse order.
+class TOciSession {
+public:
+    TOciSession(std::shared_ptr<const TOciApi> api, const TLogonSettings& settings);
+    ~TOciSession();
+    TOciSession(const TOciSession&) = delete;
+    TOciSession& operator=(const TOciSession&) = delete;
+
+    const TOciApi& Api() const { return *api_; }
+    OCIEnv* Env() const { return env_; }
+    OCIError* Error() const { return error_; }
+    OCISvcCtx* Svc() const { return svc_; }
+
+    // Raises EDatabaseError with the message on the error handle unless the
+    // status is OCI_SUCCESS or OCI_SUCCESS_WITH_INFO.
+    void Check(sword status, const char* action) const;
+
+private:
+    void Logon(const TLogonSettings& settings);
+    void Release();
+    void* Allocate(ub4 type, const char* action);
+
+    std::shared_ptr<const TOciApi> api_;
+    OCIEnv* env_ = nullptr;
+    OCIError* error_ = nullptr;
+    OCIServer* server_ = nullptr;
+    OCISvcCtx* svc_ = nullptr;
+    OCISession* session_ = nullptr;
+    bool attached_ = false;
+    bool loggedOn_ = false;
+};
+
+}  // namespace quarlen::oci

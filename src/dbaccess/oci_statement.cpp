@@ -1,0 +1,303 @@
+#include "dbaccess/oci_statement.h"
+
+#include <algorithm>
+
+#include "dbaccess/db_error.h"
+#include "dbaccess/value_text.h"
+
+namespace quarlen::oci {
+
+namespace {
+
+// The define buffers of one query stay below this size; a row wider than
+// this divided by the fetch size makes the array fetch smaller instead.
+constexpr size_t kMaxBufferBytes = 32 * 1024 * 1024;
+// Text forms of numbers, dates, timestamps and intervals in the session's formats.
+constexpr sb4 kFormattedTextBytes = 128;
+constexpr sb4 kRowidTextBytes = 4000;
+// A return length is 16 bits wide: the longest LONG or LONG RAW value read.
+constexpr sb4 kLongBytes = 65535;
+constexpr size_t kLobChunkBytes = 64 * 1024;
+// AL32UTF8 takes up to four bytes a character.
+constexpr sb4 kMaxBytesPerCharacter = 4;
+
+TDBFieldType NumberType(sb2 precision, sb1 scale) {
+    if (scale == 0 && precision > 0 && precision <= 9) return TDBFieldType::Integer;
+    if (scale == 0 && precision > 9 && precision <= 18) return TDBFieldType::LargeInt;
+    return TDBFieldType::Float;
+}
+
+// A descriptor of OCIParamGet, freed when the describe of its column is done.
+class TParam {
+public:
+    TParam(TOciSession& session, OCIStmt* stmt, ub4 position) : api_(session.Api()) {
+        session.Check(api_.ParamGet(stmt, OCI_HTYPE_STMT, session.Error(), &param_, position), "describing the result");
+    }
+    ~TParam() { api_.DescriptorFree(param_, OCI_DTYPE_PARAM); }
+    TParam(const TParam&) = delete;
+    TParam& operator=(const TParam&) = delete;
+    void* Get() const { return param_; }
+
+private:
+    const TOciApi& api_;
+    void* param_ = nullptr;
+};
+
+}  // namespace
+
+TOciStatement::TOciStatement(TOciSession& session, const std::string& sql) : session_(session), api_(session.Api()) {
+    session_.Check(api_.StmtPrepare2(session_.Svc(), &stmt_, session_.Error(),
+                                     reinterpret_cast<const OraText*>(sql.data()), static_cast<ub4>(sql.size()),
+                                     nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
+                   "preparing statement");
+    ub2 type = 0;
+    try {
+        session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, session_.Error()),
+                       "preparing statement");
+    } catch (...) {
+        api_.StmtRelease(stmt_, session_.Error(), nullptr, 0, OCI_DEFAULT);
+        throw;
+    }
+    isQuery_ = type == OCI_STMT_SELECT;
+}
+
+TOciStatement::~TOciStatement() {
+    api_.StmtRelease(stmt_, session_.Error(), nullptr, 0, OCI_DEFAULT);
+    FreeLocators();
+}
+
+void TOciStatement::FreeLocators() {
+    for (TColumnBuffer& buffer : buffers_) {
+        for (OCILobLocator* locator : buffer.Locators) {
+            if (locator) api_.DescriptorFree(locator, OCI_DTYPE_LOB);
+        }
+        buffer.Locators.clear();
+    }
+}
+
+void TOciStatement::Execute(ub4 fetchRows) {
+    if (!isQuery_) {
+        session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 1, 0, nullptr, nullptr,
+                                        OCI_COMMIT_ON_SUCCESS),
+                       "executing statement");
+        return;
+    }
+    ub4 prefetch = fetchRows;
+    session_.Check(api_.AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS,
+                                session_.Error()),
+                   "setting the prefetch count");
+    session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 0, 0, nullptr, nullptr, OCI_DEFAULT),
+                   "executing statement");
+    Describe();
+    DefineBuffers(fetchRows);
+}
+
+int64_t TOciStatement::RowsAffected() const {
+    ub4 rows = 0;
+    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, session_.Error()),
+                   "reading the row count");
+    return rows;
+}
+
+void TOciStatement::Describe() {
+    const char* action = "describing the result";
+    OCIError* error = session_.Error();
+    ub4 count = 0;
+    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, error), action);
+    for (ub4 position = 1; position <= count; ++position) {
+        TParam param(session_, stmt_, position);
+        ub2 type = 0, dataSize = 0, charSize = 0;
+        sb2 precision = 0;
+        sb1 scale = 0;
+        ub1 form = SQLCS_IMPLICIT;
+        OraText* name = nullptr;
+        ub4 nameLength = 0;
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &form, nullptr, OCI_ATTR_CHARSET_FORM, error), action);
+        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, error), action);
+
+        TDBField field;
+        field.Name.assign(reinterpret_cast<const char*>(name), nameLength);
+        field.OracleType = type;
+        field.Precision = precision;
+        field.Scale = scale;
+        TColumnBuffer buffer;
+        buffer.CharsetForm = form;
+        buffer.Size = kFormattedTextBytes;
+        switch (type) {
+            case SQLT_CHR:
+            case SQLT_AFC:
+                field.DataType = type == SQLT_AFC ? TDBFieldType::FixedChar : TDBFieldType::String;
+                field.Size = charSize;
+                buffer.Size = std::clamp<sb4>(std::max<sb4>(dataSize, charSize) * kMaxBytesPerCharacter, 1, kLongBytes);
+                break;
+            case SQLT_NUM:
+                field.DataType = NumberType(precision, scale);
+                break;
+            case SQLT_IBFLOAT:
+            case SQLT_IBDOUBLE:
+                field.DataType = TDBFieldType::Float;
+                break;
+            case SQLT_DAT: field.DataType = TDBFieldType::DateTime; break;
+            case SQLT_TIMESTAMP: field.DataType = TDBFieldType::TimeStamp; break;
+            case SQLT_TIMESTAMP_TZ:
+            case SQLT_TIMESTAMP_LTZ: field.DataType = TDBFieldType::TimeStampTZ; break;
+            case SQLT_INTERVAL_YM:
+            case SQLT_INTERVAL_DS: field.DataType = TDBFieldType::String; break;
+            case SQLT_RID:
+            case SQLT_RDD:
+            case SQLT_UROWID:
+                field.DataType = TDBFieldType::String;
+                buffer.Size = kRowidTextBytes;
+                break;
+            case SQLT_BIN:
+                field.DataType = TDBFieldType::Bytes;
+                field.Size = dataSize;
+                buffer.DefineType = SQLT_BIN;
+                buffer.Size = std::max<sb4>(dataSize, 1);
+                break;
+            case SQLT_LNG:
+            case SQLT_LBI:
+                field.DataType = type == SQLT_LNG ? TDBFieldType::Memo : TDBFieldType::Blob;
+                buffer.DefineType = type;
+                buffer.Size = kLongBytes;
+                break;
+            case SQLT_CLOB:
+            case SQLT_BLOB:
+                field.DataType = type == SQLT_CLOB ? TDBFieldType::Memo : TDBFieldType::Blob;
+                buffer.DefineType = type;
+                buffer.Size = sizeof(OCILobLocator*);
+                break;
+            default:
+                throw EDatabaseError(action, "Column " + field.Name + " has the Oracle data type " +
+                                                 std::to_string(type) + ", which cannot be read as text");
+        }
+        fields_.push_back(std::move(field));
+        buffers_.push_back(std::move(buffer));
+    }
+}
+
+void TOciStatement::DefineBuffers(ub4 fetchRows) {
+    size_t rowBytes = 1;
+    for (const TColumnBuffer& buffer : buffers_) rowBytes += static_cast<size_t>(buffer.Size);
+    arraySize_ = static_cast<ub4>(std::clamp<size_t>(kMaxBufferBytes / rowBytes, 1, std::max<ub4>(fetchRows, 1)));
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+        TColumnBuffer& buffer = buffers_[i];
+        buffer.Indicators.assign(arraySize_, 0);
+        buffer.Lengths.assign(arraySize_, 0);
+        buffer.ReturnCodes.assign(arraySize_, 0);
+        void* value;
+        if (buffer.DefineType == SQLT_CLOB || buffer.DefineType == SQLT_BLOB) {
+            buffer.Locators.assign(arraySize_, nullptr);
+            for (OCILobLocator*& locator : buffer.Locators) {
+                void* descriptor = nullptr;
+                session_.Check(api_.DescriptorAlloc(session_.Env(), &descriptor, OCI_DTYPE_LOB, 0, nullptr),
+                               "allocating LOB locators");
+                locator = static_cast<OCILobLocator*>(descriptor);
+            }
+            value = buffer.Locators.data();
+        } else {
+            buffer.Data.assign(static_cast<size_t>(buffer.Size) * arraySize_, 0);
+            value = buffer.Data.data();
+        }
+        OCIDefine* define = nullptr;
+        session_.Check(api_.DefineByPos(stmt_, &define, session_.Error(), static_cast<ub4>(i + 1), value, buffer.Size,
+                                        buffer.DefineType, buffer.Indicators.data(), buffer.Lengths.data(),
+                                        buffer.ReturnCodes.data(), OCI_DEFAULT),
+                       "defining the result buffers");
+    }
+}
+
+ub4 TOciStatement::FetchBlock() {
+    if (exhausted_) return 0;
+    sword status = api_.StmtFetch2(stmt_, session_.Error(), arraySize_, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    // OCI_NO_DATA also comes with the last, partly filled block.
+    if (status == OCI_NO_DATA) {
+        exhausted_ = true;
+    } else {
+        session_.Check(status, "fetching rows");
+    }
+    ub4 rows = 0;
+    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROWS_FETCHED, session_.Error()),
+                   "fetching rows");
+    CheckTruncation(rows);
+    return rows;
+}
+
+void TOciStatement::CheckTruncation(ub4 rows) const {
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+        const TColumnBuffer& buffer = buffers_[i];
+        if (!buffer.Locators.empty()) continue;
+        for (ub4 row = 0; row < rows; ++row) {
+            if (buffer.ReturnCodes[row] == ORA_VALUE_TRUNCATED) {
+                throw EDatabaseError("fetching rows", "The value of column " + fields_[i].Name + " is longer than the " +
+                                                          std::to_string(buffer.Size) + " bytes read for it");
+            }
+        }
+    }
+}
+
+bool TOciStatement::IsNull(size_t column, ub4 row) const { return buffers_[column].Indicators[row] == -1; }
+
+void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
+    out.clear();
+    const TColumnBuffer& buffer = buffers_[column];
+    if (buffer.Indicators[row] == -1) return;
+    const bool isLob = !buffer.Locators.empty();
+    const char* data = isLob ? nullptr : buffer.Data.data() + static_cast<size_t>(buffer.Size) * row;
+    const size_t length = isLob ? 0 : buffer.Lengths[row];
+    switch (fields_[column].DataType) {
+        case TDBFieldType::Bytes:
+            AppendHexText(data, length, out);
+            break;
+        case TDBFieldType::Blob:
+            if (isLob) {
+                std::string bytes;
+                ReadLob(buffer, row, bytes);
+                AppendHexText(bytes.data(), bytes.size(), out);
+            } else {
+                AppendHexText(data, length, out);
+            }
+            break;
+        case TDBFieldType::Memo:
+            if (isLob) {
+                ReadLob(buffer, row, out);
+            } else {
+                out.assign(data, length);
+            }
+            break;
+        case TDBFieldType::TimeStampTZ:
+            out = UtcTimestampText({data, length});
+            break;
+        default:
+            out.assign(data, length);
+    }
+}
+
+// Reads a whole LOB by polling: the first piece asks for everything from
+// offset 1, and further pieces follow while OCI answers OCI_NEED_DATA.
+void TOciStatement::ReadLob(const TColumnBuffer& buffer, ub4 row, std::string& out) {
+    const char* action = "reading a LOB";
+    OCILobLocator* locator = buffer.Locators[row];
+    oraub8 length = 0;
+    session_.Check(api_.LobGetLength2(session_.Svc(), session_.Error(), locator, &length), action);
+    if (length == 0) return;
+    lobChunk_.resize(kLobChunkBytes);
+    ub1 piece = OCI_FIRST_PIECE;
+    while (true) {
+        oraub8 bytes = 0, characters = 0;
+        sword status = api_.LobRead2(session_.Svc(), session_.Error(), locator, &bytes, &characters, 1,
+                                     lobChunk_.data(), lobChunk_.size(), piece, nullptr, nullptr, 0,
+                                     buffer.CharsetForm);
+        if (status != OCI_NEED_DATA) session_.Check(status, action);
+        out.append(lobChunk_.data(), static_cast<size_t>(bytes));
+        if (status != OCI_NEED_DATA) return;
+        piece = OCI_NEXT_PIECE;
+    }
+}
+
+}  // namespace quarlen::oci
