@@ -11,6 +11,7 @@
 #include "platform/user_store.h"
 #include "session/password_cipher.h"
 #include "support/scoped_config_home.h"
+#include "support/shell_words.h"
 #include "support/test_env.h"
 
 namespace quarlen {
@@ -149,11 +150,7 @@ TEST(LogonParams, CmdLineParamSurvivesTheShell) {
     for (const auto& v : values) line += CmdLineParam("p", v);
     EXPECT_EQ(CmdLineParam("mongo_host", "h"), " mongo_host=\"h\"");
 
-    std::string output;
-    ASSERT_EQ(test::RunCommand("printf '%s\\0'" + line, &output), 0);
-    std::vector<std::string> args;
-    for (std::size_t at = 0, end; (end = output.find('\0', at)) != std::string::npos; at = end + 1)
-        args.push_back(output.substr(at, end - at));
+    std::vector<std::string> args = test::ShellWords(line);
     ASSERT_EQ(args.size(), std::size(values));
     for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(args[i], "p=" + values[i]);
 }
