@@ -106,7 +106,8 @@ void TConvertSessionExecutor::ConvertItems() {
             name = session_->GetItemDescription();
         } catch (const std::exception& e) {
             ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
-            failed.push_back(name.empty() ? "Item on index: " + std::to_string(i) : name);
+            // Without a configured item there is no description to name it by.
+            failed.push_back("Item on index: " + std::to_string(i));
             continue;
         }
         bool converted = session_->ShouldConvertItem();
@@ -128,7 +129,7 @@ void TConvertSessionExecutor::ConvertItems() {
             Log().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         if (converted) totalConverted_ += converter_.Status().ConvertedRows;
-        bool partly = converter_.Stopped() || converter_.Status().ErrorRows > 0;
+        bool partly = converted && (converter_.Stopped() || converter_.Status().ErrorRows > 0);
         (partly ? failed : succeeded).push_back(name);
         BatchItemResult(partly ? "Partly" : "Success");
     }
