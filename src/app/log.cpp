@@ -58,9 +58,10 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
 }
 
 void TLogger::Log(std::uint8_t level, const std::string& text) {
-    std::uint8_t rank = level <= 4 ? level : 0;
+    // The threshold compares the level value itself; only the prefix of an
+    // unknown value falls back to debug.
     for (TLogAppender* appender : appenders_)
-        if (rank >= static_cast<std::uint8_t>(appender->Level())) appender->Append(LogLevelPrefix(level) + text);
+        if (level >= static_cast<std::uint8_t>(appender->Level())) appender->Append(LogLevelPrefix(level) + text);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/class_registry.h"
+#include "convert/outputer.h"
+#include "convert/session_executor.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 
@@ -52,6 +54,15 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFrom
     std::unique_ptr<TConvertSession> session = CreateSession(*typeOptions);
     session->LoadFromFile(file);
     return session;
+}
+
+std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::CreateExecutor(const std::string&) {
+    return std::make_unique<TConvertSessionExecutor>();
+}
+
+std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::CreateCmdOutputer(const std::string&,
+                                                                                  const std::string& logFile) {
+    return std::make_unique<TLogConvertOutputer>(logFile);
 }
 
 std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& itemType,
@@ -211,11 +222,14 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
     };
     for (const Row& row : kShapes) {
         if (creator != row.creator) continue;
-        std::string oneToOne = *row.oneToOne ? row.oneToOne
-                               : creator == "NewSourceAreaUIPackage" ? GetSourceTypeClass(t.SourceType, "SourceUIPackage")
-                                                                     : GetDestTypeClass(t.DestType, "DestUIPackage");
-        if (t.Is1To1()) return oneToOne;
-        if (t.IsNTo1()) return std::string(row.nToOne) == "=" ? oneToOne : row.nToOne;
+        // The role lookup only for the shapes that use it: a set type has no role entry.
+        auto oneToOne = [&]() -> std::string {
+            if (*row.oneToOne) return row.oneToOne;
+            return creator == "NewSourceAreaUIPackage" ? GetSourceTypeClass(t.SourceType, "SourceUIPackage")
+                                                       : GetDestTypeClass(t.DestType, "DestUIPackage");
+        };
+        if (t.Is1To1()) return oneToOne();
+        if (t.IsNTo1()) return std::string(row.nToOne) == "=" ? oneToOne() : row.nToOne;
         if (t.IsNToN()) return row.nToN;
         ShapeError(creator, t);
     }
@@ -229,7 +243,11 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByShape(const std::string& creator,
                                                                   const TConvertTypeOptions& typeOptions) {
-    return TRttiUtil::CreateByName(TRttiUtil::QualifiedName(ShapeClassName(creator, typeOptions)));
+    std::string className = ShapeClassName(creator, typeOptions);
+    // The single-item areas are the role pages, which may wrap an origin type.
+    if (creator == "NewSourceAreaUIPackage" && typeOptions.Is1To1()) return NewSourceUIPackage(typeOptions.SourceType);
+    if (creator == "NewDestAreaUIPackage" && !typeOptions.IsNToN()) return NewDestUIPackage(typeOptions.DestType);
+    return TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
 }
 
 std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {

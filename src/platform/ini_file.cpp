@@ -1,5 +1,10 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -68,16 +73,11 @@ IniText LoadIni(const fs::path& file, bool mustRead) {
     std::string bytes = buffer.str();
     text.exists = true;
 
-    std::string content;
-    if (bytes.compare(0, 2, kUtf16LeBom) == 0) {
+    if (bytes.compare(0, 2, kUtf16LeBom) == 0)
         text.encoding = FileEncoding::Utf16Le;
-        content = Utf16LeToUtf8(bytes.substr(2));
-    } else if (bytes.compare(0, 3, kUtf8Bom) == 0) {
+    else if (bytes.compare(0, 3, kUtf8Bom) == 0)
         text.encoding = FileEncoding::Utf8Bom;
-        content = bytes.substr(3);
-    } else {
-        content = IsValidUtf8(bytes) ? bytes : Windows1252ToUtf8(bytes);
-    }
+    std::string content = FileTextToUtf8(bytes);
     if (content.find("\r\n") == std::string::npos && content.find('\n') != std::string::npos)
         text.eol = "\n";
 
@@ -93,6 +93,25 @@ IniText LoadIni(const fs::path& file, bool mustRead) {
     return text;
 }
 
+// Creates path, which must not exist yet, with the given mode (so its content
+// is never readable by others when the mode says so) and writes bytes into it.
+// False with errno set on failure.
+bool WriteNewFile(const fs::path& path, const std::string& bytes, fs::perms mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    int error = errno;
+    if (::close(fd) != 0 && ok) return false;
+    errno = error;
+    return ok;
+}
+
 void SaveIni(const fs::path& file, const IniText& text, fs::perms createMode) {
     std::string content;
     for (const auto& line : text.lines) content += line + text.eol;
@@ -104,21 +123,18 @@ void SaveIni(const fs::path& file, const IniText& text, fs::perms createMode) {
     }
 
     // Write beside the file and rename, so a failed write never leaves a
-    // half-written settings file behind.
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << bytes) || !out.flush()) {
-            std::string reason = std::strerror(errno);
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + reason);
-        }
-    }
+    // half-written settings file behind. The temporary name is unique to this
+    // write, because two processes may update the same store at once.
     std::error_code ec;
     fs::perms mode = text.exists ? fs::status(file, ec).permissions() : createMode;
-    fs::permissions(temp, mode, ec);
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = file;
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    if (!WriteNewFile(temp, bytes, mode)) {
+        std::string reason = std::strerror(errno);
+        fs::remove(temp, ec);
+        throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + reason);
+    }
     fs::rename(temp, file, ec);
     if (ec) {
         fs::remove(temp, ec);
@@ -217,6 +233,16 @@ void TIniFile::WriteNumericBool(const std::string& section, const std::string& k
     WriteString(section, key, NumericBoolText(value));
 }
 
+std::vector<std::string> TIniFile::ReadCommaList(const std::string& section, const std::string& key) const {
+    auto raw = RawValue(section, key);
+    return raw ? SplitCommaText(Utf8Left(Trim(*raw), kMaxIniValueLength)) : std::vector<std::string>{};
+}
+
+void TIniFile::WriteCommaList(const std::string& section, const std::string& key,
+                              const std::vector<std::string>& items) {
+    WriteString(section, key, JoinCommaText(items));
+}
+
 bool TIniFile::SectionExists(const std::string& section) const {
     return FindSection(LoadIni(file_, false), section) >= 0;
 }
@@ -290,8 +316,9 @@ std::optional<long long> ParseIniInteger(const std::string& text) {
         else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
         else return std::nullopt;
+        // Checked before multiplying: a wrapped value would read as a small number.
+        if (value > ((1ULL << 62) - digit) / base) return std::nullopt;
         value = value * base + digit;
-        if (value > (1ULL << 62)) return std::nullopt;
     }
     long long signedValue = static_cast<long long>(value);
     return negative ? -signedValue : signedValue;

@@ -127,6 +127,12 @@ std::string Windows1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
+std::string FileTextToUtf8(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16LeToUtf8(bytes.substr(2));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    return IsValidUtf8(bytes) ? bytes : Windows1252ToUtf8(bytes);
+}
+
 size_t Utf8Length(const std::string& text) {
     size_t count = 0;
     for (unsigned char c : text)

@@ -10,6 +10,10 @@ bool IsValidUtf8(const std::string& bytes);
 std::string Utf16LeToUtf8(const std::string& bytes);
 std::string Utf8ToUtf16Le(const std::string& text);
 std::string Windows1252ToUtf8(const std::string& bytes);
+// The text of a file's bytes in UTF-8: a UTF-16LE file (byte-order mark FF FE)
+// is decoded, a UTF-8 byte-order mark dropped, and bytes that are not valid
+// UTF-8 are read as Windows-1252.
+std::string FileTextToUtf8(const std::string& bytes);
 
 // Number of characters (code points) of a UTF-8 text.
 size_t Utf8Length(const std::string& text);

@@ -64,7 +64,7 @@ std::optional<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(cons
     buffer << in.rdbuf();
     std::string bytes = buffer.str();
     // A UTF-16LE file has its markers as two-byte characters.
-    std::string text = LowerAscii(bytes.compare(0, 2, "\xFF\xFE") == 0 ? Utf16LeToUtf8(bytes) : bytes);
+    std::string text = LowerAscii(FileTextToUtf8(bytes));
 
     static const std::pair<const char*, const char*> kMarkers[] = {
         {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"},

@@ -1,5 +1,6 @@
 #include "session/set_options.h"
 
+#include "platform/text_codec.h"
 #include "platform/text_file.h"
 
 namespace quarlen {
@@ -50,7 +51,7 @@ void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const std::string&
     bool readSourceKeys = setType_ != "SetTypeNToN";
     if (!readSourceKeys) {
         try {
-            readSourceKeys = ReadTextFile(ini.FileName()).find("MapColumns=") != std::string::npos;
+            readSourceKeys = FileTextToUtf8(ReadTextFile(ini.FileName())).find("MapColumns=") != std::string::npos;
         } catch (const std::exception&) {
             readSourceKeys = false;
         }
