@@ -10,6 +10,7 @@
 #include "app/session_object_factory.h"
 #include "convert/export_settings.h"
 #include "convert/run_mode.h"
+#include "mongo/mongo_object_factory.h"
 #include "platform/folders.h"
 #include "platform/user_store.h"
 
@@ -183,15 +184,31 @@ TRARiRezez& TRARiRezez::Instance() {
     return *app;
 }
 
+TRARiRezez::TRARiRezez() = default;
+
+TRARiRezez::~TRARiRezez() = default;
+
 std::unique_ptr<TConvertSessionObjectFactory> TRARiRezez::CreateSessionObjectFactory() {
     return std::make_unique<TRARiRezezSessionObjectFactory>();
 }
 
-// The database, MongoDB and convert object factories join here as their
-// subsystems arrive; until then the application runs with the session
-// object factory alone.
-void TRARiRezez::CreateObjectFactories() {}
-void TRARiRezez::FreeObjectFactories() {}
+// The database object factory and its convert factory join here with the
+// Oracle subsystem.
+void TRARiRezez::CreateObjectFactories() {
+    mongoFactory_ = std::make_unique<TMongoObjectFactory>();
+    mongoConvertFactory_ = std::make_unique<TMongoConvertObjectFactory>();
+    mongoConvertFactory_->SetConnection(&mongoFactory_->GetConnection());
+}
+
+// The convert factory only points at the connection: it goes first.
+void TRARiRezez::FreeObjectFactories() {
+    mongoConvertFactory_.reset();
+    mongoFactory_.reset();
+}
+
+TLogonOption* TRARiRezez::GetDestLogonOption() {
+    return mongoFactory_ ? &mongoFactory_->GetLogon().GetLogonOption() : nullptr;
+}
 
 bool TRARiRezez::RunCommandLine() {
     TLog::GetLogger("cmdline").Error("This build cannot run sessions yet: the Oracle and MongoDB logons are missing.");
@@ -203,7 +220,17 @@ int TRARiRezez::RunGUI() {
     return 1;
 }
 
-std::string TRARiRezez::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+std::string TRARiRezez::GetSystemInfo() const {
+    std::string info = TConvertApp::GetSystemInfo();
+    if (mongoFactory_ && mongoFactory_->GetConnection().IsConnected()) {
+        try {
+            info += "\r\nDest DB Version: " + ServerVersionOf(mongoFactory_->GetConnection().GetBuildInfo());
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Debug("TRARiRezez.GetSystemInfo " + std::string(e.what()));
+        }
+    }
+    return info;
+}
 
 // TQuarlen
 

@@ -12,6 +12,9 @@ namespace quarlen {
 
 class TFileLogAppender;
 class TConvertSessionObjectFactory;
+class TLogonOption;
+class TMongoObjectFactory;
+class TMongoConvertObjectFactory;
 
 // A silent failure: it ends what is under way without any message.
 class EAbort : public std::runtime_error {
@@ -69,6 +72,8 @@ public:
     virtual void FreeObjectFactories() = 0;
     virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
     virtual bool UseCanonicalDateTimeText() const { return false; }
+    // The logon settings of the MongoDB (destination) logon.
+    virtual TLogonOption* GetDestLogonOption() = 0;
 
     TConvertSessionObjectFactory& SessionObjectFactory() { return *sessionFactory_; }
 
@@ -83,6 +88,7 @@ protected:
 class TRARiRezez : public TConvertApp {
 public:
     static TRARiRezez& Instance();
+    ~TRARiRezez() override;
 
     bool RunCommandLine() override;
     int RunGUI() override;
@@ -90,9 +96,18 @@ public:
     void CreateObjectFactories() override;
     void FreeObjectFactories() override;
     std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
+    TLogonOption* GetDestLogonOption() override;
+
+    // The process-wide factories; null before CreateObjectFactories and after FreeObjectFactories.
+    TMongoObjectFactory* MongoObjectFactory() const { return mongoFactory_.get(); }
+    TMongoConvertObjectFactory* MongoConvertObjectFactory() const { return mongoConvertFactory_.get(); }
 
 protected:
-    TRARiRezez() = default;
+    TRARiRezez();
+
+private:
+    std::unique_ptr<TMongoObjectFactory> mongoFactory_;
+    std::unique_ptr<TMongoConvertObjectFactory> mongoConvertFactory_;
 };
 
 class TQuarlen : public TRARiRezez {

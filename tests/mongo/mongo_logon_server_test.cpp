@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/log.h"
 #include "mongo/json.h"
 #include "mongo/mongo_dictionary.h"
@@ -246,6 +247,30 @@ INSTANTIATE_TEST_SUITE_P(Versions, JavaServerDictionary, ::testing::Values("1.41
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// The application object owns the MongoDB factories, hands out the logon
+// settings and names the server version once connected.
+TEST(MongoApplication, FactoriesLogonOptionAndSystemInfo) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    test::ScopedConfigHome home;
+    TRARiRezez& app = TQuarlen::GetInstance();
+    struct Shutdown {
+        ~Shutdown() { TQuarlen::Shutdown(); }
+    } shutdown;
+    TMongoObjectFactory* factory = app.MongoObjectFactory();
+    ASSERT_NE(factory, nullptr);
+    ASSERT_NE(app.MongoConvertObjectFactory(), nullptr);
+    EXPECT_EQ(app.MongoConvertObjectFactory()->GetConnection(), &factory->GetConnection());
+    EXPECT_EQ(app.GetDestLogonOption(), &factory->GetLogon().GetLogonOption());
+    EXPECT_EQ(app.GetSystemInfo().find("Dest DB Version: "), std::string::npos);
+
+    ASSERT_TRUE(factory->GetLogon().LogonFromParams(LogonParams(*peer, "quarlen", "", "")));
+    std::string version = ServerVersionOf(factory->GetConnection().GetBuildInfo());
+    EXPECT_FALSE(version.empty());
+    std::string info = app.GetSystemInfo();
+    EXPECT_NE(info.find("\r\nDest DB Version: " + version), std::string::npos) << info;
+    EXPECT_EQ(info.rfind("Dest DB Version: " + version), info.size() - version.size() - 17);
+}
 
 }  // namespace
 }  // namespace quarlen
