@@ -15,8 +15,9 @@ namespace quarlen {
 namespace {
 
 constexpr std::size_t kMaxInt32 = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-// Day counts beyond this are no calendar date (year 10000 is near 2.9 million).
-constexpr double kMaxDateDays = 1.0e11;
+// Day counts further than this from 1970 (some 270,000 years) are no calendar
+// date, and their milliseconds would no longer be exact in a double.
+constexpr double kMaxDateDays = 1.0e8;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -172,7 +173,8 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
             return;
         case VT_DATE: {
             double days = value.AsDouble();
-            if (!(std::fabs(days) < kMaxDateDays)) throw EBSONException("Invalid date value " + Quoted(key));
+            if (!(std::fabs(days - kUnixEpochDays) < kMaxDateDays))
+                throw EBSONException("Invalid date value " + Quoted(key));
             Header(0x09, key);
             Int64(DateTimeToUnixMs(days));
             return;

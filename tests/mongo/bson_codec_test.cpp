@@ -276,6 +276,20 @@ TEST(BsonReaderTest, DatesSurviveTheRoundTripToTheMillisecond) {
     }
 }
 
+// Found by fuzzing: a datetime far outside any calendar cannot come back
+// exactly through a day count; it loads, but saving refuses it instead of
+// writing another value.
+TEST(BsonReaderTest, DatesOutsideTheCalendarLoadButDoNotSave) {
+    auto doc = Loaded(Doc(Elem(0x09, "far", Le64(static_cast<std::int64_t>(0xA8FFFFFF17C07C00ULL)))));
+    EXPECT_EQ(doc->GetItem("far").Type(), VT_DATE);
+    EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*doc); }), "Invalid date value \"far\"");
+    const std::int64_t edges[] = {8'600'000'000'000'001LL, -8'600'000'000'000'001LL, -62135596800000LL, 253402300799999LL};
+    for (std::int64_t ms : edges) {
+        std::string bytes = Doc(Elem(0x09, "d", Le64(ms)));
+        EXPECT_EQ(SaveBSON(*Loaded(bytes)), bytes) << ms;
+    }
+}
+
 TEST(BsonReaderTest, ArraysTakeTheSharedElementKind) {
     struct Case {
         const char* name;
