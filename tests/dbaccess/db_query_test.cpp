@@ -1,0 +1,339 @@
+// Queries through the test OCI library: fetching in blocks of the fetch
+// size, the text of every value type, record counts and statement errors.
+#include "dbaccess/db_query.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dbaccess/db_connection.h"
+#include "dbaccess/db_error.h"
+#include "support/fake_oracle.h"
+
+namespace quarlen {
+namespace {
+
+constexpr int kManyRows = 3000;
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oracle_.RunSql("SCOTT",
+                       "CREATE TABLE BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30));"
+                       "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000) "
+                       "INSERT INTO BIG SELECT X, 'row ' || X FROM N;");
+        oracle_.Logon(connection_);
+    }
+
+    std::vector<std::string> TraceStartingWith(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : oracle_.TraceLines()) {
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::vector<std::string> Row(TDBQuery& query) {
+        std::vector<std::string> values;
+        for (int i = 0; i < query.FieldCount(); ++i) values.push_back(query.AsString(i));
+        return values;
+    }
+
+    test::FakeOracle oracle_;
+    TDBConnection connection_;
+};
+
+class FetchSizeTest : public QueryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FetchSizeTest, RowsArriveInBlocksOfTheFetchSizeOnlyWhenNeeded) {
+    const int fetchRows = GetParam();
+    TDBQuery query(connection_);
+    query.SetFetchRows(fetchRows);
+    query.SetSQL("select ID, NAME from BIG order by ID");
+    oracle_.ClearTrace();
+    query.Open();
+
+    // Opening fetched one block only.
+    EXPECT_EQ(TraceStartingWith("prefetch "), std::vector<std::string>{"prefetch " + std::to_string(fetchRows)});
+    EXPECT_EQ(TraceStartingWith("fetch "), std::vector<std::string>{"fetch " + std::to_string(fetchRows) + " " +
+                                                                     std::to_string(fetchRows)});
+    int expected = 1;
+    for (; !query.Eof(); query.Next(), ++expected) {
+        ASSERT_EQ(query.RecNo(), expected);
+        ASSERT_EQ(Row(query), (std::vector<std::string>{std::to_string(expected), "row " + std::to_string(expected)}));
+    }
+    EXPECT_EQ(expected - 1, kManyRows);
+
+    std::vector<std::string> fetches = TraceStartingWith("fetch ");
+    const size_t fullBlocks = kManyRows / fetchRows;
+    ASSERT_EQ(fetches.size(), fullBlocks + 1);  // the last call comes back short (or empty)
+    for (size_t i = 0; i < fullBlocks; ++i) {
+        EXPECT_EQ(fetches[i], "fetch " + std::to_string(fetchRows) + " " + std::to_string(fetchRows));
+    }
+    EXPECT_EQ(fetches.back(), "fetch " + std::to_string(fetchRows) + " " + std::to_string(kManyRows % fetchRows));
+    query.Next();  // past the end: no further fetch
+    EXPECT_EQ(TraceStartingWith("fetch ").size(), fullBlocks + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FetchSizeTest, ::testing::Values(1, 7, 50));
+
+TEST_F(QueryTest, FetchSizeOutsideItsRangeIsRefused) {
+    TDBQuery query(connection_);
+    EXPECT_THROW(query.SetFetchRows(0), std::runtime_error);
+    EXPECT_THROW(query.SetFetchRows(65536), std::runtime_error);
+    EXPECT_EQ(query.FetchRows(), 50);
+}
+
+class ValueTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oracle_.RunSql(
+            "SCOTT",
+            "CREATE TABLE T (ID NUMBER(5), N NUMBER, NS NUMBER(10,2), I INTEGER, BIGN NUMBER(38), "
+            "V VARCHAR2(20), NV NVARCHAR2(10), C CHAR(5), D DATE, TS \"TIMESTAMP(3)\", "
+            "TZ \"TIMESTAMP(3) WITH TIME ZONE\", LTZ \"TIMESTAMP(3) WITH LOCAL TIME ZONE\", R RAW(4), "
+            "CL CLOB, BL BLOB);"
+            "INSERT INTO T VALUES (1, 800, 1250.50, 42, CAST('123456789012345678901234567890' AS BLOB), "
+            "'héllo wörld', 'ñ', 'ab', '2021-04-23 10:20:30', '2021-04-23 10:20:30.123456', "
+            "'2021-04-23 10:20:30.123 +02:00', '2021-04-23 10:20:30.5 +02:00', X'0AFF', 'some text', X'00FF10');"
+            "INSERT INTO T VALUES (2, 0.5, -0.25, -7, 0, 'x', NULL, 'abcde', '2021-12-31', "
+            "'2021-12-31 23:59:59', '2021-12-31 23:30:00 -05:00', '2021-04-23T08:00:00Z', X'', '', X'');"
+            "INSERT INTO T (ID) VALUES (3);");
+        oracle_.Logon(connection_);
+    }
+
+    std::vector<std::string> RowOf(int id) {
+        TDBQuery query(connection_);
+        query.SetSQL("select * from T where ID = " + std::to_string(id));
+        query.Open();
+        std::vector<std::string> values;
+        for (int i = 0; i < query.FieldCount(); ++i) values.push_back(query.AsString(i));
+        return values;
+    }
+
+    test::FakeOracle oracle_;
+    TDBConnection connection_;
+};
+
+TEST_F(ValueTextTest, EveryTypeArrivesAsTheTextTheProgramReads) {
+    EXPECT_EQ(RowOf(1), (std::vector<std::string>{
+                            "1", "800", "1250.5", "42", "123456789012345678901234567890", "héllo wörld", "ñ",
+                            "ab   ", "2021-04-23T10:20:30", "2021-04-23T10:20:30.123", "2021-04-23T08:20:30.123Z",
+                            "2021-04-23T08:20:30.500Z", "0AFF", "some text", "00FF10"}));
+    EXPECT_EQ(RowOf(2), (std::vector<std::string>{
+                            "2", ".5", "-.25", "-7", "0", "x", "", "abcde", "2021-12-31T00:00:00",
+                            "2021-12-31T23:59:59.000", "2022-01-01T04:30:00.000Z", "2021-04-23T08:00:00.000Z",
+                            "", "", ""}));
+}
+
+TEST_F(ValueTextTest, NullIsEmptyTextWithItsFlag) {
+    TDBQuery query(connection_);
+    query.SetSQL("select * from T where ID = 3");
+    query.Open();
+    EXPECT_FALSE(query.IsNull(0));
+    for (int i = 1; i < query.FieldCount(); ++i) {
+        EXPECT_TRUE(query.IsNull(i)) << query.Field(i).Name;
+        EXPECT_EQ(query.AsString(i), "") << query.Field(i).Name;
+    }
+}
+
+TEST_F(ValueTextTest, ColumnsAreDescribedWithNameAndType) {
+    TDBQuery query(connection_);
+    query.SetSQL("select * from T where 1 = 0");
+    query.Open();
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.RecNo(), 0);
+    const std::vector<std::pair<std::string, TDBFieldType>> expected = {
+        {"ID", TDBFieldType::Integer},      {"N", TDBFieldType::Float},        {"NS", TDBFieldType::Float},
+        {"I", TDBFieldType::Float},         {"BIGN", TDBFieldType::Float},     {"V", TDBFieldType::String},
+        {"NV", TDBFieldType::String},       {"C", TDBFieldType::FixedChar},    {"D", TDBFieldType::DateTime},
+        {"TS", TDBFieldType::TimeStamp},    {"TZ", TDBFieldType::TimeStampTZ}, {"LTZ", TDBFieldType::TimeStampTZ},
+        {"R", TDBFieldType::Bytes},         {"CL", TDBFieldType::Memo},        {"BL", TDBFieldType::Blob}};
+    ASSERT_EQ(query.FieldCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        EXPECT_EQ(query.Field(i).Name, expected[i].first);
+        EXPECT_EQ(query.Field(i).DataType, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(query.FieldIndex("tz"), 10);
+    EXPECT_EQ(query.FieldIndex("nothing"), -1);
+    EXPECT_EQ(query.Field(5).Size, 20);
+    EXPECT_EQ(query.Field(12).Size, 4);
+    EXPECT_THROW(query.AsString(0), EDatabaseError);  // no current row
+    EXPECT_THROW(query.Field(15), std::out_of_range);
+}
+
+TEST_F(ValueTextTest, LargeObjectsLongerThanOneReadArriveWhole) {
+    // Multi-byte characters make sure a piece never splits one.
+    std::string clob;
+    for (int i = 0; i < 30000; ++i) clob += "aé€𝄞 ";
+    oracle_.RunSql("SCOTT", "CREATE TABLE L (CL CLOB, BL BLOB); INSERT INTO L VALUES ('" + clob +
+                                "', randomblob(0)); UPDATE L SET BL = zeroblob(200000);");
+    TDBQuery query(connection_);
+    query.SetSQL("select CL, BL from L");
+    query.Open();
+    EXPECT_EQ(query.AsString(0), clob);
+    EXPECT_EQ(query.AsString(1), std::string(400000, '0'));
+}
+
+TEST_F(ValueTextTest, NumbersTakeOraclesTextForm) {
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE NUMS (K NUMBER(3), N NUMBER);"
+                   "INSERT INTO NUMS VALUES (1, 100000000000000000000.0), (2, 0.00000015), (3, -0.001),"
+                   "(4, 3.14159), (5, 1e50), (6, -9223372036854775808), (7, 2.5e-45);");
+    TDBQuery query(connection_);
+    query.SetSQL("select N from NUMS order by K");
+    query.Open();
+    std::vector<std::string> texts;
+    for (; !query.Eof(); query.Next()) texts.push_back(query.AsString(0));
+    EXPECT_EQ(texts, (std::vector<std::string>{"100000000000000000000", ".00000015", "-.001", "3.14159", "1.0E+50",
+                                               "-9223372036854775808", "2.5E-45"}));
+}
+
+TEST_F(ValueTextTest, SessionFormatsChangedByAStatementApplyToLaterQueries) {
+    TDBQuery command(connection_);
+    command.SetSQL("alter session set NLS_DATE_FORMAT = 'DD.MM.YYYY HH24:MI' NLS_NUMERIC_CHARACTERS = ',.'");
+    command.Execute();
+    TDBQuery query(connection_);
+    query.SetSQL("select D, NS from T where ID = 1");
+    query.Open();
+    EXPECT_EQ(query.AsString(0), "23.04.2021 10:20");
+    EXPECT_EQ(query.AsString(1), "1250,5");
+}
+
+TEST_F(QueryTest, UnknownTableIsTheServersMessageWithTheStatement) {
+    TDBQuery query(connection_);
+    query.SetSQL("select * from NO_SUCH_TABLE");
+    oracle_.ClearTrace();
+    try {
+        query.Open();
+        FAIL() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "ORA-00942: table or view does not exist");
+        EXPECT_EQ(e.ErrorCode(), 942);
+        EXPECT_EQ(e.Action(), "executing statement");
+        EXPECT_EQ(e.Statement(), "select * from NO_SUCH_TABLE");
+        EXPECT_EQ(std::string(e.what()), "ORA-00942: table or view does not exist (while executing statement)");
+    }
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(TraceStartingWith("prepare").size(), TraceStartingWith("release").size());
+}
+
+TEST_F(QueryTest, BrokenQueriesFailWithAnOracleMessageAndLeaveNothingOpen) {
+    for (const char* sql : {"select * fromm BIG", "select ID from BIG where", "select NOPE from BIG",
+                            "select * from BIG;", "select * from BIG where NAME = 'x"}) {
+        TDBQuery query(connection_);
+        query.SetSQL(sql);
+        oracle_.ClearTrace();
+        try {
+            query.Open();
+            ADD_FAILURE() << sql << " opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().rfind("ORA-", 0), 0u) << e.what();
+            EXPECT_NE(e.ErrorCode(), 0) << sql;
+            EXPECT_EQ(e.Statement(), sql);
+        }
+        EXPECT_FALSE(query.Active());
+        EXPECT_EQ(TraceStartingWith("prepare").size(), TraceStartingWith("release").size()) << sql;
+    }
+}
+
+TEST_F(QueryTest, OpenRefusesAStatementThatReturnsNoRowsWithoutRunningIt) {
+    TDBQuery query(connection_);
+    query.SetSQL("delete from BIG");
+    EXPECT_THROW(query.Open(), EDatabaseError);
+    TDBQuery count(connection_);
+    count.SetSQL("select count(*) from BIG");
+    count.Open();
+    EXPECT_EQ(count.AsString(0), "3000");
+}
+
+TEST_F(QueryTest, ExecuteRunsAndCommitsOtherStatements) {
+    TDBQuery command(connection_);
+    command.SetSQL("update BIG set NAME = 'changed' where ID <= 10");
+    command.Execute();
+    EXPECT_EQ(command.RowsAffected(), 10);
+    EXPECT_FALSE(command.Active());
+
+    TDBConnection other;
+    oracle_.Logon(other);
+    TDBQuery check(other);
+    check.SetSQL("select count(*) from BIG where NAME = 'changed'");
+    check.Open();
+    EXPECT_EQ(check.AsString(0), "10");
+}
+
+TEST_F(QueryTest, RecordCountAsksTheServerWhenCountingIsOn) {
+    TDBQuery query(connection_);
+    query.SetSQL("select * from BIG where ID > 1000");
+    query.SetQueryRecCount(true);
+    query.Open();
+    oracle_.ClearTrace();
+    EXPECT_EQ(query.RecordCount(), 2000);
+    EXPECT_EQ(query.RecordCount(), 2000);
+    EXPECT_EQ(TraceStartingWith("execute "),
+              std::vector<std::string>{"execute select count(*) from (select * from BIG where ID > 1000)"});
+    EXPECT_EQ(query.AsString(0), "1001");  // the query itself is untouched
+
+    TDBQuery uncounted(connection_);
+    uncounted.SetSQL("select * from BIG");
+    uncounted.Open();
+    EXPECT_EQ(uncounted.RecordCount(), 50);  // rows fetched so far
+}
+
+TEST_F(QueryTest, RecordCountThatCannotBeTakenIsAnError) {
+    TDBQuery query(connection_);
+    // The trailing comment swallows the closing parenthesis of the count query.
+    query.SetSQL("select * from BIG -- all rows");
+    query.SetQueryRecCount(true);
+    query.Open();
+    try {
+        query.RecordCount();
+        FAIL() << "counted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Action(), "counting records");
+        EXPECT_EQ(e.Statement(), "select count(*) from (select * from BIG -- all rows)");
+    }
+    EXPECT_TRUE(query.Active());
+}
+
+TEST_F(QueryTest, ValueLongerThanItsDeclaredSizeIsReportedNotCut) {
+    // SQLite keeps what Oracle would refuse: 30 characters in a VARCHAR2(2).
+    oracle_.RunSql("SCOTT", "CREATE TABLE SHORT (V VARCHAR2(2)); INSERT INTO SHORT VALUES ('" + std::string(30, 'x') + "');");
+    TDBQuery query(connection_);
+    query.SetSQL("select V from SHORT");
+    try {
+        query.Open();
+        FAIL() << "read a cut value";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Action(), "fetching rows");
+        EXPECT_NE(e.Message().find("column V"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(query.Active());
+}
+
+TEST_F(QueryTest, RowLimitsOfSamplesKeepTheirMeaning) {
+    TDBQuery query(connection_);
+    query.SetSQL("select * from BIG where ROWNUM <= 10");
+    query.Open();
+    int rows = 0;
+    for (; !query.Eof(); query.Next()) ++rows;
+    EXPECT_EQ(rows, 10);
+
+    query.SetSQL("select * from (select ID from BIG where ID > 5 order by ID desc) where ROWNUM <= 3");
+    query.Open();
+    std::vector<std::string> ids;
+    for (; !query.Eof(); query.Next()) ids.push_back(query.AsString(0));
+    EXPECT_EQ(ids, (std::vector<std::string>{"3000", "2999", "2998"}));
+}
+
+TEST_F(QueryTest, ConnectionTestQueryAnswers) {
+    TDBQuery query(connection_);
+    query.SetSQL("select sysdate from dual");
+    query.Open();
+    EXPECT_EQ(query.Field(0).Name, "SYSDATE");
+    EXPECT_EQ(query.Field(0).DataType, TDBFieldType::DateTime);
+    EXPECT_EQ(query.AsString(0).size(), std::string("2021-04-23T10:20:30").size());
+}
+
+}  // namespace
+}  // namespace quarlen
