@@ -1,9 +1,15 @@
 // The MongoDB logon, connection and catalogue against real servers: FerretDB
 // (SCRAM-SHA-1), our Python test server (MONGODB-CR, its refusal, logout) and
 // mongo-java-server 1.41.0 (legacy opcodes) and 1.47.0 (OP_MSG).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +211,66 @@ TEST(FerretDbDictionary, DatabaseNamesFromAnotherDatabase) {
     EXPECT_EQ(factory.GetConnection().RequireWire().Namespace(), "quarlen");
     EXPECT_EQ(factory.GetDictionary().GetCollectionNames(), (std::vector<std::string>{"people"}));
     EXPECT_EQ(factory.GetDictionary().GetFieldNames("people"), (std::vector<std::string>{"_id", "name"}));
+}
+
+// A server that answers every legacy request with one { ok: 1 } document: a
+// listCollections reply without the "cursor" member that newer servers send.
+class OkOnlyServer {
+public:
+    OkOnlyServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~OkOnlyServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+
+private:
+    void Serve() {
+        int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer < 0) return;
+        std::string ok = SaveBSON(*BuildBSONDocument({"ok", 1.0}));
+        for (char header[16]; ::recv(peer, header, sizeof header, MSG_WAITALL) == sizeof header;) {
+            std::int32_t length, requestID;
+            std::memcpy(&length, header, 4);
+            std::memcpy(&requestID, header + 4, 4);
+            std::string body(static_cast<std::size_t>(length) - sizeof header, '\0');
+            if (::recv(peer, body.data(), body.size(), MSG_WAITALL) != static_cast<ssize_t>(body.size())) break;
+            std::int32_t reply[4] = {static_cast<std::int32_t>(36 + ok.size()), requestID + 1000, requestID, 1};
+            std::int32_t fields[5] = {0, 0, 0, 0, 1};  // flags, cursor ID (two words), starting from, returned
+            std::string answer(reinterpret_cast<const char*>(reply), sizeof reply);
+            answer.append(reinterpret_cast<const char*>(fields), sizeof fields).append(ok);
+            ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+        ::close(peer);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(MongoDictionary, CollectionReplyWithoutCursorGivesNoNames) {
+    OkOnlyServer server;
+    TMongoObjectFactory factory;
+    factory.GetConnection().Host = "127.0.0.1";
+    factory.GetConnection().Port = server.Port();
+    factory.GetConnection().Database = "quarlen";
+    factory.GetConnection().Connect();
+    EXPECT_TRUE(factory.GetDictionary().GetCollectionNames().empty());
+    EXPECT_TRUE(factory.GetDictionary().GetDatabaseNames().empty());
+    factory.GetConnection().Disconnect();
 }
 
 // --- Catalogue against mongo-java-server ---------------------------------------------
