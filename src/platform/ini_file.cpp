@@ -308,6 +308,8 @@ std::optional<long long> ParseIniInteger(const std::string& text) {
         pos += 2;
     }
     if (pos >= t.size()) return std::nullopt;
+    // The whole range of a 64-bit integer, so that every value written reads back.
+    const unsigned long long limit = negative ? 1ULL << 63 : (1ULL << 63) - 1;
     unsigned long long value = 0;
     for (; pos < t.size(); ++pos) {
         char c = t[pos];
@@ -317,11 +319,10 @@ std::optional<long long> ParseIniInteger(const std::string& text) {
         else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
         else return std::nullopt;
         // Checked before multiplying: a wrapped value would read as a small number.
-        if (value > ((1ULL << 62) - digit) / base) return std::nullopt;
+        if (value > (limit - digit) / base) return std::nullopt;
         value = value * base + digit;
     }
-    long long signedValue = static_cast<long long>(value);
-    return negative ? -signedValue : signedValue;
+    return static_cast<long long>(negative ? 0 - value : value);
 }
 
 std::string NumericBoolText(bool value) { return value ? "-1" : "0"; }

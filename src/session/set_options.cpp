@@ -57,6 +57,12 @@ void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const std::string&
         }
     }
     if (readSourceKeys) sourceOptions_->LoadFromIni(ini, section);
+    // Loading ends on the first chosen table, as choosing it in the wizard does.
+    // Without a chosen table there is nothing to read a sample of.
+    if (choice_->GetItemCount() > 0) {
+        sourceOptions_->SetItemName(choice_->GetFirstItem());
+        sourceOptions_->Refresh();
+    }
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {

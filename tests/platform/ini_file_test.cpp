@@ -144,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"18446744073709551620", -99},
                       IntegerCase{"0x10000000000000005", -99}));
 
+TEST(IniIntegerTest, TheWholeSixtyFourBitRangeIsRead) {
+    EXPECT_EQ(INT64_MAX, ParseIniInteger("9223372036854775807"));
+    EXPECT_EQ(INT64_MIN, ParseIniInteger("-9223372036854775808"));
+    EXPECT_EQ(INT64_MAX, ParseIniInteger("0x7FFFFFFFFFFFFFFF"));
+    EXPECT_EQ(-255, ParseIniInteger("-0xff"));
+    EXPECT_EQ(std::nullopt, ParseIniInteger("9223372036854775808"));
+    EXPECT_EQ(std::nullopt, ParseIniInteger("-9223372036854775809"));
+    EXPECT_EQ(std::nullopt, ParseIniInteger("0x8000000000000000"));
+    EXPECT_EQ(std::nullopt, ParseIniInteger("-"));
+}
+
 struct BoolCase {
     const char* raw;
     bool defaultValue;
@@ -256,6 +267,15 @@ TEST_F(IniFileTest, AUtf8FileWithByteOrderMarkKeepsIt) {
 TEST_F(IniFileTest, AWindows1252FileIsRead) {
     TIniFile ini(FileWith("[Convert]\r\nName=Caf\xE9 \x80 \x93x\x94\r\n"));
     EXPECT_EQ("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D", ini.ReadString("Convert", "Name", ""));
+}
+
+TEST_F(IniFileTest, AWindows1252FileKeepsItsTextsAfterAWrite) {
+    fs::path file = FileWith("[SourceDB]\r\nUser=Jos\xE9\r\n[Convert]\r\nA=1\r\n");
+    TIniFile ini(file);
+    ini.WriteString("Convert", "Name", "Zo\xC3\xAB");
+    // The file is UTF-8 from now on, the old texts included: never a mix of both.
+    EXPECT_EQ("[SourceDB]\r\nUser=Jos\xC3\xA9\r\n[Convert]\r\nA=1\r\nName=Zo\xC3\xAB\r\n", ReadFileBytes(file));
+    EXPECT_EQ("Jos\xC3\xA9", ini.ReadString("SourceDB", "User", ""));
 }
 
 TEST_F(IniFileTest, LineFeedFilesKeepTheirLineEnds) {

@@ -21,6 +21,8 @@ TEST_F(UserStoreTest, ValuesKeepTheirTypeAndTheirBlanks) {
     for (size_t i = 0; i < texts.size(); ++i) store_.WriteString(key, "T" + std::to_string(i), texts[i]);
     store_.WriteInteger(key, "NotShowLaunch", 1);
     store_.WriteInteger(key, "Big", -5000000000LL);
+    store_.WriteInteger(key, "Max", INT64_MAX);
+    store_.WriteInteger(key, "Min", INT64_MIN);
 
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(texts[i], store_.ReadString(key, "T" + std::to_string(i)).value_or("<missing>")) << i;
@@ -28,6 +30,8 @@ TEST_F(UserStoreTest, ValuesKeepTheirTypeAndTheirBlanks) {
     }
     EXPECT_EQ(1, store_.ReadInteger(key, "notshowlaunch").value_or(0));
     EXPECT_EQ(-5000000000LL, store_.ReadInteger(key, "Big").value_or(0));
+    EXPECT_EQ(INT64_MAX, store_.ReadInteger(key, "Max").value_or(0));
+    EXPECT_EQ(INT64_MIN, store_.ReadInteger(key, "Min").value_or(0));
     EXPECT_FALSE(store_.ReadString(key, "NotShowLaunch").has_value());
     EXPECT_FALSE(store_.ReadString(key, "Missing").has_value());
     EXPECT_FALSE(store_.ReadInteger("Software\\Missing", "Big").has_value());

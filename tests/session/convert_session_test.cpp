@@ -275,6 +275,21 @@ TEST_F(ConvertSessionTest, ManyToManyFilesReadSourceKeysOnlyWithMapColumns) {
     }
 }
 
+TEST_F(ConvertSessionTest, ASetOfTablesLoadsStandingOnItsFirstTable) {
+    test::FakeTables()["T2"] = {{"ID", "NAME"}, {{"1", "a"}}};
+    const std::string keys = "SelectedItems=T2,T3\r\nSourceTable=T9\r\nMapColumns=0\r\n";
+    for (const char* name : {"many.uls", "many.ula"}) {
+        auto s = factory_.CreateSessionFromFile(FileWith(name, "[Convert]\r\n" + keys).string());
+        EXPECT_EQ("T2", Source(*s).SourceTable) << name;
+        EXPECT_EQ((std::vector<std::string>{"ID", "NAME"}), Source(*s).OriginColumns) << name;
+        EXPECT_EQ((std::vector<TSampleRow>{{"1", "a"}}), Source(*s).SampleRows) << name;
+    }
+    // No chosen table: nothing to stand on.
+    auto empty = factory_.CreateSessionFromFile(FileWith("none.uls", "[Convert]\r\nSourceTable=T9\r\n").string());
+    EXPECT_EQ("T9", Source(*empty).SourceTable);
+    EXPECT_EQ(0, Source(*empty).RefreshCount);
+}
+
 TEST_F(ConvertSessionTest, RecentFilesAreKeptMostRecentFirst) {
     auto s = FilledTableSession();
     std::string a = PathOf("a.uld"), b = PathOf("b.uld"), c = PathOf("c.uld");
