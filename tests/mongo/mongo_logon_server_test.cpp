@@ -144,6 +144,17 @@ TEST_F(PythonServerLogon, MongodbCrLogsOnAndLogsOut) {
     EXPECT_EQ(log_.Text().find(kPassword), std::string::npos);
 }
 
+// The failed logout is reported, yet the connection is closed: a server that
+// cannot answer a logout must not leave a connection that never goes away.
+TEST_F(PythonServerLogon, FailedLogoutStillDropsTheWire) {
+    QUARLEN_START_MONGO_PEER(peer, Start({"--fault", "logout=ok0_errmsg"}));
+    ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
+    EXPECT_EQ(Thrown([&] { logon_.Disconnect(); }), "MongoWire: logout failed");
+    EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);
+    EXPECT_FALSE(logon_.IsConnected());
+    EXPECT_NO_THROW(logon_.Disconnect());
+}
+
 TEST_F(PythonServerLogon, RefusedCrFallsThroughToScramSha1) {
     QUARLEN_START_MONGO_PEER(peer, Start({"--no-cr"}));
     ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
