@@ -2,11 +2,27 @@
 
 #include <filesystem>
 
+#include "app/log.h"
 #include "platform/user_store.h"
 
 namespace quarlen {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The recent list is a convenience: a per-user store that cannot be written
+// (a read-only home of a scheduled run) must not stop a session from being
+// saved or loaded.
+void AddToRecent(TMruList& list, const std::string& file) {
+    try {
+        list.Add(file);
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Error("Cannot update the recent session list: " + std::string(e.what()));
+    }
+}
+
+}  // namespace
 
 TMruList::TMruList(std::string subKey) { SetSubKey(std::move(subKey)); }
 
@@ -50,12 +66,12 @@ void TTaskSession::SaveToFile(const std::string& file) {
     FileName = file;
     std::error_code ec;
     if (fs::exists(file, ec)) fs::copy_file(file, file + ".bak", fs::copy_options::overwrite_existing);
-    MruList.Add(FileName);
+    AddToRecent(MruList, FileName);
 }
 
 void TTaskSession::LoadFromFile(const std::string& file) {
     FileName = file;
-    MruList.Add(FileName);
+    AddToRecent(MruList, FileName);
 }
 
 void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {

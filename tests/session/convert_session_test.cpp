@@ -305,6 +305,24 @@ TEST_F(ConvertSessionTest, RecentFilesAreKeptMostRecentFirst) {
     EXPECT_TRUE(NewSession("QueryToMongoCollection")->MruList.Items().empty());
 }
 
+TEST_F(ConvertSessionTest, AnUnwritableRecentListDoesNotStopSaveOrLoad) {
+    fs::path blocked = FileWith("not-a-folder", "x");
+    setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);  // the fixture puts the old value back
+    auto s = FilledTableSession();
+    test::ScopedRecorder log;
+    std::string file = PathOf("emp.uld");
+    s->SaveToFile(file);
+    EXPECT_EQ(kTableSessionFile, ReadFileBytes(file));
+    auto loaded = factory_.CreateSessionFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*s));
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines())
+        if (line.rfind("[error]", 0) == 0) errors.push_back(line);
+    const std::string expected = "[error]\tCannot update the recent session list: Cannot create \"" +
+                                 (blocked / "Quarlen").string() + "\"";
+    EXPECT_EQ((std::vector<std::string>{expected, expected}), errors);
+}
+
 TEST_F(ConvertSessionTest, TheRecentListHoldsAtMostTenFiles) {
     TMruList list("TableToCollectionSessions");
     for (int i = 0; i < 12; ++i) list.Add("f" + std::to_string(i));
