@@ -95,6 +95,8 @@ struct TConnectStringCase {
     const char* Expected;
 };
 
+void PrintTo(const TConnectStringCase& c, std::ostream* out) { *out << c.Server << " Direct=" << c.Direct << " Port=" << c.Port; }
+
 class ConnectStringTest : public ::testing::TestWithParam<TConnectStringCase> {};
 
 TEST_P(ConnectStringTest, IsBuiltFromServerTextAndOptions) {

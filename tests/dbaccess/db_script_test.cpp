@@ -17,6 +17,8 @@ struct TSplitCase {
     std::vector<std::string> Statements;
 };
 
+void PrintTo(const TSplitCase& c, std::ostream* out) { *out << c.Name; }
+
 class SplitTest : public ::testing::TestWithParam<TSplitCase> {};
 
 TEST_P(SplitTest, StatementsEndWhereTheScriptSyntaxSays) {
@@ -134,6 +136,15 @@ TEST_F(ScriptTest, FailingStatementIsReportedWithItsTextAndStopsTheRun) {
     EXPECT_EQ(reported, std::vector<std::string>{"select * from NOPE => ORA-00942: table or view does not exist"});
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(Count("EMP"), "3");
+}
+
+TEST_F(ScriptTest, SessionSettingOfTheScriptAppliesToItsQuery) {
+    oracle_.RunSql("HR", "CREATE TABLE JOBS (CODE VARCHAR2(10)); INSERT INTO JOBS VALUES ('CLERK');");
+    TDBScript script(connection_);
+    script.SetSQL("alter session set CURRENT_SCHEMA = HR;\nselect CODE, SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from JOBS");
+    script.Execute();
+    EXPECT_EQ(script.DataSet().AsString(0), "CLERK");
+    EXPECT_EQ(script.DataSet().AsString(1), "HR");
 }
 
 TEST_F(ScriptTest, PlsqlBlockRunsAsOneStatement) {

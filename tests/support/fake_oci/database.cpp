@@ -133,29 +133,46 @@ Database::Database(const fs::path& dir, const std::string& user, const std::stri
 
 Database::~Database() { sqlite3_close_v2(db_); }
 
+std::vector<std::string> Database::SchemaFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".db" && IsSchemaName(stem) && stem != "SYS") names.push_back(stem);
+    }
+    return names;
+}
+
+void Database::AttachSchema(const std::string& name) {
+    std::string file = name == "SYS" ? ":memory:" : (dir_ / (name + ".db")).string();
+    sqlite3_stmt* stmt = Prepare("ATTACH DATABASE ?1 AS " + QuoteName(name));
+    sqlite3_bind_text(stmt, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    Finish(stmt, sqlite3_step(stmt));
+}
+
 // The current schema is attached first so that unqualified names find its
 // objects before the catalogue's; the other schemas follow by name.
 void Database::Attach() {
-    schemas_.clear();
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".db" && IsSchemaName(stem)) schemas_.push_back(stem);
-    }
+    schemas_ = SchemaFiles();
     if (std::find(schemas_.begin(), schemas_.end(), user_) == schemas_.end()) schemas_.push_back(user_);
     std::sort(schemas_.begin(), schemas_.end());
-
-    std::vector<std::string> order{currentSchema_, "SYS"};
+    AttachSchema(currentSchema_);
+    AttachSchema("SYS");
     for (const std::string& schema : schemas_) {
-        if (schema != currentSchema_ && schema != "SYS") order.push_back(schema);
+        if (schema != currentSchema_) AttachSchema(schema);
     }
-    for (const std::string& name : order) {
-        std::string file = name == "SYS" ? ":memory:" : (dir_ / (name + ".db")).string();
-        sqlite3_stmt* stmt = Prepare("ATTACH DATABASE ?1 AS " + QuoteName(name));
-        sqlite3_bind_text(stmt, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-        Finish(stmt, sqlite3_step(stmt));
-    }
-    schemas_.erase(std::remove(schemas_.begin(), schemas_.end(), "SYS"), schemas_.end());
     catalogVersions_.clear();
+}
+
+// Schema files made after logon join the session, as new users would.
+void Database::AttachNewSchemas() {
+    bool added = false;
+    for (const std::string& name : SchemaFiles()) {
+        if (std::find(schemas_.begin(), schemas_.end(), name) != schemas_.end()) continue;
+        AttachSchema(name);
+        schemas_.push_back(name);
+        added = true;
+    }
+    if (added) std::sort(schemas_.begin(), schemas_.end());
 }
 
 void Database::Detach() {
@@ -202,6 +219,7 @@ std::string Database::SchemaVersions() {
 }
 
 void Database::RefreshCatalog() {
+    AttachNewSchemas();
     std::string versions = SchemaVersions();
     if (versions == catalogVersions_) return;
     BuildCatalog(*this, schemas_);

@@ -49,7 +49,10 @@ public:
     void Finish(sqlite3_stmt* stmt, int stepResult);
 
 private:
+    std::vector<std::string> SchemaFiles() const;
+    void AttachSchema(const std::string& name);
     void Attach();
+    void AttachNewSchemas();
     void Detach();
     std::string SchemaVersions();
 
