@@ -43,6 +43,71 @@ private:
     void* param_ = nullptr;
 };
 
+struct TColumnDescribe {
+    std::string Name;
+    ub2 Type = 0;
+    ub2 DataSize = 0;
+    ub2 CharSize = 0;
+    sb2 Precision = 0;
+    sb1 Scale = 0;
+    ub1 CharsetForm = SQLCS_IMPLICIT;
+};
+
+// The field a described column becomes and the buffer its values are fetched into.
+void LayOut(const TColumnDescribe& column, TDBField& field, TOciColumnBuffer& buffer) {
+    field.Name = column.Name;
+    field.OracleType = column.Type;
+    field.Precision = column.Precision;
+    field.Scale = column.Scale;
+    buffer.CharsetForm = column.CharsetForm;
+    buffer.Size = kFormattedTextBytes;
+    switch (column.Type) {
+        case SQLT_CHR:
+        case SQLT_AFC:
+            field.DataType = column.Type == SQLT_AFC ? TDBFieldType::FixedChar : TDBFieldType::String;
+            field.Size = column.CharSize;
+            buffer.Size = std::clamp<sb4>(std::max<sb4>(column.DataSize, column.CharSize) * kMaxBytesPerCharacter, 1,
+                                          kLongBytes);
+            break;
+        case SQLT_NUM: field.DataType = NumberType(column.Precision, column.Scale); break;
+        case SQLT_IBFLOAT:
+        case SQLT_IBDOUBLE: field.DataType = TDBFieldType::Float; break;
+        case SQLT_DAT: field.DataType = TDBFieldType::DateTime; break;
+        case SQLT_TIMESTAMP: field.DataType = TDBFieldType::TimeStamp; break;
+        case SQLT_TIMESTAMP_TZ:
+        case SQLT_TIMESTAMP_LTZ: field.DataType = TDBFieldType::TimeStampTZ; break;
+        case SQLT_INTERVAL_YM:
+        case SQLT_INTERVAL_DS: field.DataType = TDBFieldType::String; break;
+        case SQLT_RID:
+        case SQLT_RDD:
+        case SQLT_UROWID:
+            field.DataType = TDBFieldType::String;
+            buffer.Size = kRowidTextBytes;
+            break;
+        case SQLT_BIN:
+            field.DataType = TDBFieldType::Bytes;
+            field.Size = column.DataSize;
+            buffer.DefineType = SQLT_BIN;
+            buffer.Size = std::max<sb4>(column.DataSize, 1);
+            break;
+        case SQLT_LNG:
+        case SQLT_LBI:
+            field.DataType = column.Type == SQLT_LNG ? TDBFieldType::Memo : TDBFieldType::Blob;
+            buffer.DefineType = column.Type;
+            buffer.Size = kLongBytes;
+            break;
+        case SQLT_CLOB:
+        case SQLT_BLOB:
+            field.DataType = column.Type == SQLT_CLOB ? TDBFieldType::Memo : TDBFieldType::Blob;
+            buffer.DefineType = column.Type;
+            buffer.Size = sizeof(OCILobLocator*);
+            break;
+        default:
+            throw EDatabaseError("describing the result", "Column " + column.Name + " has the Oracle data type " +
+                                                              std::to_string(column.Type) + ", which cannot be read as text");
+    }
+}
+
 }  // namespace
 
 TOciStatement::TOciStatement(TOciSession& session, const std::string& sql) : session_(session), api_(session.Api()) {
@@ -67,7 +132,7 @@ TOciStatement::~TOciStatement() {
 }
 
 void TOciStatement::FreeLocators() {
-    for (TColumnBuffer& buffer : buffers_) {
+    for (TOciColumnBuffer& buffer : buffers_) {
         for (OCILobLocator* locator : buffer.Locators) {
             if (locator) api_.DescriptorFree(locator, OCI_DTYPE_LOB);
         }
@@ -106,87 +171,33 @@ void TOciStatement::Describe() {
     session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, error), action);
     for (ub4 position = 1; position <= count; ++position) {
         TParam param(session_, stmt_, position);
-        ub2 type = 0, dataSize = 0, charSize = 0;
-        sb2 precision = 0;
-        sb1 scale = 0;
-        ub1 form = SQLCS_IMPLICIT;
+        auto get = [&](void* value, ub4* size, ub4 attribute) {
+            session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, value, size, attribute, error), action);
+        };
+        TColumnDescribe column;
         OraText* name = nullptr;
         ub4 nameLength = 0;
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &form, nullptr, OCI_ATTR_CHARSET_FORM, error), action);
-        session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, error), action);
+        get(&column.Type, nullptr, OCI_ATTR_DATA_TYPE);
+        get(&column.DataSize, nullptr, OCI_ATTR_DATA_SIZE);
+        get(&column.CharSize, nullptr, OCI_ATTR_CHAR_SIZE);
+        get(&column.Precision, nullptr, OCI_ATTR_PRECISION);
+        get(&column.Scale, nullptr, OCI_ATTR_SCALE);
+        get(&column.CharsetForm, nullptr, OCI_ATTR_CHARSET_FORM);
+        get(&name, &nameLength, OCI_ATTR_NAME);
+        column.Name.assign(reinterpret_cast<const char*>(name), nameLength);
 
-        TDBField field;
-        field.Name.assign(reinterpret_cast<const char*>(name), nameLength);
-        field.OracleType = type;
-        field.Precision = precision;
-        field.Scale = scale;
-        TColumnBuffer buffer;
-        buffer.CharsetForm = form;
-        buffer.Size = kFormattedTextBytes;
-        switch (type) {
-            case SQLT_CHR:
-            case SQLT_AFC:
-                field.DataType = type == SQLT_AFC ? TDBFieldType::FixedChar : TDBFieldType::String;
-                field.Size = charSize;
-                buffer.Size = std::clamp<sb4>(std::max<sb4>(dataSize, charSize) * kMaxBytesPerCharacter, 1, kLongBytes);
-                break;
-            case SQLT_NUM:
-                field.DataType = NumberType(precision, scale);
-                break;
-            case SQLT_IBFLOAT:
-            case SQLT_IBDOUBLE:
-                field.DataType = TDBFieldType::Float;
-                break;
-            case SQLT_DAT: field.DataType = TDBFieldType::DateTime; break;
-            case SQLT_TIMESTAMP: field.DataType = TDBFieldType::TimeStamp; break;
-            case SQLT_TIMESTAMP_TZ:
-            case SQLT_TIMESTAMP_LTZ: field.DataType = TDBFieldType::TimeStampTZ; break;
-            case SQLT_INTERVAL_YM:
-            case SQLT_INTERVAL_DS: field.DataType = TDBFieldType::String; break;
-            case SQLT_RID:
-            case SQLT_RDD:
-            case SQLT_UROWID:
-                field.DataType = TDBFieldType::String;
-                buffer.Size = kRowidTextBytes;
-                break;
-            case SQLT_BIN:
-                field.DataType = TDBFieldType::Bytes;
-                field.Size = dataSize;
-                buffer.DefineType = SQLT_BIN;
-                buffer.Size = std::max<sb4>(dataSize, 1);
-                break;
-            case SQLT_LNG:
-            case SQLT_LBI:
-                field.DataType = type == SQLT_LNG ? TDBFieldType::Memo : TDBFieldType::Blob;
-                buffer.DefineType = type;
-                buffer.Size = kLongBytes;
-                break;
-            case SQLT_CLOB:
-            case SQLT_BLOB:
-                field.DataType = type == SQLT_CLOB ? TDBFieldType::Memo : TDBFieldType::Blob;
-                buffer.DefineType = type;
-                buffer.Size = sizeof(OCILobLocator*);
-                break;
-            default:
-                throw EDatabaseError(action, "Column " + field.Name + " has the Oracle data type " +
-                                                 std::to_string(type) + ", which cannot be read as text");
-        }
-        fields_.push_back(std::move(field));
-        buffers_.push_back(std::move(buffer));
+        TDBField& field = fields_.emplace_back();
+        TOciColumnBuffer& buffer = buffers_.emplace_back();
+        LayOut(column, field, buffer);
     }
 }
 
 void TOciStatement::DefineBuffers(ub4 fetchRows) {
     size_t rowBytes = 1;
-    for (const TColumnBuffer& buffer : buffers_) rowBytes += static_cast<size_t>(buffer.Size);
+    for (const TOciColumnBuffer& buffer : buffers_) rowBytes += static_cast<size_t>(buffer.Size);
     arraySize_ = static_cast<ub4>(std::clamp<size_t>(kMaxBufferBytes / rowBytes, 1, std::max<ub4>(fetchRows, 1)));
     for (size_t i = 0; i < buffers_.size(); ++i) {
-        TColumnBuffer& buffer = buffers_[i];
+        TOciColumnBuffer& buffer = buffers_[i];
         buffer.Indicators.assign(arraySize_, 0);
         buffer.Lengths.assign(arraySize_, 0);
         buffer.ReturnCodes.assign(arraySize_, 0);
@@ -230,7 +241,7 @@ ub4 TOciStatement::FetchBlock() {
 
 void TOciStatement::CheckTruncation(ub4 rows) const {
     for (size_t i = 0; i < buffers_.size(); ++i) {
-        const TColumnBuffer& buffer = buffers_[i];
+        const TOciColumnBuffer& buffer = buffers_[i];
         if (!buffer.Locators.empty()) continue;
         for (ub4 row = 0; row < rows; ++row) {
             if (buffer.ReturnCodes[row] == ORA_VALUE_TRUNCATED) {
@@ -245,7 +256,7 @@ bool TOciStatement::IsNull(size_t column, ub4 row) const { return buffers_[colum
 
 void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
     out.clear();
-    const TColumnBuffer& buffer = buffers_[column];
+    const TOciColumnBuffer& buffer = buffers_[column];
     if (buffer.Indicators[row] == -1) return;
     const bool isLob = !buffer.Locators.empty();
     const char* data = isLob ? nullptr : buffer.Data.data() + static_cast<size_t>(buffer.Size) * row;
@@ -280,7 +291,7 @@ void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
 
 // Reads a whole LOB by polling: the first piece asks for everything from
 // offset 1, and further pieces follow while OCI answers OCI_NEED_DATA.
-void TOciStatement::ReadLob(const TColumnBuffer& buffer, ub4 row, std::string& out) {
+void TOciStatement::ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string& out) {
     const char* action = "reading a LOB";
     OCILobLocator* locator = buffer.Locators[row];
     oraub8 length = 0;

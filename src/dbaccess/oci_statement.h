@@ -11,6 +11,18 @@
 
 namespace quarlen::oci {
 
+// The define buffer of one result column for an array fetch.
+struct TOciColumnBuffer {
+    ub2 DefineType = SQLT_CHR;
+    ub1 CharsetForm = SQLCS_IMPLICIT;
+    sb4 Size = 0;  // bytes of one row's value
+    std::vector<char> Data;
+    std::vector<sb2> Indicators;
+    std::vector<ub2> Lengths;
+    std::vector<ub2> ReturnCodes;
+    std::vector<OCILobLocator*> Locators;
+};
+
 class TOciStatement {
 public:
     // Prepares the text; nothing reaches the server before Execute.
@@ -38,21 +50,10 @@ public:
     void ValueText(size_t column, ub4 row, std::string& out);
 
 private:
-    struct TColumnBuffer {
-        ub2 DefineType = SQLT_CHR;
-        ub1 CharsetForm = SQLCS_IMPLICIT;
-        sb4 Size = 0;
-        std::vector<char> Data;
-        std::vector<sb2> Indicators;
-        std::vector<ub2> Lengths;
-        std::vector<ub2> ReturnCodes;
-        std::vector<OCILobLocator*> Locators;
-    };
-
     void Describe();
     void DefineBuffers(ub4 fetchRows);
     void CheckTruncation(ub4 rows) const;
-    void ReadLob(const TColumnBuffer& buffer, ub4 row, std::string& out);
+    void ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string& out);
     void FreeLocators();
 
     TOciSession& session_;
@@ -62,7 +63,7 @@ private:
     bool exhausted_ = false;
     ub4 arraySize_ = 0;
     std::vector<TDBField> fields_;
-    std::vector<TColumnBuffer> buffers_;
+    std::vector<TOciColumnBuffer> buffers_;
     std::vector<char> lobChunk_;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/date_time.h"
+
 namespace quarlen {
 
 void AppendHexText(const void* bytes, size_t size, std::string& out) {
@@ -28,28 +30,6 @@ bool Digits(std::string_view text, size_t pos, size_t count, int& value) {
     return true;
 }
 
-// Days since 1970-01-01 of a Gregorian date, and back (Howard Hinnant's algorithms).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 }  // namespace
 
 std::string UtcTimestampText(std::string_view text) {
@@ -70,14 +50,15 @@ std::string UtcTimestampText(std::string_view text) {
         !Digits(offset, 1, 2, offsetHours) || !Digits(offset, 4, 2, offsetMinutes)) {
         return std::string(text);
     }
+    if (!IsValidDate(year, month, day)) return std::string(text);
     int64_t shift = (offsetHours * 60 + offsetMinutes) * (offset[0] == '-' ? -1 : 1);
-    int64_t minutes = DaysFromCivil(year, month, day) * 1440 + hour * 60 + minute - shift;
+    int64_t minutes = static_cast<int64_t>(EncodeDate(year, month, day)) * 1440 + hour * 60 + minute - shift;
     int64_t days = minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440;
     int64_t inDay = minutes - days * 1440;
-    CivilFromDays(days, year, month, day);
+    DateTimeParts date = DecodeDateTime(static_cast<TDateTime>(days));
     char head[24];
-    std::snprintf(head, sizeof head, "%04d-%02d-%02dT%02d:%02d", year, month, day, static_cast<int>(inDay / 60),
-                  static_cast<int>(inDay % 60));
+    std::snprintf(head, sizeof head, "%04d-%02d-%02dT%02d:%02d", date.year, date.month, date.day,
+                  static_cast<int>(inDay / 60), static_cast<int>(inDay % 60));
     return std::string(head) + std::string(text.substr(16, end - 16)) + "Z";
 }
 
