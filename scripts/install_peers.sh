@@ -16,15 +16,17 @@ ferretdb_version=1.24.2
 log() { echo "install_peers: $*"; }
 
 # Copies mongo-java-server with its runtime dependencies into <dir>/lib and
-# compiles the launcher against them into <dir>/classes.
+# compiles the launcher against them into <dir>/classes (again whenever the
+# launcher's source is newer than its class).
 install_java_server() {
   local version=$1
   local dir=$cache/mongo-java-server-$version
-  [ -f "$dir/.installed" ] && return 0
-  log "fetching mongo-java-server $version"
-  rm -rf "$dir"
-  mkdir -p "$dir/lib" "$dir/classes"
-  cat >"$dir/pom.xml" <<EOF
+  local launcher=$root/tests/support/peers/QuarlenMongoPeer.java
+  if [ ! -f "$dir/.installed" ]; then
+    log "fetching mongo-java-server $version"
+    rm -rf "$dir"
+    mkdir -p "$dir/lib"
+    cat >"$dir/pom.xml" <<EOF
 <project xmlns="http://maven.apache.org/POM/4.0.0">
   <modelVersion>4.0.0</modelVersion>
   <groupId>quarlen.peers</groupId>
@@ -39,10 +41,14 @@ install_java_server() {
   </dependencies>
 </project>
 EOF
-  mvn -q -B -Dstyle.color=never -f "$dir/pom.xml" dependency:copy-dependencies \
-    -DincludeScope=runtime -DoutputDirectory="$dir/lib"
-  javac -d "$dir/classes" -cp "$dir/lib/*" "$root/tests/support/peers/QuarlenMongoPeer.java"
-  touch "$dir/.installed"
+    mvn -q -B -Dstyle.color=never -f "$dir/pom.xml" dependency:copy-dependencies \
+      -DincludeScope=runtime -DoutputDirectory="$dir/lib"
+    touch "$dir/.installed"
+  fi
+  if [ ! "$dir/classes/QuarlenMongoPeer.class" -nt "$launcher" ]; then
+    mkdir -p "$dir/classes"
+    javac -d "$dir/classes" -cp "$dir/lib/*" "$launcher"
+  fi
 }
 
 # The module archive leaves out the version file that the program checks at

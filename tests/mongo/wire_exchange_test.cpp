@@ -3,8 +3,10 @@
 // legacy opcodes and on OP_MSG.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "mongo/mongo_wire.h"
 #include "mongo/mongo_wire_query.h"
@@ -247,6 +249,34 @@ TEST_P(WireModes, SingleBatchWithoutCursorNeedsNoFurtherRequest) {
     EXPECT_FALSE(cursor.Next(row));
     EXPECT_EQ(peer_->Records().size(), before + 2);
     EXPECT_EQ(MessageOf<EMongoException>([&] { cursor.Next(nullptr); }), "MongoWireQuery.Next: Doc required");
+}
+
+// Commands and cursors of two threads share the one request buffer and the
+// reply queue of the connection.
+TEST_P(WireModes, CommandsAndCursorsFromTwoThreadsStayApart) {
+    InsertNumbers("rows", 20);
+    std::atomic<int> failures{0};
+    std::thread commands([&] {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                if (wire_->Get("rows", Doc({"_id", i % 20}))->GetItem("_id").AsInt64() != i % 20) ++failures;
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        TMongoWireQuery cursor(*wire_);
+        cursor.SetNumberToReturn(3);
+        cursor.Query("rows");
+        IBSONDocumentPtr row = NewBSONDocument();
+        int count = 0;
+        while (cursor.Next(row)) EXPECT_EQ(row->GetItem("_id").AsInt64(), count++);
+        EXPECT_EQ(count, 20);
+    }
+    commands.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(wire_->Ping());
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, WireModes, testing::Values("5", "8"),

@@ -693,9 +693,23 @@ def parse_options(argv):
     return parser.parse_args(argv)
 
 
+def exit_with_parent():
+    """Ends the server when the test that started it is gone (a test killed
+    by a timeout cannot stop its peers)."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main(argv):
     options = parse_options(argv)
     server = Server(options)
+    exit_with_parent()
     print("listening on %s:%d" % (options.host, options.port), flush=True)
     server.serve_forever()
 
