@@ -59,8 +59,9 @@ public:
     TMongoWire(const TMongoWire&) = delete;
     TMongoWire& operator=(const TMongoWire&) = delete;
 
-    // (Re)connects the socket to host:port; raises EMongoConnectFailed
-    // "MongoWire: failed to connect to "host:port"" when it cannot.
+    // (Re)connects the socket to host:port and, unless turned off, asks the
+    // server for its wire version. A host that cannot be resolved or reached
+    // raises ETcpSocketError with the system's message.
     void Open(const std::string& host, int port);
     bool Connected() const { return socket_.Connected(); }
 
