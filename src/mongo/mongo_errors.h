@@ -12,7 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Open could not reach the server.
+// The server could not be reached. Open reports socket failures as the
+// socket's own ETcpSocketError with the system's message.
 class EMongoConnectFailed : public EMongoException {
 public:
     using EMongoException::EMongoException;

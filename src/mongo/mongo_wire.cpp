@@ -59,9 +59,8 @@ void TMongoWire::Open(const std::string& host, int port) {
     socket_.Disconnect();
     ClearQueue();
     maxWireVersion_ = 0;
+    // Connect raises with the system's message when it cannot connect.
     socket_.Connect(host, port);
-    if (!socket_.Connected())
-        throw EMongoConnectFailed("MongoWire: failed to connect to \"" + host + ":" + std::to_string(port) + "\"");
     socket_.SetNoDelay(true);
     if (options_.Handshake) Handshake();
 }
