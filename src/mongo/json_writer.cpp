@@ -23,8 +23,8 @@ void AppendFloat(std::string& out, double value) {
         out += "null";
         return;
     }
-    if (value == 0) {
-        out += std::signbit(value) ? "-0" : "0";
+    if (value == 0) {  // negative zero too, which would read back as the integer 0 anyway
+        out += "0";
         return;
     }
     char buffer[32];

@@ -1,6 +1,7 @@
 // libFuzzer target: reading untrusted JSON text into a document. Whatever
-// reads must write as JSON and BSON; the JSON written must read back to the
-// same BSON.
+// reads must write as JSON and BSON, and the JSON written must read back and
+// write again to the same text (dates come back as texts and integral
+// doubles as integers, so the BSON may differ, the text may not).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,17 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EJsonDecodeException&) {
         return 0;
     }
+    try {
+        SaveBSON(*document);
+    } catch (const EBSONException&) {
+        // Keys with a zero character and dates outside any calendar have no BSON form.
+    } catch (const std::runtime_error&) {
+        // GUID-shaped texts with bad digits do not convert.
+    }
     std::string json;
-    std::string bson;
     try {
         json = BsonToJson(*document);
-        bson = SaveBSON(*document);
-    } catch (const std::runtime_error&) {
-        // Keys with a zero character, GUID-shaped texts with bad digits and
-        // dates past year 9999 have no BSON or JSON form; they are refused.
-        return 0;
+    } catch (const EJsonEncodeException&) {
+        return 0;  // dates outside years 1 to 9999
     }
     IBSONDocumentPtr back = JsonToBson(json);
-    if (SaveBSON(*back) != bson) std::abort();
+    if (BsonToJson(*back) != json) std::abort();
     return 0;
 }

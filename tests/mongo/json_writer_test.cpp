@@ -50,6 +50,7 @@ TEST(JsonWriterTest, WritesNumbersInTheGeneralForm) {
         {TVariant(1.5e-6), "1.5E-6"},
         {TVariant(1e-300), "1E-300"},
         {TVariant(0.0), "0"},
+        {TVariant(-0.0), "0"},
         {TVariant(std::numeric_limits<double>::quiet_NaN()), "null"},
         {TVariant(std::numeric_limits<double>::infinity()), "null"},
         {TVariant(-std::numeric_limits<double>::infinity()), "null"},
