@@ -8,6 +8,7 @@ packages=(
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
   libbson-dev libbenchmark-dev
   python3 python3-pymongo python3-mockupdb
+  openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef
 )
 
