@@ -1,0 +1,126 @@
+// The reader of database rows: it runs the SQL text that the source options
+// give it, counts the rows, and hands the row loop one record at a time as
+// texts. TDBReader holds what is neutral to the database kind; TUniDBReader
+// reads through the access layer (src/dbaccess).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/data_reader.h"
+
+namespace quarlen {
+
+class TDBConnection;
+class TDBHelper;
+class TDBQuery;
+class TDBScript;
+
+inline constexpr const char* kTableSourceKind = "Table";
+inline constexpr const char* kQuerySourceKind = "Query";
+
+class TDBReader : public TDataReader {
+public:
+    std::string ClassName() const override { return "TDBReader"; }
+
+    // "Table" or "Query".
+    const std::string& SourceKind() const { return sourceKind_; }
+    void SetSourceKind(std::string kind) { sourceKind_ = std::move(kind); }
+    const std::string& Sql() const { return sql_; }
+    void SetSql(std::string sql) { sql_ = std::move(sql); }
+    // The source table of a table source; empty for a query.
+    const std::string& SchemaName() const { return schemaName_; }
+    void SetSchemaName(std::string name) { schemaName_ = std::move(name); }
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string name) { tableName_ = std::move(name); }
+    const std::vector<std::string>& FieldNames() const { return fieldNames_; }
+
+    std::int64_t GetRecordCount() override { return recordCount_; }
+    int GetFieldCount() override { return static_cast<int>(fieldNames_.size()); }
+    // "From Table: schema.table", or "From Query: " + the shortened SQL.
+    std::string GetSourceDesc() override;
+    // <documents>/Quarlen/<table in lower case>_bad.csv; the folder is created.
+    std::string GetBadFileName() override;
+
+protected:
+    std::string sourceKind_;
+    std::string sql_;
+    std::string schemaName_;
+    std::string tableName_;
+    // 0 after creation and after Close, -1 when counting failed.
+    std::int64_t recordCount_ = 0;
+    // The result's column names, filled by the first open and kept until Close.
+    std::vector<std::string> fieldNames_;
+};
+
+// A query text as a description shows it: a text longer than 256 characters
+// becomes its first 40 characters, "   ......   " and its last 20.
+std::string ShortenedSqlText(const std::string& sql);
+
+// The bad-rows file of a table in a folder. Characters that would lead out of
+// the folder ("/", NUL) become "_".
+std::filesystem::path BadFilePath(const std::filesystem::path& folder, const std::string& tableName);
+
+class TUniDBReader : public TDBReader {
+public:
+    TUniDBReader();
+    ~TUniDBReader() override;
+
+    std::string ClassName() const override { return "TUniDBReader"; }
+
+    // Runs Sql through the script runner: the rows of its last query are read.
+    // Raises the error of the failing statement after logging it.
+    void Open() override;
+    void Close() override;
+    // A query source reads Sql with a row limit (kept in Sql); a table source
+    // opens as Open does. Failures leave the reader without rows.
+    void OpenFirst(int count) override;
+    // Raises "Query is nil", "Query is not active" or "Query is end" when
+    // asked for the first record while not standing on it.
+    void GotoIndex(std::int64_t index) override;
+    bool HasNext() override;
+    // The record index grows only once the cursor has moved.
+    void Next() override;
+    std::string GetFieldName(int i) override;
+    std::string GetValue(int i) override;
+    // Before the reader is opened the rows of Sql are counted on demand, so
+    // that a row window can be checked against the total while a run is
+    // prepared. A text of several statements is not counted before it runs
+    // (its earlier statements may change what the last one reads): -1.
+    std::int64_t GetRecordCount() override;
+
+    void SetFetchRows(int count);
+    int GetFetchRows() const { return fetchRows_; }
+    // Counts the rows of the open query (see CountRecordsOf).
+    void CountRecords();
+    // Binds the reader to a connection (not owned) and creates the helper of
+    // its provider.
+    void SetConnection(TDBConnection* connection);
+    TDBConnection* Connection() const { return connection_; }
+
+private:
+    TDBQuery& NewQuery();
+    // The access layer's own count of query when the helper allows it, else
+    // "select count(1) from (<Sql>) a"; -1 when both fail. Never raises.
+    std::int64_t CountRecordsOf(TDBQuery& query);
+    void FillFieldNames();
+    void LogScriptError(const std::string& statement, const std::exception& error) const;
+
+    TDBConnection* connection_ = nullptr;
+    std::unique_ptr<TDBHelper> helper_;
+    std::unique_ptr<TDBQuery> query_;
+    std::unique_ptr<TDBScript> script_;
+    int fetchRows_ = 50;
+    bool open_ = false;
+};
+
+// Date-time texts of the access layer in the fixed forms used when the
+// process-wide canonical date-time flag is set: a DATE "yyyy-mm-dd hh:nn:ss",
+// a TIMESTAMP "yyyy-mm-dd hh:nn:ss.<fraction>", a time-zone-aware one the
+// same with " hh:mm" of its offset. Other texts come back unchanged.
+std::string CanonicalDateTimeText(const std::string& text, bool withOffset);
+
+}  // namespace quarlen
