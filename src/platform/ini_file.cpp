@@ -40,7 +40,9 @@ struct KeyLine {
 bool IsSectionLine(const std::string& line, std::string* name) {
     std::string t = Trim(line);
     if (t.size() < 2 || t.front() != '[') return false;
-    size_t close = t.find(']');
+    // A name may hold "]" (a remembered connection "a]b@db"): a line that
+    // ends with "]" closes at its end.
+    size_t close = t.back() == ']' ? t.size() - 1 : t.find(']');
     if (close == std::string::npos) return false;
     if (name) *name = Trim(t.substr(1, close - 1));
     return true;

@@ -51,8 +51,11 @@ TEST_F(UserStoreTest, SubKeysAreListedInCreationOrderAndDeletedWithTheirKey) {
     store_.WriteString(list + "\\hr@db:1521:ORCL", "User", "hr");
     store_.WriteString(list + "2\\other", "User", "x");  // shares a prefix, is no sub-key
     store_.WriteString("Software\\Corvane\\MongoList\\m", "User", "m");
+    store_.WriteString(list + "\\a]b@db", "User", "a]b");  // a user name may hold "]"
 
-    EXPECT_EQ((std::vector<std::string>{"scott@db:1521:ORCL", "hr@db:1521:ORCL"}), store_.SubKeyNames(list));
+    EXPECT_EQ((std::vector<std::string>{"scott@db:1521:ORCL", "hr@db:1521:ORCL", "a]b@db"}),
+              store_.SubKeyNames(list));
+    EXPECT_EQ("a]b", store_.ReadString(list + "\\a]b@db", "User").value_or("<missing>"));
     EXPECT_TRUE(store_.KeyExists(list));  // only sub-keys hold values
     EXPECT_TRUE(store_.KeyExists("software\\corvane\\oraclelist\\SCOTT@DB:1521:ORCL"));
     EXPECT_EQ((std::vector<std::string>{"User"}), store_.ValueNames(list + "\\scott@db:1521:ORCL"));
