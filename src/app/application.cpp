@@ -11,6 +11,10 @@
 #include "convert/export_settings.h"
 #include "convert/run_mode.h"
 #include "mongo/mongo_object_factory.h"
+#include "oracle/db_dictionary.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_logon_option.h"
+#include "oracle/db_object_factory.h"
 #include "platform/folders.h"
 #include "platform/user_store.h"
 
@@ -57,6 +61,7 @@ void RunUnitStartups() {
         TLog::GetLogger().Debug(e.what());
     }
     ShowLaunch();
+    RegisterOracleClasses();
 }
 
 bool ShowLaunch() {
@@ -195,6 +200,7 @@ std::unique_ptr<TConvertSessionObjectFactory> TRARiRezez::CreateSessionObjectFac
 // The database object factory and its convert factory join here with the
 // Oracle subsystem.
 void TRARiRezez::CreateObjectFactories() {
+    dbFactory_ = std::make_unique<TDBObjectFactory>("Oracle");
     mongoFactory_ = std::make_unique<TMongoObjectFactory>();
     mongoConvertFactory_ = std::make_unique<TMongoConvertObjectFactory>();
     mongoConvertFactory_->SetConnection(&mongoFactory_->GetConnection());
@@ -204,6 +210,11 @@ void TRARiRezez::CreateObjectFactories() {
 void TRARiRezez::FreeObjectFactories() {
     mongoConvertFactory_.reset();
     mongoFactory_.reset();
+    dbFactory_.reset();
+}
+
+TLogonOption* TRARiRezez::GetSourceLogonOption() {
+    return dbFactory_ ? &dbFactory_->GetLogon().GetLogonOption() : nullptr;
 }
 
 TLogonOption* TRARiRezez::GetDestLogonOption() {
@@ -222,6 +233,13 @@ int TRARiRezez::RunGUI() {
 
 std::string TRARiRezez::GetSystemInfo() const {
     std::string info = TConvertApp::GetSystemInfo();
+    if (dbFactory_ && dbFactory_->GetLogon().IsConnected()) {
+        try {
+            info += "\r\nSource DB Version: " + dbFactory_->GetDictionary().GetServerVersion();
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Debug("TRARiRezez.GetSystemInfo " + std::string(e.what()));
+        }
+    }
     if (mongoFactory_ && mongoFactory_->GetConnection().IsConnected()) {
         try {
             info += "\r\nDest DB Version: " + ServerVersionOf(mongoFactory_->GetConnection().GetBuildInfo());

@@ -13,6 +13,7 @@ namespace quarlen {
 class TFileLogAppender;
 class TConvertSessionObjectFactory;
 class TLogonOption;
+class TDBObjectFactory;
 class TMongoObjectFactory;
 class TMongoConvertObjectFactory;
 
@@ -72,6 +73,8 @@ public:
     virtual void FreeObjectFactories() = 0;
     virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
     virtual bool UseCanonicalDateTimeText() const { return false; }
+    // The logon settings of the Oracle (source) logon.
+    virtual TLogonOption* GetSourceLogonOption() = 0;
     // The logon settings of the MongoDB (destination) logon.
     virtual TLogonOption* GetDestLogonOption() = 0;
 
@@ -96,9 +99,11 @@ public:
     void CreateObjectFactories() override;
     void FreeObjectFactories() override;
     std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
+    TLogonOption* GetSourceLogonOption() override;
     TLogonOption* GetDestLogonOption() override;
 
     // The process-wide factories; null before CreateObjectFactories and after FreeObjectFactories.
+    TDBObjectFactory* DBObjectFactory() const { return dbFactory_.get(); }
     TMongoObjectFactory* MongoObjectFactory() const { return mongoFactory_.get(); }
     TMongoConvertObjectFactory* MongoConvertObjectFactory() const { return mongoConvertFactory_.get(); }
 
@@ -106,6 +111,7 @@ protected:
     TRARiRezez();
 
 private:
+    std::unique_ptr<TDBObjectFactory> dbFactory_;
     std::unique_ptr<TMongoObjectFactory> mongoFactory_;
     std::unique_ptr<TMongoConvertObjectFactory> mongoConvertFactory_;
 };

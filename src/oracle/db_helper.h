@@ -44,7 +44,8 @@ public:
     // A plain "select ... from T" gets " where ROWNUM <= n" appended. A text
     // that has a WHERE, ORDER BY, GROUP BY, HAVING, CONNECT BY or a set
     // operator would not stay valid that way (or would limit the wrong
-    // rows), so it becomes "select * from (<sql>) where ROWNUM <= n".
+    // rows), nor would one with a line comment, so it becomes
+    // "select * from (<sql>\n) where ROWNUM <= n".
     std::string AddRowLimit(const std::string& sql, int count) const override;
     // False for a PIVOT or UNPIVOT query (" pivot", " unpivot" in any case).
     bool CanQueryRecCount(TDBConnection& connection, const std::string& sql) const override;

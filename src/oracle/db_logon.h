@@ -44,8 +44,10 @@ public:
     // The same from the command line, never through a tunnel:
     // "Can not via cmd login database " + database + ". " + reason.
     bool LogonFromParams(const TParamList& params);
-    // What the logon form does after applying its settings: the tunnel
-    // first when UseSSH, then the connection. Failures are raised as they are.
+    // What the logon form does after applying its settings: closes the
+    // connection when open, opens the tunnel when UseSSH (else closes one
+    // left open), then the connection. Failures are raised as they are;
+    // a tunnel opened for a connection that failed is closed again.
     void Connect();
     // Opens the SSH tunnel towards the database host and port of the
     // connection's server text and points the connection at its local end
@@ -63,6 +65,8 @@ public:
 
 private:
     bool IsAlive();
+    void RouteThroughTunnel();
+    void OpenConnection();
 
     std::string kind_;
     std::unique_ptr<TDBConnection> connection_;

@@ -19,6 +19,7 @@ public:
     // sees that address. A tunnel left open is closed first. Fails with the
     // SSH client's message.
     virtual void Connect(const std::string& destHost, int destPort) = 0;
+    // Does nothing when the tunnel is not open.
     virtual void Disconnect() = 0;
     virtual bool IsActive() const = 0;
     // The local port listened on since the last Connect.

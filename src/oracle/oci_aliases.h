@@ -11,7 +11,7 @@ namespace quarlen {
 
 // The ORACLE_HOME environment variable; empty when not set.
 std::string GetOracleHome();
-// The TNS_ADMIN environment variable (at most 255 characters); empty when not set.
+// The TNS_ADMIN environment variable; empty when not set.
 std::string GetTnsAdmin();
 // TNS_ADMIN/tnsnames.ora when that file exists, else
 // ORACLE_HOME/network/admin/tnsnames.ora, else ORACLE_HOME/net80/admin/tnsnames.ora;

@@ -18,6 +18,7 @@ public:
     virtual bool Execute(const std::string& sql) = 0;
 };
 
+// Runs its statements on the connection it was made for (not owned).
 class TUniSqlExecutor : public TSqlExecutor {
 public:
     explicit TUniSqlExecutor(TDBConnection& connection);
@@ -29,7 +30,6 @@ public:
     bool Execute(const std::string& sql) override;
 
 private:
-    TDBConnection& connection_;
     std::unique_ptr<TDBScript> script_;
 };
 

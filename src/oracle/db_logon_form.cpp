@@ -1,0 +1,239 @@
+#include "oracle/db_logon_form.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "app/log.h"
+#include "dbaccess/db_connection.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_logon_option.h"
+#include "oracle/oci_aliases.h"
+#include "platform/text_codec.h"
+
+namespace quarlen {
+
+namespace {
+
+const char* kConnectAsEntries[] = {"Normal", "SYSDBA", "SYSOPER"};
+
+// The port box shows a number; a text that is none shows the listener's default.
+std::string PortBoxText(const std::string& port) {
+    int value = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    bool number = !port.empty() && error == std::errc() && end == port.data() + port.size();
+    return number ? std::to_string(value) : kDefaultOraclePort;
+}
+
+// The busy cursor is shown for the life of the object.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(IDBLogonView& view) : view_(view) { view_.SetBusyCursor(true); }
+    ~TBusyCursor() { view_.SetBusyCursor(false); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    IDBLogonView& view_;
+};
+
+}  // namespace
+
+TFormModeLayout FormModeLayout(TFormUseMode mode) {
+    TFormModeLayout layout;
+    layout.ConnectCaption = "Connect";
+    layout.StatusText = kStatusNotConnected;
+    switch (mode) {
+        case TFormUseMode::fumConfig:
+            layout.ConnectCaption = "Test Connection";
+            layout.ConnectWidthDelta = 16;
+            layout.StatusText.clear();
+            break;
+        case TFormUseMode::fumSingleLogon:
+            layout.FormCaption = "Logon - Quarlen";
+            break;
+        case TFormUseMode::fumSwitchLogon:
+            layout.ConnectControlsVisible = false;
+            break;
+        case TFormUseMode::fumMultiLogon:
+            break;
+    }
+    return layout;
+}
+
+std::string MissingControlMessage(const std::string& control, const std::string& form) {
+    return "Can not find '" + control + "' in '" + form + "'";
+}
+
+// TDBLogonFormLogic
+
+TDBLogonFormLogic::TDBLogonFormLogic(TDBLogon& logon, IDBLogonView& view) : logon_(logon), view_(view) {}
+
+TFormModeLayout TDBLogonFormLogic::SetFormUseMode(TFormUseMode mode) {
+    mode_ = mode;
+    TFormModeLayout layout = FormModeLayout(mode);
+    view_.SetStatus(layout.StatusText, TStatusColor::WindowText);
+    return layout;
+}
+
+void TDBLogonFormLogic::ConnectionChanged() { FillRecentConnections(); }
+
+void TDBLogonFormLogic::FillRecentConnections() {
+    TDBLogonOption& option = logon_.GetLogonOption();
+    std::vector<std::string> names;
+    option.GetRecentNames(names);
+    if (names.empty()) {
+        view_.SetRecentNames(names, -1);
+        return;
+    }
+    auto last = std::find(names.begin(), names.end(), option.ReadLastName(role_));
+    size_t selected = last == names.end() ? 0 : static_cast<size_t>(last - names.begin());
+    view_.SetRecentNames(names, static_cast<int>(selected));
+    SelectRecent(names[selected]);
+}
+
+void TDBLogonFormLogic::SelectRecent(const std::string& name) {
+    TDBLogonOption& option = logon_.GetLogonOption();
+    option.LoadFromRegistry(name);
+    LoadControls(option);
+}
+
+void TDBLogonFormLogic::DoConnect() { logon_.Connect(); }
+
+bool TDBLogonFormLogic::Connect() {
+    if (!ValidateInput()) return false;
+    view_.SetStatus(kStatusConnecting, TStatusColor::WindowText);
+    {
+        TBusyCursor busy(view_);
+        BeforeConnect();
+        TDBLogonOption& option = logon_.GetLogonOption();
+        TDBConnection& connection = logon_.GetConnection();
+        try {
+            SaveControls(option);
+            option.ApplyToConnections(connection, logon_.GetSSHConnection());
+            DoConnect();
+            if (connection.Connected()) {
+                std::string name = option.GetConnectionName(connection);
+                option.SaveToRegistry(name);
+                option.WriteLastName(name, role_);
+                TLog::GetLogger().Debug(option.GetLogDescription());
+            }
+        } catch (const std::exception& e) {
+            view_.SetStatus(kStatusCannotConnect, TStatusColor::Red);
+            throw std::runtime_error(e.what() + GetConnectHint());
+        }
+    }
+    RefreshStatus();
+    if (logon_.IsConnected() && mode_ == TFormUseMode::fumSingleLogon) view_.CloseForm();
+    return logon_.IsConnected();
+}
+
+std::string TDBLogonFormLogic::SuccessText() const {
+    return mode_ == TFormUseMode::fumConfig ? kStatusSuccessful : kStatusConnected;
+}
+
+void TDBLogonFormLogic::RefreshStatus() {
+    if (logon_.IsConnected())
+        view_.SetStatus(SuccessText(), TStatusColor::Green);
+    else
+        view_.SetStatus(mode_ == TFormUseMode::fumConfig ? "" : kStatusNotConnected, TStatusColor::WindowText);
+}
+
+// The Oracle form
+
+TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls) {
+    if (Trim(controls.Username).empty()) return {"Please input Username", "edtUsername"};
+    if (Trim(controls.Password).empty()) return {"Please input Password", "edtPassword"};
+    if (controls.Protocol == kTcpIpConnect) {
+        if (Trim(controls.Server).empty()) return {"Please input Server IP", "edtServer"};
+        if (Trim(controls.Port).empty()) return {"Please input Port", "edtPort"};
+        if (Trim(controls.Sid).empty()) return {"Please input Database", "edtDatabase"};
+    } else if (Trim(controls.Alias).empty()) {
+        return {"Please select or input Database", "cbbAliases"};
+    }
+    return {};
+}
+
+void OracleOptionToControls(const TOracleDBLogonOption& option, const std::vector<std::string>& aliases,
+                            TOracleLogonControls& controls) {
+    bool tcpIp = option.Protocol == kTcpIpConnect;
+    controls.Username = option.Username;
+    controls.Protocol = tcpIp ? kTcpIpConnect : kOciConnect;
+    controls.Server = option.Server;
+    controls.Port = PortBoxText(option.Port);
+    controls.Password = option.Password;
+    controls.SavePassword = option.SavePassword;
+    if (tcpIp)
+        controls.Sid = option.Database;
+    else
+        controls.Alias =
+            std::find(aliases.begin(), aliases.end(), option.Database) != aliases.end() ? option.Database : "";
+    controls.ConnectAs.clear();
+    for (const char* entry : kConnectAsEntries)
+        if (SameTextAscii(entry, option.Mode)) controls.ConnectAs = entry;
+    controls.UseUnicode = TextToBool(option.UseUnicode);
+}
+
+void OracleControlsToOption(const TOracleLogonControls& controls, TOracleDBLogonOption& option) {
+    bool tcpIp = controls.Protocol == kTcpIpConnect;
+    option.Username = Trim(controls.Username);
+    option.Password = Trim(controls.Password);
+    option.Server = Trim(controls.Server);
+    option.SavePassword = controls.SavePassword;
+    option.Protocol = tcpIp ? kTcpIpConnect : kOciConnect;
+    option.Port = controls.Port;
+    option.Database = tcpIp ? Trim(controls.Sid) : controls.Alias;
+    option.Mode = controls.ConnectAs;
+    option.UseUnicode = controls.UseUnicode ? "True" : "False";
+}
+
+TOracleLogonFormLogic::TOracleLogonFormLogic(TDBLogon& logon, IOracleLogonView& view)
+    : TDBLogonFormLogic(logon, view), oracleView_(view) {}
+
+void TOracleLogonFormLogic::FillAliases() {
+    GetOCIAliases(aliases_);
+    oracleView_.SetAliases(aliases_);
+}
+
+void TOracleLogonFormLogic::ConnectionChanged() {
+    FillAliases();
+    FillRecentConnections();
+}
+
+void TOracleLogonFormLogic::ProtocolChanged(const std::string& protocol) {
+    protocol_ = protocol;
+    bool tcpIp = protocol == kTcpIpConnect;
+    oracleView_.ShowProtocolControls(tcpIp);
+    if (!tcpIp) FillAliases();
+}
+
+bool TOracleLogonFormLogic::ValidateInput() {
+    TInputProblem problem = CheckOracleLogonControls(oracleView_.ReadControls());
+    if (problem.Message.empty()) return true;
+    View().ShowMessage(problem.Message);
+    View().FocusControl(problem.Control);
+    return false;
+}
+
+std::string TOracleLogonFormLogic::GetConnectHint() const {
+    if (protocol_ != kOciConnect || !GetOracleHome().empty()) return {};
+    return "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol \"TCP/IP Connect\".";
+}
+
+void TOracleLogonFormLogic::LoadControls(const TDBLogonOption& option) {
+    const auto& oracleOption = dynamic_cast<const TOracleDBLogonOption&>(option);
+    // The protocol's controls (and the alias list) first, so that the
+    // values written next land in the controls that show them.
+    ProtocolChanged(oracleOption.Protocol == kTcpIpConnect ? kTcpIpConnect : kOciConnect);
+    TOracleLogonControls controls = oracleView_.ReadControls();
+    OracleOptionToControls(oracleOption, aliases_, controls);
+    oracleView_.WriteControls(controls);
+}
+
+void TOracleLogonFormLogic::SaveControls(TDBLogonOption& option) {
+    TOracleLogonControls controls = oracleView_.ReadControls();
+    protocol_ = controls.Protocol;
+    OracleControlsToOption(controls, dynamic_cast<TOracleDBLogonOption&>(option));
+}
+
+}  // namespace quarlen
