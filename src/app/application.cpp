@@ -11,10 +11,12 @@
 #include "convert/export_settings.h"
 #include "convert/run_mode.h"
 #include "mongo/mongo_object_factory.h"
+#include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/source_registration.h"
 #include "platform/folders.h"
 #include "platform/user_store.h"
 
@@ -62,6 +64,7 @@ void RunUnitStartups() {
     }
     ShowLaunch();
     RegisterOracleClasses();
+    RegisterOracleSourceClasses();
 }
 
 bool ShowLaunch() {
@@ -201,6 +204,9 @@ std::unique_ptr<TConvertSessionObjectFactory> TRARiRezez::CreateSessionObjectFac
 // Oracle subsystem.
 void TRARiRezez::CreateObjectFactories() {
     dbFactory_ = std::make_unique<TDBObjectFactory>("Oracle");
+    dbConvertFactory_ = std::make_unique<TDBConvertObjectFactory>();
+    dbConvertFactory_->SetConnection(&dbFactory_->GetConnection());
+    TDBConvertObjectFactory::InstallDateFormatParserCreator();
     mongoFactory_ = std::make_unique<TMongoObjectFactory>();
     mongoConvertFactory_ = std::make_unique<TMongoConvertObjectFactory>();
     mongoConvertFactory_->SetConnection(&mongoFactory_->GetConnection());
@@ -210,6 +216,7 @@ void TRARiRezez::CreateObjectFactories() {
 void TRARiRezez::FreeObjectFactories() {
     mongoConvertFactory_.reset();
     mongoFactory_.reset();
+    dbConvertFactory_.reset();
     dbFactory_.reset();
 }
 

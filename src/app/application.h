@@ -14,6 +14,7 @@ class TFileLogAppender;
 class TConvertSessionObjectFactory;
 class TLogonOption;
 class TDBObjectFactory;
+class TDBConvertObjectFactory;
 class TMongoObjectFactory;
 class TMongoConvertObjectFactory;
 
@@ -104,6 +105,7 @@ public:
 
     // The process-wide factories; null before CreateObjectFactories and after FreeObjectFactories.
     TDBObjectFactory* DBObjectFactory() const { return dbFactory_.get(); }
+    TDBConvertObjectFactory* DBConvertObjectFactory() const { return dbConvertFactory_.get(); }
     TMongoObjectFactory* MongoObjectFactory() const { return mongoFactory_.get(); }
     TMongoConvertObjectFactory* MongoConvertObjectFactory() const { return mongoConvertFactory_.get(); }
 
@@ -112,6 +114,7 @@ protected:
 
 private:
     std::unique_ptr<TDBObjectFactory> dbFactory_;
+    std::unique_ptr<TDBConvertObjectFactory> dbConvertFactory_;
     std::unique_ptr<TMongoObjectFactory> mongoFactory_;
     std::unique_ptr<TMongoConvertObjectFactory> mongoConvertFactory_;
 };

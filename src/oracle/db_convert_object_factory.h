@@ -27,19 +27,13 @@ public:
     std::string GetDBType() const;
     // The class "U" + kind + "DateFormatParser.T" + kind + "DateFormatParser"
     // from the class registry, the kind normalised as in GetDBType.
-    std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind) const;
-
-    // Makes this factory create the date parsers of column structures
-    // (SetDateFormatParserCreator); Uninstall puts the generic parser back.
-    void InstallDateFormatParserCreator();
-    static void UninstallDateFormatParserCreator();
+    static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind);
+    // Makes CreateDateFormatParser the creator of the date parsers of column
+    // structures (SetDateFormatParserCreator).
+    static void InstallDateFormatParserCreator();
 
 private:
     TDBConnection* connection_ = nullptr;
 };
-
-// The process-wide factory: set by the application object, null outside it.
-TDBConvertObjectFactory* CurrentDBConvertObjectFactory();
-void SetCurrentDBConvertObjectFactory(TDBConvertObjectFactory* factory);
 
 }  // namespace quarlen

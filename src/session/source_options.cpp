@@ -58,6 +58,12 @@ void TSourceOptions::LoadFromIni(const TIniFile& ini, const std::string& section
     MapColumns = ini.ReadBool(section, "MapColumns", false);
 }
 
+bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TSourceOptions*>(&other);
+    return o && SelectedColumnIndexes == o->SelectedColumnIndexes && SelectedColumnNames == o->SelectedColumnNames &&
+           MapColumns == o->MapColumns;
+}
+
 void TSourceOptions::Refresh() {
     OriginColumns.clear();
     SampleRows.clear();

@@ -37,6 +37,8 @@ public:
     // "Columns" (1-based positions), "SelectedColumnNames", "MapColumns".
     void SaveToIni(TIniFile& ini, const std::string& section) override;
     void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    // The same selected indexes and names (as texts) and the same MapColumns.
+    bool SameAs(const TDataConvertModel& other) const override;
     // Reads a sample of at most ten rows and the source's column names.
     void Refresh() override;
     std::string GetDescription() const override;

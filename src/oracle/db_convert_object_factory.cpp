@@ -1,0 +1,47 @@
+#include "oracle/db_convert_object_factory.h"
+
+#include <stdexcept>
+
+#include "app/class_registry.h"
+#include "convert/date_format_parser.h"
+#include "convert/table_struct.h"
+#include "dbaccess/db_connection.h"
+#include "oracle/db_object_factory.h"
+#include "oracle/db_read_settings.h"
+#include "oracle/db_reader.h"
+
+namespace quarlen {
+
+namespace {
+
+constexpr int kMaxFetchRows = 65535;
+
+}  // namespace
+
+int ReaderFetchRows() {
+    int rows = TDBReadSettings::ReadBuffer();
+    return rows >= 1 && rows <= kMaxFetchRows ? rows : TDBReadSettings::kDefaultReadBuffer;
+}
+
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateReader() const {
+    auto reader = std::make_unique<TUniDBReader>();
+    reader->SetConnection(connection_);
+    reader->SetFetchRows(ReaderFetchRows());
+    return reader;
+}
+
+std::string TDBConvertObjectFactory::GetDBType() const {
+    if (!connection_) throw std::runtime_error("TDBConvertObjectFactory.GetDBType: no connection");
+    return NormalizeDBType(connection_->ProviderName);
+}
+
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& kind) {
+    std::string qualifiedName = DBClassName(kind, "DateFormatParser");
+    return TRttiUtil::CreateByNameAs<TDateFormatParser>(qualifiedName, qualifiedName.substr(qualifiedName.find('.') + 1));
+}
+
+void TDBConvertObjectFactory::InstallDateFormatParserCreator() {
+    SetDateFormatParserCreator(&TDBConvertObjectFactory::CreateDateFormatParser);
+}
+
+}  // namespace quarlen

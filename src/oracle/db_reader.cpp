@@ -1,0 +1,258 @@
+#include "oracle/db_reader.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/application.h"
+#include "app/log.h"
+#include "dbaccess/db_connection.h"
+#include "dbaccess/db_error.h"
+#include "dbaccess/db_query.h"
+#include "dbaccess/db_script.h"
+#include "oracle/db_helper.h"
+#include "oracle/db_object_factory.h"
+#include "platform/folders.h"
+#include "platform/text_codec.h"
+
+namespace quarlen {
+
+namespace {
+
+constexpr size_t kLongSqlText = 256;
+constexpr size_t kSqlHeadLength = 40;
+constexpr size_t kSqlTailLength = 20;
+
+// The last count characters of a UTF-8 text.
+std::string Utf8Right(const std::string& text, size_t count) {
+    size_t length = Utf8Length(text);
+    if (length <= count) return text;
+    std::string head = Utf8Left(text, length - count);
+    return text.substr(head.size());
+}
+
+bool IsDigits(const std::string& text, size_t pos, size_t count) {
+    if (pos + count > text.size()) return false;
+    for (size_t i = pos; i < pos + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+int Number(const std::string& text, size_t pos, size_t count) { return std::stoi(text.substr(pos, count)); }
+
+std::string Format(const char* format, auto... values) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    return buffer;
+}
+
+}  // namespace
+
+// TDBReader
+
+std::string ShortenedSqlText(const std::string& sql) {
+    if (Utf8Length(sql) <= kLongSqlText) return sql;
+    return Utf8Left(sql, kSqlHeadLength) + "   ......   " + Utf8Right(sql, kSqlTailLength);
+}
+
+std::filesystem::path BadFilePath(const std::filesystem::path& folder, const std::string& tableName) {
+    std::string name = LowerAscii(tableName);
+    for (char& c : name)
+        if (c == '/' || c == '\0') c = '_';
+    return folder / (name + "_bad.csv");
+}
+
+std::string TDBReader::GetSourceDesc() {
+    if (sourceKind_ != kTableSourceKind) return "From Query: " + ShortenedSqlText(sql_);
+    return "From Table: " + (schemaName_.empty() ? tableName_ : schemaName_ + "." + tableName_);
+}
+
+std::string TDBReader::GetBadFileName() { return BadFilePath(DocumentsQuarlenFolder(), tableName_).string(); }
+
+// Canonical date-time texts
+
+// The access layer gives "yyyy-mm-ddThh:mi:ss", optionally ".fff" and, for a
+// time-zone-aware value, the UTC instant's "Z".
+std::string CanonicalDateTimeText(const std::string& text, bool withOffset) {
+    bool shaped = text.size() >= 19 && IsDigits(text, 0, 4) && text[4] == '-' && IsDigits(text, 5, 2) &&
+                  text[7] == '-' && IsDigits(text, 8, 2) && text[10] == 'T' && IsDigits(text, 11, 2) &&
+                  text[13] == ':' && IsDigits(text, 14, 2) && text[16] == ':' && IsDigits(text, 17, 2);
+    if (!shaped) return text;
+    int year = Number(text, 0, 4), month = Number(text, 5, 2), day = Number(text, 8, 2);
+    int hour = Number(text, 11, 2), minute = Number(text, 14, 2), second = Number(text, 17, 2);
+    size_t pos = 19;
+    bool hasFraction = pos < text.size() && text[pos] == '.';
+    if (!hasFraction && !withOffset) {
+        return Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", year, month, day, hour, minute, second);
+    }
+    int fraction = 0;
+    if (hasFraction) {
+        size_t digits = 0;
+        while (IsDigits(text, pos + 1 + digits, 1)) ++digits;
+        if (digits > 0) fraction = Number(text, pos + 1, std::min<size_t>(digits, 9));
+    }
+    std::string result =
+        Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%d", year, month, day, hour, minute, second, fraction);
+    // The access layer hands time-zone-aware values over as UTC instants.
+    if (withOffset) result += " 00:00";
+    return result;
+}
+
+// TUniDBReader
+
+TUniDBReader::TUniDBReader() = default;
+
+TUniDBReader::~TUniDBReader() = default;
+
+void TUniDBReader::SetConnection(TDBConnection* connection) {
+    connection_ = connection;
+    query_.reset();
+    script_.reset();
+    helper_ = connection ? TDBObjectFactory::CreateDBHelper(connection->ProviderName) : nullptr;
+    if (connection) NewQuery();
+}
+
+void TUniDBReader::SetFetchRows(int count) {
+    if (query_) query_->SetFetchRows(count);
+    fetchRows_ = count;
+}
+
+// A fresh query for each open, with the reader's settings, and the script
+// runner bound to it.
+TDBQuery& TUniDBReader::NewQuery() {
+    if (!connection_) throw std::runtime_error("Query is nil");
+    script_.reset();
+    query_ = std::make_unique<TDBQuery>(*connection_);
+    query_->SetFetchRows(fetchRows_);
+    script_ = std::make_unique<TDBScript>(*connection_);
+    script_->SetDataSet(query_.get());
+    script_->OnError = [this](const std::string& statement, const EDatabaseError& error) {
+        LogScriptError(statement, error);
+    };
+    return *query_;
+}
+
+void TUniDBReader::LogScriptError(const std::string& statement, const std::exception& error) const {
+    TLog::GetLogger().Debug("Script Error: " + statement + "\r\n" + error.what());
+    TLog::GetLogger("cmdline").Error("Run sql error: " + statement + "\r\n" + error.what());
+}
+
+void TUniDBReader::Open() {
+    TLogger& log = TLog::GetLogger();
+    log.Debug("TUniDBReader.Open");
+    log.Debug(sql_);
+    NewQuery();
+    recordCount_ = 0;
+    script_->SetSQL(sql_);
+    open_ = true;
+    script_->Execute();
+    FillFieldNames();
+    CountRecords();
+    recordIndex_ = 1;
+}
+
+void TUniDBReader::OpenFirst(int count) {
+    if (sourceKind_ != kQuerySourceKind) {
+        Open();
+        return;
+    }
+    sql_ = helper_->AddRowLimit(sql_, count);
+    TLogger& log = TLog::GetLogger();
+    log.Debug("TUniDBReader.OpenFirst");
+    log.Debug(sql_);
+    TDBQuery& query = NewQuery();
+    query.SetSQL(sql_);
+    open_ = true;
+    try {
+        query.Open();
+    } catch (const std::exception& e) {
+        // A sample that cannot be read leaves no rows; the run itself reports the failure.
+        log.Debug("TUniDBReader.OpenFirst " + std::string(e.what()));
+    }
+    FillFieldNames();
+    CountRecords();
+}
+
+void TUniDBReader::FillFieldNames() {
+    if (!fieldNames_.empty() || !query_->Active()) return;
+    for (int i = 0; i < query_->FieldCount(); ++i) fieldNames_.push_back(query_->Field(i).Name);
+}
+
+void TUniDBReader::Close() {
+    fieldNames_.clear();
+    if (query_) query_->Close();
+    recordCount_ = 0;
+    open_ = false;
+}
+
+void TUniDBReader::GotoIndex(std::int64_t index) {
+    TLog::GetLogger().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) +
+                            ", self index: " + std::to_string(recordIndex_) +
+                            ", RecNo: " + std::to_string(query_ ? query_->RecNo() : 0));
+    if (index == 1 && recordIndex_ != 1) {
+        if (!query_) throw std::runtime_error("Query is nil");
+        if (!query_->Active()) throw std::runtime_error("Query is not active");
+        if (query_->Eof()) throw std::runtime_error("Query is end");
+    }
+    while (recordIndex_ < index) Next();
+}
+
+bool TUniDBReader::HasNext() { return query_ && !query_->Eof(); }
+
+void TUniDBReader::Next() {
+    if (!query_) throw std::runtime_error("Query is nil");
+    query_->Next();
+    ++recordIndex_;
+}
+
+std::string TUniDBReader::GetFieldName(int i) {
+    if (i < 0 || i >= GetFieldCount())
+        throw std::out_of_range("Column index " + std::to_string(i) + " is out of range (" +
+                                std::to_string(GetFieldCount()) + " columns)");
+    return fieldNames_[static_cast<size_t>(i)];
+}
+
+std::string TUniDBReader::GetValue(int i) {
+    if (!query_) throw std::runtime_error("Query is nil");
+    const std::string& text = query_->AsString(i);
+    if (!UseCanonicalDateTimeTextFlag()) return text;
+    switch (query_->Field(i).DataType) {
+        case TDBFieldType::DateTime:
+        case TDBFieldType::TimeStamp: return CanonicalDateTimeText(text, false);
+        case TDBFieldType::TimeStampTZ: return CanonicalDateTimeText(text, true);
+        default: return text;
+    }
+}
+
+std::int64_t TUniDBReader::GetRecordCount() {
+    if (open_ || !connection_ || Trim(sql_).empty()) return recordCount_;
+    if (SplitSqlStatements(sql_).size() != 1) return -1;
+    TDBQuery counted(*connection_);
+    counted.SetSQL(sql_);
+    return CountRecordsOf(counted);
+}
+
+void TUniDBReader::CountRecords() { recordCount_ = CountRecordsOf(*query_); }
+
+std::int64_t TUniDBReader::CountRecordsOf(TDBQuery& query) {
+    if (helper_->CanQueryRecCount(*connection_, sql_)) {
+        query.SetQueryRecCount(true);
+        try {
+            return query.RecordCount();
+        } catch (const std::exception& e) {
+            TLog::GetLogger().Debug("TUniDBReader.CountRecords " + std::string(e.what()));
+        }
+    }
+    std::string countSql = "select count(1) from (" + sql_ + ") a";
+    try {
+        TDBQuery counter(*connection_);
+        counter.SetFetchRows(1);
+        counter.SetSQL(countSql);
+        counter.Open();
+        return std::stoll(counter.AsString(0));
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug("count query error: " + countSql + "\r\n" + e.what());
+        return -1;
+    }
+}
+
+}  // namespace quarlen

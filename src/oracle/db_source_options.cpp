@@ -1,0 +1,210 @@
+#include "oracle/db_source_options.h"
+
+#include <stdexcept>
+
+#include "app/application.h"
+#include "convert/table_struct.h"
+#include "oracle/db_convert_object_factory.h"
+#include "oracle/db_dictionary.h"
+#include "oracle/db_helper.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_object_factory.h"
+#include "oracle/db_reader.h"
+#include "oracle/db_table_struct.h"
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+
+namespace quarlen {
+
+namespace {
+
+constexpr size_t kShortQueryLength = 85;
+constexpr size_t kQueryDescriptionLength = 80;
+constexpr const char* kQueryItemName = "Data";
+
+std::string FieldTypeLines(const TTableStruct* tableStruct) {
+    std::string text;
+    if (!tableStruct) return text;
+    for (const auto& line : tableStruct->GetFieldTypesText()) text += "\r\n" + line.Name + "=" + line.Value;
+    return text;
+}
+
+}  // namespace
+
+TDBObjectFactory& ApplicationDBObjectFactory() {
+    TDBObjectFactory* factory = TRARiRezez::Instance().DBObjectFactory();
+    if (!factory) throw std::runtime_error("The database object factory does not exist");
+    return *factory;
+}
+
+TDBConvertObjectFactory& ApplicationDBConvertObjectFactory() {
+    TDBConvertObjectFactory* factory = TRARiRezez::Instance().DBConvertObjectFactory();
+    if (!factory) throw std::runtime_error("The database convert object factory does not exist");
+    return *factory;
+}
+
+// TDBSourceOptions
+
+TDBSourceOptions::TDBSourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+    : dbFactory_(dbFactory), convertFactory_(convertFactory) {}
+
+TDBSourceOptions::~TDBSourceOptions() = default;
+
+std::unique_ptr<TTableStruct> TDBSourceOptions::CreateTableStruct() {
+    auto tableStruct = std::make_unique<TDBTableStruct>();
+    tableStruct->SetFactory(&dbFactory_);
+    return tableStruct;
+}
+
+std::unique_ptr<TDataReader> TDBSourceOptions::CreateDataReader() { return convertFactory_.CreateReader(); }
+
+TDBReader& TDBSourceOptions::DBReader() { return static_cast<TDBReader&>(Reader()); }
+
+TDBTableStruct& TDBSourceOptions::DBTableStruct() { return static_cast<TDBTableStruct&>(TableStruct()); }
+
+std::string TDBSourceOptions::DescriptionWithFieldTypes() const {
+    return TSourceOptions::GetDescription() + "\r\n" + "Source Field Type:" + FieldTypeLines(tableStruct_.get());
+}
+
+// TTableSourceOptions
+
+TTableSourceOptions::TTableSourceOptions() : TTableSourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
+
+TTableSourceOptions::TTableSourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+    : TDBSourceOptions(dbFactory, convertFactory),
+      schemaOptions_(std::make_unique<TSourceSchemaOptions>(dbFactory)),
+      helper_(TDBObjectFactory::CreateDBHelper(dbFactory.GetDBType())) {
+    tableOptions_.SchemaName = schemaOptions_->SourceSchema;
+}
+
+TTableSourceOptions::~TTableSourceOptions() = default;
+
+void TTableSourceOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    TSourceOptions::SaveToIni(ini, section);
+    schemaOptions_->SaveToIni(ini, section);
+    tableOptions_.SaveToIni(ini, section);
+}
+
+void TTableSourceOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    TSourceOptions::LoadFromIni(ini, section);
+    schemaOptions_->LoadFromIni(ini, section);
+    tableOptions_.LoadFromIni(ini, section);
+    tableOptions_.SchemaName = schemaOptions_->SourceSchema;
+    tableOptions_.ShowViews = schemaOptions_->ShowViews;
+}
+
+bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
+    return o && schemaOptions_->SameAs(*o->schemaOptions_) && tableOptions_.SameAs(o->tableOptions_) &&
+           TSourceOptions::SameAs(other);
+}
+
+std::string TTableSourceOptions::GetDescription() const {
+    std::string text = DescriptionWithFieldTypes() + "\r\n" + "Source Field DB Type:";
+    if (tableStruct_) {
+        for (const auto& line : tableStruct_->FieldDBTypes) text += "\r\n" + line.Name + "=" + line.Value;
+    }
+    return text;
+}
+
+std::string TTableSourceOptions::QualifiedTableName() const {
+    return helper_->GetQualifiedName(schemaOptions_->SourceSchema, tableOptions_.SourceTable);
+}
+
+void TTableSourceOptions::ConfigReader(const std::string& sql) {
+    TDBReader& reader = DBReader();
+    reader.SetSourceKind(kTableSourceKind);
+    reader.SetSchemaName(schemaOptions_->SourceSchema);
+    reader.SetTableName(tableOptions_.SourceTable);
+    reader.SetSql(sql);
+    SourceName = ItemName = tableOptions_.SourceTable;
+}
+
+void TTableSourceOptions::ConfigDataReaderAllColumns() { ConfigReader("select * from " + QualifiedTableName()); }
+
+void TTableSourceOptions::ConfigDataReader() { ConfigReader(GetSelectSql()); }
+
+std::string TTableSourceOptions::GetSelectSql() {
+    return "select " + helper_->JoinQuotedNames(GetSelectedColumnNames()) + " from " + QualifiedTableName();
+}
+
+void TTableSourceOptions::RefreshTableStruct() {
+    TDBTableStruct& tableStruct = DBTableStruct();
+    tableStruct.Clear();
+    tableStruct.SchemaName = schemaOptions_->SourceSchema;
+    tableStruct.TableName = tableOptions_.SourceTable;
+    tableStruct.FillStruct();
+    if (!OriginColumns.empty()) tableStruct.SetFieldNames(GetSelectedColumnNames());
+}
+
+TDataReader* TTableSourceOptions::DataReader() { return &Reader(); }
+
+std::string TTableSourceOptions::GetSourceDescription() const {
+    std::string schema = Trim(schemaOptions_->SourceSchema);
+    return "DB: " + dbFactory_.GetLogon().GetConnectionName() + ", Table: " + (schema.empty() ? "" : schema + ".") +
+           Trim(tableOptions_.SourceTable);
+}
+
+std::string TTableSourceOptions::GetSourceName() const { return Trim(tableOptions_.SourceTable); }
+
+void TTableSourceOptions::SetItemName(const std::string& name) {
+    tableOptions_.SourceTable = name;
+    SourceName = ItemName = name;
+}
+
+void TTableSourceOptions::SetSchema(const std::string& schema) {
+    schemaOptions_->SourceSchema = schema;
+    tableOptions_.SchemaName = schema;
+}
+
+// TQuerySourceOptions
+
+TQuerySourceOptions::TQuerySourceOptions() : TQuerySourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
+
+TQuerySourceOptions::TQuerySourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+    : TDBSourceOptions(dbFactory, convertFactory) {
+    SourceName = ItemName = kQueryItemName;
+}
+
+void TQuerySourceOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    TSourceOptions::SaveToIni(ini, section);
+    queryOptions_.SaveToIni(ini, section);
+}
+
+void TQuerySourceOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    TSourceOptions::LoadFromIni(ini, section);
+    queryOptions_.LoadFromIni(ini, section);
+}
+
+bool TQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TQuerySourceOptions*>(&other);
+    return o && queryOptions_.SameAs(o->queryOptions_) && TSourceOptions::SameAs(other);
+}
+
+std::string TQuerySourceOptions::GetDescription() const { return DescriptionWithFieldTypes(); }
+
+std::string TQuerySourceOptions::ReaderSql() const {
+    std::string sql = Trim(queryOptions_.Sql);
+    if (!sql.empty() && sql.back() == ';') sql.pop_back();
+    return sql;
+}
+
+void TQuerySourceOptions::ConfigDataReader() {
+    TDBReader& reader = DBReader();
+    reader.SetSourceKind(kQuerySourceKind);
+    reader.SetSql(ReaderSql());
+}
+
+// The structure is read from the text the reader runs: a final ";" would
+// make the statement invalid for the server.
+void TQuerySourceOptions::RefreshTableStruct() { DBTableStruct().FetchFieldNamesAndTypes(ReaderSql()); }
+
+std::string TQuerySourceOptions::GetSourceDescription() const {
+    const std::string& sql = queryOptions_.Sql;
+    if (Utf8Length(sql) < kShortQueryLength) return sql;
+    return Utf8Left(sql, kQueryDescriptionLength) + " ...";
+}
+
+void TQuerySourceOptions::SetItemName(const std::string& name) { SourceName = ItemName = name; }
+
+}  // namespace quarlen
