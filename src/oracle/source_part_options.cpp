@@ -112,9 +112,11 @@ void TSourceQueryOptions::LoadFromIni(const TIniFile& ini, const std::string& se
     Sql = DecodeSqlLineBreaks(ini.ReadString(section, "Sql", ""));
 }
 
+// Line breaks are compared in their stored form: a text typed with "\n" and
+// the same text loaded back with "\r\n" are the same query.
 bool TSourceQueryOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceQueryOptions*>(&other);
-    return o && Trim(Sql) == Trim(o->Sql);
+    return o && EncodeSqlLineBreaks(Trim(Sql)) == EncodeSqlLineBreaks(Trim(o->Sql));
 }
 
 // TSourceItemsOptions

@@ -61,7 +61,7 @@ public:
     // "Sql", every line break written as "{<br>}" (see EncodeSqlLineBreaks).
     void SaveToIni(TIniFile& ini, const std::string& section) override;
     void LoadFromIni(const TIniFile& ini, const std::string& section) override;
-    // Trimmed texts equal.
+    // Trimmed texts equal, whatever form their line breaks take.
     bool SameAs(const TDataConvertModel& other) const override;
 };
 
