@@ -111,9 +111,11 @@ bool TDBLogonFormLogic::Connect() {
         try {
             SaveControls(option);
             option.ApplyToConnections(connection, logon_.GetSSHConnection());
+            // Named before a tunnel points the connection at its local end:
+            // the name is the database's, whatever local port the tunnel got.
+            std::string name = option.GetConnectionName(connection);
             DoConnect();
             if (connection.Connected()) {
-                std::string name = option.GetConnectionName(connection);
                 option.SaveToRegistry(name);
                 option.WriteLastName(name, role_);
                 TLog::GetLogger().Debug(option.GetLogDescription());

@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 #include "platform/user_store.h"
 #include "support/fake_oracle.h"
+#include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
 #include "support/scoped_config_home.h"
 
@@ -300,6 +301,37 @@ TEST_F(LogonFormTest, ModesChangeTheSuccessTextAndClosing) {
     EXPECT_TRUE(form_.Connect());
     EXPECT_EQ(view_.Statuses.back(), "Connected. green");
     EXPECT_EQ(view_.Closed, 1);
+}
+
+TEST(LogonFormTunnel, RememberedTunnelConnectionKeepsItsDatabaseName) {
+    test::ScopedConfigHome home;
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE EMP (ID NUMBER(4));");
+    test::ScopedFakeTunnel tunnel;
+    TDBObjectFactory factory("Oracle");
+    RecordingView view;
+    TOracleLogonFormLogic form(factory.GetLogon(), view);
+
+    TOracleDBLogonOption saved;
+    saved.Username = "scott";
+    saved.Password = "tiger";
+    saved.SavePassword = true;
+    saved.Protocol = kTcpIpConnect;
+    saved.Server = "dbhost";
+    saved.Port = "1522";
+    saved.Database = "ORCL";
+    saved.UseSSH = true;
+    saved.SaveToRegistry("scott@dbhost:1522:ORCL");
+    form.ConnectionChanged();
+    ASSERT_TRUE(factory.GetLogon().GetLogonOption().UseSSH);
+
+    EXPECT_TRUE(form.Connect());
+    EXPECT_EQ(tunnel.Log().Calls, Names{"connect dbhost:1522"});
+    EXPECT_EQ(factory.GetConnection().Server, "127.0.0.1:4219:ORCL");
+    Names names;
+    factory.GetLogon().GetLogonOption().GetRecentNames(names);
+    EXPECT_EQ(names, Names{"scott@dbhost:1522:ORCL"});
+    EXPECT_EQ(factory.GetLogon().GetLogonOption().ReadLastName(), "scott@dbhost:1522:ORCL");
 }
 
 TEST_F(LogonFormTest, PasswordNeverLogged) {

@@ -11,10 +11,10 @@
 #include "dbaccess/db_connection.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
-#include "oracle/db_tunnel.h"
 #include "platform/ini_file.h"
 #include "session/password_cipher.h"
 #include "support/fake_oracle.h"
+#include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
 #include "support/scoped_config_home.h"
 
@@ -167,53 +167,13 @@ TEST_F(LogonTest, CheckConnectionWithoutAHandlerLogsTheFailure) {
 
 // --- Through an SSH tunnel -----------------------------------------------------------------
 
-struct TunnelLog {
-    std::vector<std::string> Calls;
-    std::string FailWith;  // Connect fails with this message when set
-    bool Active = false;
-};
-
-class FakeTunnel : public ISSHTunnel {
-public:
-    explicit FakeTunnel(TunnelLog& log) : log_(log) {}
-    void Connect(const std::string& host, int port) override {
-        log_.Calls.push_back("connect " + host + ":" + std::to_string(port));
-        if (!log_.FailWith.empty()) throw std::runtime_error(log_.FailWith);
-        log_.Active = true;
-    }
-    void Disconnect() override {
-        if (log_.Active) log_.Calls.push_back("disconnect");
-        log_.Active = false;
-    }
-    bool IsActive() const override { return log_.Active; }
-    int LocalPort() const override { return 4219; }
-
-private:
-    TunnelLog& log_;
-};
-
-class FakeTunnelOption : public ISSHTunnelOption {
-public:
-    void LoadFromRegistry(const std::string&) override {}
-    void SaveToRegistry(const std::string&) const override {}
-    void LoadFromIni(const std::string&, const std::string&) override {}
-    void SaveToIni(const std::string&, const std::string&) const override {}
-    void LoadFromTunnel(const ISSHTunnel&) override {}
-    void ApplyToTunnel(ISSHTunnel&) const override {}
-};
-
 class TunnelLogonTest : public LogonTest {
 protected:
     void SetUp() override {
         LogonTest::SetUp();
-        SetSSHTunnelProvider({[this] { return std::make_unique<FakeTunnel>(tunnel_); },
-                              [] { return std::make_unique<FakeTunnelOption>(); }});
         tunnelLogon_ = std::make_unique<TDBLogon>("Oracle");
     }
-    void TearDown() override {
-        tunnelLogon_.reset();
-        SetSSHTunnelProvider({});
-    }
+    void TearDown() override { tunnelLogon_.reset(); }
 
     fs::path TunnelSection(const std::string& protocol, const std::string& database) {
         TOracleDBLogonOption option;
@@ -227,7 +187,8 @@ protected:
         return WriteSection(option);
     }
 
-    TunnelLog tunnel_;
+    test::ScopedFakeTunnel fakeTunnel_;
+    test::TunnelLog& tunnel_ = fakeTunnel_.Log();
     std::unique_ptr<TDBLogon> tunnelLogon_;
 };
 
