@@ -122,18 +122,18 @@ void TSSHForwarder::Serve() {
         }
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         if (fds[0].revents) break;
-        if (fds[2].revents && !ServeSession()) break;
+        // What the server sent goes into the channels' buffers.
+        if (fds[2].revents) ssh_event_dopoll(event_, 0);
         for (size_t i = 0; i < links.size(); ++i) ServeLocal(links[i], fds[3 + i].revents);
         if (fds[1].revents & POLLIN) Accept(links);
         DrainChannels(links);
         std::erase_if(links, [](const TLink& link) { return link.Finished(); });
+        // Any read above may have found the connection gone.
+        if (!SessionAlive()) break;
     }
 }
 
-// Reads what the server sent into the channels' buffers. False when the
-// session is gone.
-bool TSSHForwarder::ServeSession() {
-    ssh_event_dopoll(event_, 0);
+bool TSSHForwarder::SessionAlive() {
     if ((ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0 && ssh_is_connected(session_)) return true;
     std::lock_guard lock(errorMutex_);
     const char* error = ssh_get_error(session_);

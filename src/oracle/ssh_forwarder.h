@@ -37,7 +37,8 @@ private:
     struct TLink;
     void Run();
     void Serve();
-    bool ServeSession();
+    // False, with the reason kept, when the SSH connection is gone.
+    bool SessionAlive();
     void Accept(std::vector<TLink>& links);
     void ServeLocal(TLink& link, short revents);
     void DrainChannels(std::vector<TLink>& links);

@@ -88,7 +88,8 @@ private:
     std::thread acceptor_;
 };
 
-// A blocking connection to 127.0.0.1:port; -1 when refused.
+// A blocking connection to 127.0.0.1:port whose reads and writes give up
+// after 10 seconds; -1 when refused.
 int ConnectLoopback(int port);
 // Sends bytes on one thread while reading on this one until the peer ends:
 // what came back.
