@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 
+#include "app/cmd_line_processor.h"
 #include "app/log.h"
 #include "app/session_object_factory.h"
 #include "convert/export_settings.h"
 #include "convert/run_mode.h"
+#include "dest/dest_registration.h"
 #include "mongo/mongo_object_factory.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
@@ -18,6 +20,7 @@
 #include "oracle/db_object_factory.h"
 #include "oracle/source_registration.h"
 #include "platform/folders.h"
+#include "session/batch_file.h"
 #include "platform/user_store.h"
 
 namespace quarlen {
@@ -65,6 +68,7 @@ void RunUnitStartups() {
     ShowLaunch();
     RegisterOracleClasses();
     RegisterOracleSourceClasses();
+    RegisterDestClasses();
 }
 
 bool ShowLaunch() {
@@ -111,11 +115,12 @@ int TApp::Run() {
     Init();
     if (IsCommandLineMode()) {
         try {
-            return RunCommandLine() ? 0 : 1;
+            RunCommandLine();
         } catch (const std::exception& e) {
             TLog::GetLogger().Debug(e.what());
-            return 1;
+            commandLineExitCode_ = 2;
         }
+        return commandLineExitCode_;
     }
     guiMode_ = true;
     SetGUIMode(true);
@@ -170,6 +175,7 @@ void TConvertApp::Construct() {
         CreateObjectFactories();
         SetCurrentSessionObjectFactory(sessionFactory_.get());
         gCanonicalDateTimeText = UseCanonicalDateTimeText();
+        batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
     } catch (const std::exception& e) {
         // The failure is shown (logged here) and start-up ends silently.
         TLog::GetLogger().Error(e.what());
@@ -229,8 +235,14 @@ TLogonOption* TRARiRezez::GetDestLogonOption() {
 }
 
 bool TRARiRezez::RunCommandLine() {
-    TLog::GetLogger("cmdline").Error("This build cannot run sessions yet: the Oracle and MongoDB logons are missing.");
-    return false;
+    TRARiRezezCmdLineProcessor processor(Arguments(), sessionFactory_.get());
+    processor.SetDBObjectFactory(dbFactory_.get());
+    processor.SetMongoObjectFactory(mongoFactory_.get());
+    processor.SetDBConvertObjectFactory(dbConvertFactory_.get());
+    processor.SetMongoConvertObjectFactory(mongoConvertFactory_.get());
+    bool result = processor.Execute();
+    commandLineExitCode_ = processor.ExitCode();
+    return result;
 }
 
 int TRARiRezez::RunGUI() {

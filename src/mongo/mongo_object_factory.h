@@ -3,10 +3,14 @@
 // factory hands the connection to the writers of conversions.
 #pragma once
 
+#include <memory>
+
 #include "mongo/mongo_dictionary.h"
 #include "mongo/mongo_logon.h"
 
 namespace quarlen {
+
+class TMongoWriter;
 
 class TMongoObjectFactory {
 public:
@@ -25,11 +29,12 @@ private:
     TMongoDictionary dictionary_;
 };
 
-// Holds the MongoDB connection for the conversions. Its CreateWriter, which
-// makes a new MongoDB writer on the held connection, comes with that writer
-// (the destination subsystem, which builds on this one).
+// Holds the MongoDB connection for the conversions.
 class TMongoConvertObjectFactory {
 public:
+    // A new MongoDB writer on the held connection. Defined with the writer
+    // (dest/mongo_writer.cpp), in the destination subsystem that builds on this one.
+    std::unique_ptr<TMongoWriter> CreateWriter();
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     TMongoConnection* GetConnection() const { return connection_; }
 

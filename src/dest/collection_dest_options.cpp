@@ -1,0 +1,131 @@
+#include "dest/collection_dest_options.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/application.h"
+#include "dest/mongo_writer.h"
+#include "mongo/mongo_connection.h"
+#include "mongo/mongo_dictionary.h"
+#include "mongo/mongo_object_factory.h"
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+
+namespace quarlen {
+
+namespace {
+
+TMongoDictionary& ApplicationMongoDictionary() {
+    TMongoObjectFactory* factory = TRARiRezez::Instance().MongoObjectFactory();
+    if (!factory) throw std::runtime_error("The MongoDB object factory does not exist");
+    return factory->GetDictionary();
+}
+
+TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
+    TMongoConvertObjectFactory* factory = TRARiRezez::Instance().MongoConvertObjectFactory();
+    if (!factory) throw std::runtime_error("The MongoDB convert object factory does not exist");
+    return *factory;
+}
+
+}  // namespace
+
+// TMongoCollectionDestOptions
+
+TMongoCollectionDestOptions::TMongoCollectionDestOptions()
+    : TMongoCollectionDestOptions(ApplicationMongoDictionary(), ApplicationMongoConvertObjectFactory()) {}
+
+TMongoCollectionDestOptions::TMongoCollectionDestOptions(TMongoDictionary& dictionary,
+                                                         TMongoConvertObjectFactory& convertFactory)
+    : dictionary_(dictionary), convertFactory_(convertFactory) {}
+
+TMongoCollectionDestOptions::~TMongoCollectionDestOptions() = default;
+
+void TMongoCollectionDestOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "Collection", Collection);
+    ini.WriteString(section, "LoadType", LoadType);
+    ini.WriteString(section, "DestFields", JoinBarList(FieldNames));
+}
+
+void TMongoCollectionDestOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    Collection = ini.ReadString(section, "Collection", "");
+    LoadType = ini.ReadString(section, "LoadType", "");
+    for (const std::string& name : SplitBarList(ini.ReadString(section, "DestFields", ""))) {
+        TFieldEntry entry;
+        entry.Name = name;
+        AddField(entry);
+    }
+}
+
+bool TMongoCollectionDestOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TMongoCollectionDestOptions*>(&other);
+    return o && Collection == o->Collection && LoadType == o->LoadType && TDestOptions::SameAs(other);
+}
+
+void TMongoCollectionDestOptions::Refresh() {
+    CollectionFields = Collection.empty() ? std::vector<std::string>() : dictionary_.GetFieldNames(Collection);
+}
+
+std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateWriter() { return convertFactory_.CreateWriter(); }
+
+TMongoWriter& TMongoCollectionDestOptions::MongoWriter() { return static_cast<TMongoWriter&>(Writer()); }
+
+void TMongoCollectionDestOptions::ConfigureWriter() {
+    TMongoWriter& writer = MongoWriter();
+    writer.Collection = Collection;
+    writer.LoadType = LoadType;
+    writer.SetFieldNames(FieldNames);
+}
+
+void TMongoCollectionDestOptions::RefreshAfterNTo1First(const std::vector<std::string>& names) {
+    FieldNames = names;
+    MongoWriter().SetFieldNames(FieldNames);
+    MongoWriter().NewDocument();
+}
+
+// TMongoCollectionsContainOptions
+
+TMongoCollectionsContainOptions::TMongoCollectionsContainOptions()
+    : TMongoCollectionsContainOptions(ApplicationMongoDictionary()) {}
+
+TMongoCollectionsContainOptions::TMongoCollectionsContainOptions(TMongoDictionary& dictionary)
+    : dictionary_(dictionary) {
+    Refresh();
+}
+
+void TMongoCollectionsContainOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "LoadType", LoadType);
+}
+
+void TMongoCollectionsContainOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    LoadType = ini.ReadString(section, "LoadType", "");
+}
+
+bool TMongoCollectionsContainOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TMongoCollectionsContainOptions*>(&other);
+    return o && LoadType == o->LoadType;
+}
+
+void TMongoCollectionsContainOptions::Refresh() { ExistingCollections = dictionary_.GetCollectionNames(); }
+
+void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions, const TReferableItems& items) {
+    auto* collection = dynamic_cast<TMongoCollectionDestOptions*>(&destOptions);
+    if (!collection)
+        throw std::runtime_error("TMongoCollectionsContainOptions.SetCurrentItem needs collection options, not " +
+                                 destOptions.ClassName());
+    collection->Collection = MakeItemName(items.DestName());
+    collection->LoadType = LoadType;
+    collection->ClearFields();
+    collection->Refresh();
+}
+
+bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
+    return std::none_of(ExistingCollections.begin(), ExistingCollections.end(),
+                        [&](const std::string& existing) { return SameTextAscii(existing, name); });
+}
+
+std::string TMongoCollectionsContainOptions::GetContainerName() const {
+    TMongoConnection* connection = dictionary_.GetConnection();
+    return connection ? connection->Database : std::string();
+}
+
+}  // namespace quarlen

@@ -1,0 +1,145 @@
+#include "dest/item_map_columns.h"
+
+#include <stdexcept>
+
+#include "platform/ini_file.h"
+#include "session/source_options.h"
+
+namespace quarlen {
+
+namespace {
+
+std::vector<TItemMapItem>& RequireItems(std::vector<TItemMapItem>* items, const char* who) {
+    if (!items) throw std::logic_error(std::string(who) + ": no item list");
+    return *items;
+}
+
+std::string WithoutDoubleQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+std::vector<std::string> SplitAtCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+// TItemMapSourceColumnOptions
+
+std::vector<TItemMapItem>& TItemMapSourceColumnOptions::Items() const {
+    return RequireItems(items_, "TItemMapSourceColumnOptions");
+}
+
+void TItemMapSourceColumnOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    ini.WriteBool(section, "IncludeAllSourceItems", IncludeAllSourceItems);
+}
+
+void TItemMapSourceColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    IncludeAllSourceItems = ini.ReadBool(section, "IncludeAllSourceItems", true);
+}
+
+bool TItemMapSourceColumnOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TItemMapSourceColumnOptions*>(&other);
+    return o && IncludeAllSourceItems == o->IncludeAllSourceItems;
+}
+
+void TItemMapSourceColumnOptions::SetSourceItems(const std::vector<std::string>& names) {
+    std::vector<TItemMapItem>& items = Items();
+    items.clear();
+    for (const std::string& name : names) items.push_back({true, name, ""});
+}
+
+std::vector<std::string> TItemMapSourceColumnOptions::GetSourceNames() const {
+    std::vector<std::string> names;
+    for (const TItemMapItem& item : Items()) names.push_back(item.Source);
+    return names;
+}
+
+void TTableItemMapSourceColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    std::vector<std::string> tables;
+    for (const char* key : {"SelectedItems", "SelectedTables", "Tables"}) {
+        tables = ini.ReadCommaList(section, key);
+        if (!tables.empty()) break;
+    }
+    SetSourceItems(tables);
+}
+
+// TItemMapDestColumnOptions
+
+std::vector<TItemMapItem>& TItemMapDestColumnOptions::Items() const {
+    return RequireItems(items_, "TItemMapDestColumnOptions");
+}
+
+std::string TItemMapDestColumnOptions::GetItemDestName(int index) const {
+    return Items().at(static_cast<std::size_t>(index)).Dest;
+}
+
+// TMongoCollectionItemMapDestColumnOptions
+
+void TMongoCollectionItemMapDestColumnOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "CollectionMaps", FormatCollectionMap(Items()));
+    std::vector<std::string> lines;
+    for (const auto& line : FieldsMaps) lines.push_back(line.Name + "=" + line.Value);
+    ini.WriteCommaList(section, "FieldsMaps", lines);
+}
+
+void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+    Items() = ParseCollectionMap(ini.ReadString(section, "CollectionMaps", ""));
+    FieldsMaps.Clear();
+    std::string text = WithoutDoubleQuotes(ini.ReadString(section, "FieldsMaps", ""));
+    if (text.empty()) return;
+    for (const std::string& line : SplitAtCommas(text)) {
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            FieldsMaps.Add(line, "");
+        else
+            FieldsMaps.Add(line.substr(0, equals), line.substr(equals + 1));
+    }
+}
+
+bool TMongoCollectionItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TMongoCollectionItemMapDestColumnOptions*>(&other);
+    if (!o || FieldsMaps.Count() != o->FieldsMaps.Count()) return false;
+    for (std::size_t i = 0; i < FieldsMaps.Count(); ++i)
+        if (FieldsMaps[i].Name != o->FieldsMaps[i].Name || FieldsMaps[i].Value != o->FieldsMaps[i].Value) return false;
+    return true;
+}
+
+TNItemDestSetOptions& TMongoCollectionItemMapDestColumnOptions::CollectionSet() const {
+    auto* set = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+    if (!set) throw std::logic_error("TMongoCollectionItemMapDestColumnOptions needs a set of collections");
+    return *set;
+}
+
+// The name is compared as the collection will be named, so that "A/B" finds
+// an existing "A_B".
+std::string TMongoCollectionItemMapDestColumnOptions::PrepareDest(const std::string& destName) {
+    TDestSetContainOptions& container = CollectionSet().Container();
+    container.Refresh();
+    NewCollection = container.IsNewItem(container.MakeItemName(destName));
+    return destName;
+}
+
+void TMongoCollectionItemMapDestColumnOptions::ApplyFieldsMap(const std::string& sourceName) {
+    if (!sourceSet_ || !destSet_) throw std::logic_error("TMongoCollectionItemMapDestColumnOptions: no source or destination set");
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    TDestOptions& dest = destSet_->DestOptions();
+    translator_.SetOptions(&source, &dest);
+    if (NewCollection) {
+        source.SelectAllColumns();
+        dest.FieldNames = source.OriginColumns;
+        FieldsMaps.SetValue(sourceName, translator_.WriteMap());
+    } else {
+        translator_.ReadMap(FieldsMaps.Value(sourceName));
+    }
+}
+
+}  // namespace quarlen

@@ -1,0 +1,105 @@
+// The two sides of the many-to-many item map: which source tables are chosen
+// (the source column) and, per table, the collection and the stored field
+// map (the destination column). Both work on the item list of the map.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/table_struct.h"
+#include "dest/fields_map.h"
+#include "dest/map_text.h"
+#include "session/data_convert_model.h"
+#include "session/set_options.h"
+
+namespace quarlen {
+
+class TItemMapSourceColumnOptions : public TDataConvertModel {
+public:
+    bool IncludeAllSourceItems = true;
+
+    void SetItems(std::vector<TItemMapItem>* items) { items_ = items; }
+
+    std::string ClassName() const override { return "TItemMapSourceColumnOptions"; }
+    // "IncludeAllSourceItems" (missing: true).
+    void SaveToIni(TIniFile& ini, const std::string& section) override;
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+
+    // One included item per name, without a destination.
+    void SetSourceItems(const std::vector<std::string>& names);
+    std::vector<std::string> GetSourceNames() const;
+
+protected:
+    std::vector<TItemMapItem>& Items() const;
+
+private:
+    std::vector<TItemMapItem>* items_ = nullptr;
+};
+
+// Tables: loading takes the chosen tables from "SelectedItems", else
+// "SelectedTables", else "Tables" (","-lists), and reads no flag.
+class TTableItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+public:
+    std::string ClassName() const override { return "TTableItemMapSourceColumnOptions"; }
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+};
+
+class TItemMapDestColumnOptions : public TDataConvertModel {
+public:
+    void SetItems(std::vector<TItemMapItem>* items) { items_ = items; }
+    void SetSourceSet(TSourceSetOptions* sourceSet) { sourceSet_ = sourceSet; }
+    void SetDestSet(TDestSetOptions* destSet) { destSet_ = destSet; }
+
+    std::string ClassName() const override { return "TItemMapDestColumnOptions"; }
+    void SaveToIni(TIniFile&, const std::string&) override {}
+    void LoadFromIni(const TIniFile&, const std::string&) override {}
+    bool SameAs(const TDataConvertModel&) const override { return true; }
+
+    // Puts the item's columns and field names into the current source and destination options.
+    virtual void ApplyFieldsMap(const std::string& sourceName) { (void)sourceName; }
+    // Readies the destination of the item about to run; answers its name.
+    virtual std::string PrepareDest(const std::string& destName) { return destName; }
+    // The destination of item index of the item list.
+    virtual std::string GetItemDestName(int index) const;
+    virtual void AfterConvertItem(int index) { (void)index; }
+
+protected:
+    std::vector<TItemMapItem>& Items() const;
+
+    std::vector<TItemMapItem>* items_ = nullptr;
+    TSourceSetOptions* sourceSet_ = nullptr;
+    TDestSetOptions* destSet_ = nullptr;
+};
+
+class TMongoCollectionItemMapDestColumnOptions : public TItemMapDestColumnOptions {
+public:
+    // Source table = the field-map text of that table.
+    TNameValueList FieldsMaps;
+    // Whether the collection of the item last prepared does not exist yet.
+    bool NewCollection = false;
+
+    std::string ClassName() const override { return "TMongoCollectionItemMapDestColumnOptions"; }
+    // "CollectionMaps" (the collection-map text of the items) and "FieldsMaps"
+    // (the lines as a ","-list: a line holding a blank, a comma or a double
+    // quote is written in double quotes).
+    void SaveToIni(TIniFile& ini, const std::string& section) override;
+    // "CollectionMaps" keeps the included entries only; "FieldsMaps" loses
+    // every double quote and is split at every ",".
+    void LoadFromIni(const TIniFile& ini, const std::string& section) override;
+    // The same field-map lines in the same order.
+    bool SameAs(const TDataConvertModel& other) const override;
+
+    // A collection that does not exist yet gets every column under its own
+    // name (and that map is stored); otherwise the stored map is applied.
+    void ApplyFieldsMap(const std::string& sourceName) override;
+    // Re-reads the existing collections and notes whether the item's is new.
+    std::string PrepareDest(const std::string& destName) override;
+
+private:
+    TNItemDestSetOptions& CollectionSet() const;
+
+    TFieldsMapStringTranslator translator_;
+};
+
+}  // namespace quarlen

@@ -1,0 +1,84 @@
+// The writer of the row loop into MongoDB: each row of texts becomes one
+// document, inserted into the target collection with one insert command.
+// The writer decides per field whether a text is a date, a 64-bit integer, a
+// double, a boolean, a JSON document or array, or plain text.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/data_writer.h"
+#include "convert/date_format_parser.h"
+#include "convert/table_struct.h"
+#include "mongo/bson_document.h"
+
+namespace quarlen {
+
+class TMongoConnection;
+
+class TMongoWriter : public TDataWriter {
+public:
+    // How the plain values of a field are stored, decided by the first plain
+    // value the writer ever receives for a field of that name.
+    enum class TNumberKind { Undecided, Int64, Float, Bool, NotNumber };
+    struct TFieldKinds {
+        bool DateDecided = false;
+        std::string DateFormat;  // empty: "not_date"
+        TNumberKind Number = TNumberKind::Undecided;
+    };
+
+    TMongoWriter();
+    ~TMongoWriter() override;
+
+    std::string Collection;
+    // "Replace" in any letter case drops the collection before the first row.
+    std::string LoadType;
+
+    std::string ClassName() const override { return "TMongoWriter"; }
+
+    std::vector<std::string> GetFieldNames() override { return fieldNames_; }
+    void BeforeWork() override;
+    void AfterWork() override {}
+    void BeginRecord() override;
+    void SetValue(int i, const std::string& text) override;
+    void Write() override;
+    std::string GetDestDesc() override { return "To Collection: " + Collection; }
+
+    void SetConnection(TMongoConnection* connection) { connection_ = connection; }
+    // Every "/" of a name becomes "_"; a "." stays (no nesting is made).
+    void SetFieldNames(const std::vector<std::string>& names);
+    // A new current document (a many-to-one run moving to its next table).
+    void NewDocument();
+    // Drops the collection when the load type is "replace"; never fails.
+    void DropCollectionIfNeed();
+
+    const IBSONDocumentPtr& CurrentDocument() const { return document_; }
+    // The kinds decided for a field name (letter case ignored); nullptr when none.
+    const TFieldKinds* KindsOf(const std::string& fieldName) const;
+
+private:
+    void SetPlainValue(const std::string& name, TFieldKinds& kinds, const std::string& text);
+    void DecideKinds(TFieldKinds& kinds, const std::string& text) const;
+    // A date of the field's format, else of the text's own date format, else the text.
+    TVariant DateValue(const std::string& text, const std::string& format) const;
+    TVariant NumberValue(TNumberKind kind, const std::string& text) const;
+
+    TMongoConnection* connection_ = nullptr;
+    std::vector<std::string> fieldNames_;
+    // Per position, the kinds of the field's name; the entries live in kinds_.
+    std::vector<TFieldKinds*> fieldKinds_;
+    std::map<std::string, TFieldKinds, TLessNoCase> kinds_;
+    IBSONDocumentPtr document_;
+    // Holds an array value while it is read from its JSON text.
+    IBSONDocumentPtr arrayHolder_;
+    TDateFormatParser dateParser_;
+};
+
+// The value of a text as the writer reads numbers: the first of a 64-bit
+// integer (decimal, optional sign), a finite double ("." as the decimal
+// separator, optional exponent) or a boolean ("true"/"false" in any case);
+// the text itself otherwise.
+TVariant DetectedValue(const std::string& text);
+
+}  // namespace quarlen

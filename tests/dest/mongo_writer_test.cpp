@@ -1,0 +1,241 @@
+// The writer's handling of values, seen in the document it builds (no
+// server): the order of the tests, the kind decided by a field's first plain
+// value, and how later values that do not fit that kind are kept.
+#include "dest/mongo_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mongo/bson_errors.h"
+#include "mongo/json.h"
+#include "mongo/mongo_connection.h"
+#include "mongo/mongo_errors.h"
+#include "platform/date_time.h"
+
+namespace quarlen {
+namespace {
+
+std::string DateText(double days) {
+    DateTimeParts p = DecodeDateTime(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second, p.millisecond);
+    return text;
+}
+
+// The kind and value of a stored value, in one short text.
+std::string Describe(const TVariant& value) {
+    switch (value.Type()) {
+        case VT_NULL: return "null";
+        case VT_I4: return "int32:" + std::to_string(value.AsInt64());
+        case VT_I8: return "int64:" + std::to_string(value.AsInt64());
+        case VT_BOOL: return value.AsBool() ? "bool:true" : "bool:false";
+        case VT_BSTR: return "string:" + value.AsString();
+        case VT_DATE: return "date:" + DateText(value.AsDouble());
+        case VT_R8: {
+            char text[32];
+            auto end = std::to_chars(text, text + sizeof text, value.AsDouble()).ptr;
+            return "double:" + std::string(text, end);
+        }
+        default: break;
+    }
+    if (IBSONDocumentPtr document = value.IsObject() ? value.AsDocument() : nullptr)
+        return "document:" + BsonToJson(*document);
+    if (value.IsArray()) {
+        IBSONDocumentPtr holder = NewBSONDocument();
+        holder->SetItem("a", value);
+        return "array:" + BsonToJson(*holder);
+    }
+    return "kind:" + VarTypeHex(value.Type());
+}
+
+// What the field of that name holds after each text, one row per text.
+std::vector<std::string> StoredValues(TMongoWriter& writer, const std::string& field,
+                                      const std::vector<std::string>& texts) {
+    writer.SetFieldNames({field});
+    std::vector<std::string> stored;
+    for (const std::string& text : texts) {
+        writer.BeginRecord();
+        writer.SetValue(0, text);
+        stored.push_back(Describe(writer.CurrentDocument()->GetItem(writer.GetFieldNames()[0])));
+    }
+    return stored;
+}
+
+struct ValueCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<std::string> stored;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.name; }
+
+class WriterValues : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(WriterValues, FieldHoldsEachValueAsExpected) {
+    TMongoWriter writer;
+    EXPECT_EQ(StoredValues(writer, "f", GetParam().texts), GetParam().stored);
+}
+
+const ValueCase kValueCases[] = {
+    // The first plain value decides the kind; a later value that does not
+    // convert to it is stored as what it is, never dropped.
+    {"IntegerFieldKeepsLaterNonIntegers", {"12", "12.5", "abc", "-7", "+3", "true"},
+     {"int64:12", "double:12.5", "string:abc", "int64:-7", "int64:3", "bool:true"}},
+    {"FloatFieldStoresIntegersAsDoubles", {"1.5", "2", "1e3", "x", "-.25"},
+     {"double:1.5", "double:2", "double:1000", "string:x", "double:-0.25"}},
+    {"BooleanFieldReadsAnyLetterCase", {"true", "FALSE", "yes", "1"},
+     {"bool:true", "bool:false", "string:yes", "int64:1"}},
+    {"TextFieldKeepsNumbersAsText", {"abc", "12", "true"}, {"string:abc", "string:12", "string:true"}},
+    {"IntegerBeyond64BitsIsADouble", {"9223372036854775808"}, {"double:9223372036854775808"}},
+    {"HexadecimalAndInfinityAreText", {"0x1F", "inf", "nan"}, {"string:0x1F", "string:inf", "string:nan"}},
+    // Dates: a "-"-separated date-time with a capital T in its format name.
+    {"DateWithTheTSeparator", {"2021-04-23T10:20:30", "2021-04-24T08:00:00"},
+     {"date:2021-04-23 10:20:30.000", "date:2021-04-24 08:00:00.000"}},
+    {"DateWithUtc", {"2021-04-23 10:20:30 UTC"}, {"date:2021-04-23 10:20:30.000"}},
+    {"PlainDateTimeIsText", {"2021-04-23 10:20:30", "2021-04-24 08:00:00"},
+     {"string:2021-04-23 10:20:30", "string:2021-04-24 08:00:00"}},
+    // A value of a date field in another format is a date of its own format,
+    // or its text; never 1 January 1900.
+    {"DateFieldValueOfAnotherFormat",
+     {"2021-04-23T10:20:30", "2021-04-25 01:02:03", "23/04/2021", "2021-04-26T07:08:09Z", "soon", "10:20:30"},
+     {"date:2021-04-23 10:20:30.000", "date:2021-04-25 01:02:03.000", "date:2021-04-23 00:00:00.000",
+      "date:2021-04-26 07:08:09.000", "string:soon", "string:10:20:30"}},
+    // Prefixed forms, tested before any detection.
+    {"NumberLongIs64BitInteger",
+     {"NumberLong(5)", "NumberLong(9007199254740993)", "NumberLong(\"9007199254740993\")", "NumberLong( -2 )",
+      "NumberLong(2.5)"},
+     {"int64:5", "int64:9007199254740993", "int64:9007199254740993", "int64:-2", "double:2.5"}},
+    {"NumberIntIs32BitInteger", {"NumberInt(5)", "NumberInt(-2147483648)"}, {"int32:5", "int32:-2147483648"}},
+    {"IsoDate", {"ISODate(\"2021-04-23T10:20:30.123Z\")", "ISODate(\"2021-04-23\")"},
+     {"date:2021-04-23 10:20:30.123", "date:2021-04-23 00:00:00.000"}},
+    {"PrefixesAreCaseSensitive", {"numberlong(5)", "isodate(\"2021-04-23\")"},
+     {"string:numberlong(5)", "string:isodate(\"2021-04-23\")"}},
+    {"JsonDocumentAndArray", {"{a: 1, b: [1, 2.5]}", "[1, 2, 3]", "{ \"c\": { \"d\": \"x\" } }"},
+     {"document:{\"a\":1,\"b\":[1,2.5]}", "array:{\"a\":[1,2,3]}", "document:{\"c\":{\"d\":\"x\"}}"}},
+    {"BraceOrBracketAtOneEndOnlyIsText", {"{abc", "abc}", "[1, 2"}, {"string:{abc", "string:abc}", "string:[1, 2"}},
+    {"EmptyTextIsNull", {"", "x", ""}, {"null", "string:x", "null"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WriterValues, testing::ValuesIn(kValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MongoWriter, PrefixedValuesDoNotDecideTheFieldsKind) {
+    TMongoWriter writer;
+    EXPECT_EQ(StoredValues(writer, "f", {"NumberInt(1)", "{a: 1}", "abc", "12"}),
+              (std::vector<std::string>{"int32:1", "document:{\"a\":1}", "string:abc", "string:12"}));
+}
+
+// A field's kind holds for the writer's lifetime, for every later field list,
+// and is found without regard to letter case.
+TEST(MongoWriter, KindsOutliveFieldListsAndIgnoreLetterCase) {
+    TMongoWriter writer;
+    StoredValues(writer, "Code", {"abc"});
+    EXPECT_EQ(StoredValues(writer, "CODE", {"12"}), std::vector<std::string>{"string:12"});
+    ASSERT_NE(writer.KindsOf("code"), nullptr);
+    EXPECT_EQ(writer.KindsOf("code")->Number, TMongoWriter::TNumberKind::NotNumber);
+    EXPECT_EQ(StoredValues(writer, "Other", {"12"}), std::vector<std::string>{"int64:12"});
+}
+
+TEST(MongoWriter, SlashInAFieldNameBecomesUnderscoreAndDotStays) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"a/b", "a.b", "_id"});
+    EXPECT_EQ(writer.GetFieldNames(), (std::vector<std::string>{"a_b", "a.b", "_id"}));
+    writer.BeginRecord();
+    for (int i = 0; i < 3; ++i) writer.SetValue(i, "v");
+    EXPECT_EQ(writer.CurrentDocument()->Keys(), (std::vector<std::string>{"a_b", "a.b", "_id"}));
+}
+
+// BeginRecord empties the document in place: the same object serves every
+// row and the keys keep the field order; BeforeWork starts a new one.
+TEST(MongoWriter, DocumentIsReusedAndKeepsFieldOrder) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"x", "y", "z"});
+    writer.BeforeWork();
+    IBSONDocumentPtr first = writer.CurrentDocument();
+    auto row = [&](const std::vector<std::string>& values) {
+        writer.BeginRecord();
+        for (int i = 0; i < 3; ++i) writer.SetValue(i, values[static_cast<std::size_t>(i)]);
+        return BsonToJson(*writer.CurrentDocument());
+    };
+    EXPECT_EQ(row({"1", "a", "b"}), "{\"x\":1,\"y\":\"a\",\"z\":\"b\"}");
+    EXPECT_EQ(row({"", "c", "d"}), "{\"x\":null,\"y\":\"c\",\"z\":\"d\"}");
+    EXPECT_EQ(row({"2", "", "e"}), "{\"x\":2,\"y\":null,\"z\":\"e\"}");
+    EXPECT_EQ(writer.CurrentDocument(), first);
+    writer.BeforeWork();
+    EXPECT_NE(writer.CurrentDocument(), first);
+}
+
+TEST(MongoWriter, UnreadableValuesFailTheirRow) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"f"});
+    writer.BeginRecord();
+    EXPECT_THROW(writer.SetValue(0, "{a: }"), EJsonDecodeException);
+    EXPECT_THROW(writer.SetValue(0, "[1, oops]"), EJsonDecodeException);
+    auto message = [&](const std::string& text) {
+        try {
+            writer.SetValue(0, text);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(message("NumberInt(abc)"), "'abc' is not a valid integer value");
+    EXPECT_EQ(message("NumberInt(2147483648)"), "'2147483648' is not a valid integer value");
+    EXPECT_EQ(message("NumberLong()"), "'' is not a valid integer value");
+    EXPECT_EQ(message("NumberLong(twelve)"), "'twelve' is not a valid integer value");
+    EXPECT_EQ(message("ISODate(\"abcd-04-23\")"), "'abcd' is not a valid integer value");
+    // A detected date whose parts are out of range.
+    EXPECT_EQ(message("2021-04-31T10:20:30"), "Invalid argument to date encode");
+}
+
+// An array is read under a key of its own: a field name that would break JSON
+// text cannot change what is stored.
+TEST(MongoWriter, ArrayUnderAFieldNameWithQuotes) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"say \"hi\"", "back\\slash"});
+    writer.BeginRecord();
+    writer.SetValue(0, "[1, 2]");
+    writer.SetValue(1, "[\"a\"]");
+    EXPECT_EQ(BsonToJson(*writer.CurrentDocument()), "{\"say \\\"hi\\\"\":[1,2],\"back\\\\slash\":[\"a\"]}");
+}
+
+TEST(MongoWriter, ColumnWithoutFieldNameFails) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"a"});
+    writer.BeginRecord();
+    EXPECT_THROW(writer.SetValue(1, "x"), std::out_of_range);
+}
+
+TEST(MongoWriter, WriteWithoutConnectionFailsAsNotConnected) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"a"});
+    writer.BeforeWork();
+    writer.BeginRecord();
+    writer.SetValue(0, "1");
+    try {
+        writer.Write();
+        FAIL() << "no failure";
+    } catch (const EMongoNotConnected& e) {
+        EXPECT_STREQ(e.what(), "MongoWire: not connected");
+    }
+    TMongoConnection connection;
+    writer.SetConnection(&connection);
+    EXPECT_THROW(writer.Write(), EMongoNotConnected);
+}
+
+TEST(MongoWriter, DescriptionNamesTheCollection) {
+    TMongoWriter writer;
+    writer.Collection = "emp";
+    EXPECT_EQ(writer.GetDestDesc(), "To Collection: emp");
+    EXPECT_EQ(writer.GetDescription(), "DataWriter class TMongoWriter\r\n Desc: To Collection: emp");
+    EXPECT_FALSE(writer.IsBatchMode());
+}
+
+}  // namespace
+}  // namespace quarlen

@@ -1,0 +1,56 @@
+// A MongoDB database on a test peer for the destination tests: our
+// connection, dictionary and convert object factory on it, collections read
+// back with pymongo (an independent client) and documents put in with our wire.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mongo/mongo_connection.h"
+#include "mongo/mongo_dictionary.h"
+#include "mongo/mongo_object_factory.h"
+#include "support/mongo_peers.h"
+
+namespace quarlen::test {
+
+// The peers the writer is proven against.
+struct MongoPeerKind {
+    const char* name;
+    std::unique_ptr<MongoPeer> (*start)();
+};
+const std::vector<MongoPeerKind>& WriterPeerKinds();
+
+// A peer of the kind, started on first use and kept for the rest of the test
+// program (it is stopped by its PID when the program ends), so that tests can
+// share one JVM or FerretDB. Each test uses collections of its own.
+MongoPeer& SharedMongoPeer(const MongoPeerKind& kind);
+
+// A collection name no other test of the program uses.
+std::string FreshCollectionName(const std::string& prefix);
+
+// The text as one single-quoted word of /bin/sh.
+std::string ShellQuoted(const std::string& text);
+
+class PeerDatabase {
+public:
+    PeerDatabase(const MongoPeer& peer, std::string database);
+    ~PeerDatabase();
+
+    TMongoConnection Connection;
+    TMongoDictionary Dictionary;
+    TMongoConvertObjectFactory ConvertFactory;
+
+    // The documents of the collection as pymongo reads them, described by
+    // mongo_read_back.py ("--- n" per document, then path, type and value per line).
+    std::string ReadBack(const std::string& collection) const;
+    // Puts a document (JSON text) into the collection with our own wire.
+    void Insert(const std::string& collection, const std::string& json);
+    long long Count(const std::string& collection);
+
+private:
+    const MongoPeer& peer_;
+    std::string database_;
+};
+
+}  // namespace quarlen::test
