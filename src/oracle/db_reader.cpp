@@ -155,6 +155,7 @@ void TUniDBReader::OpenFirst(int count) {
         Open();
         return;
     }
+    if (!helper_) throw std::runtime_error("Query is nil");
     sql_ = helper_->AddRowLimit(sql_, count);
     TLogger& log = TLog::GetLogger();
     log.Debug("TUniDBReader.OpenFirst");
@@ -231,7 +232,7 @@ std::int64_t TUniDBReader::GetRecordCount() {
     return CountRecordsOf(counted);
 }
 
-void TUniDBReader::CountRecords() { recordCount_ = CountRecordsOf(*query_); }
+void TUniDBReader::CountRecords() { recordCount_ = query_ ? CountRecordsOf(*query_) : -1; }
 
 std::int64_t TUniDBReader::CountRecordsOf(TDBQuery& query) {
     if (helper_->CanQueryRecCount(*connection_, sql_)) {

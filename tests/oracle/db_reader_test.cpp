@@ -80,6 +80,8 @@ struct ReadCase {
     int rows;
 };
 
+void PrintTo(const ReadCase& read, std::ostream* out) { *out << read.kind << ": " << read.sql; }
+
 class ReaderFetchTest : public ReaderTest, public ::testing::WithParamInterface<std::tuple<int, ReadCase>> {};
 
 TEST_P(ReaderFetchTest, EveryRowIsReadInOrderInBlocksOfTheFetchSize) {
@@ -121,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(ReadCase{kTableSourceKind, "select \"ID\",\"NAME\" from \"SCOTT\".\"BIG\"", 1,
                                                   kManyRows},
                                          ReadCase{kQuerySourceKind,
-                                                  "select ID, NAME from BIG where ID > 1000 order by ID", 1001, 2000})));
+                                                  "select ID, NAME from BIG where ID > 1000 order by ID", 1001, 2000})),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).kind) + "FetchRows" + std::to_string(std::get<0>(info.param));
+    });
 
 TEST_F(ReaderTest, EveryValueTypeArrivesAsText) {
     oracle_.RunSql("SCOTT",
@@ -221,6 +226,8 @@ struct SampleCase {
     int count;
 };
 
+void PrintTo(const SampleCase& sample, std::ostream* out) { *out << sample.sql; }
+
 class ReaderSampleTest : public ReaderTest, public ::testing::WithParamInterface<SampleCase> {};
 
 TEST_P(ReaderSampleTest, QuerySampleIsLimitedAndKeepsItsLimitedText) {
@@ -288,6 +295,10 @@ TEST_F(ReaderTest, GotoFirstRecordNamesWhyItCannot) {
             }
         },
         std::runtime_error);
+
+    unbound.SetSourceKind(kQuerySourceKind);
+    EXPECT_THROW(unbound.OpenFirst(10), std::runtime_error);
+    EXPECT_THROW(unbound.Open(), std::runtime_error);
 
     Configure(kQuerySourceKind, "select ID from ONE");
     try {
