@@ -57,7 +57,7 @@ inline constexpr const char* kAutoDetectDateFormat = "auto detect";
 class TTableStruct {
 public:
     TTableStruct();
-    ~TTableStruct();
+    virtual ~TTableStruct();
     TTableStruct(const TTableStruct&) = delete;
     TTableStruct& operator=(const TTableStruct&) = delete;
 
