@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct MongoPeerKind {
     std::unique_ptr<MongoPeer> (*start)();
 };
 const std::vector<MongoPeerKind>& WriterPeerKinds();
+inline void PrintTo(const MongoPeerKind& kind, std::ostream* out) { *out << kind.name; }
 
 // A peer of the kind, started on first use and kept for the rest of the test
 // program (it is stopped by its PID when the program ends), so that tests can

@@ -1,0 +1,169 @@
+// The writer against MongoDB servers no one here wrote (mongo-java-server
+// 1.41.0 with the legacy opcodes, 1.47.0 with OP_MSG, FerretDB), the
+// documents read back with pymongo and compared element by element.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dest/mongo_writer.h"
+#include "mongo/mongo_errors.h"
+#include "support/log_catcher.h"
+#include "support/mongo_collection_peer.h"
+
+namespace quarlen {
+namespace {
+
+using test::LogCatcher;
+using test::MongoPeerKind;
+using test::PeerDatabase;
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex.empty() ? "-" : hex;
+}
+
+std::string DoubleHex(double value) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &value, 8);  // little-endian, as BSON holds it
+    return Hex(bytes);
+}
+
+// One line of a read-back description.
+std::string Line(const std::string& path, const std::string& type, const std::string& value) {
+    return path + "\t" + type + "\t" + value + "\n";
+}
+
+std::string Text(const std::string& path, const std::string& text) { return Line(path, "string", Hex(text)); }
+
+class WriterPeers : public testing::TestWithParam<MongoPeerKind> {
+protected:
+    void SetUp() override {
+        test::MongoPeer& peer = test::SharedMongoPeer(GetParam());
+        if (!peer.Available()) GTEST_SKIP() << peer.Missing();
+        database_ = std::make_unique<PeerDatabase>(peer, "quarlen");
+        writer_ = database_->ConvertFactory.CreateWriter();
+        writer_->Collection = test::FreshCollectionName("writer");
+    }
+
+    // A run: BeforeWork, then one document per row.
+    void Run(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
+        writer_->SetFieldNames(fields);
+        writer_->BeforeWork();
+        for (const auto& row : rows) WriteRow(row);
+        writer_->AfterWork();
+    }
+    void WriteRow(const std::vector<std::string>& row) {
+        writer_->BeginRecord();
+        for (std::size_t i = 0; i < row.size(); ++i) writer_->SetValue(static_cast<int>(i), row[i]);
+        writer_->Write();
+    }
+    std::string ReadBack() { return database_->ReadBack(writer_->Collection); }
+
+    std::unique_ptr<PeerDatabase> database_;
+    std::unique_ptr<TMongoWriter> writer_;
+};
+
+TEST_P(WriterPeers, EveryKindReadsBackWithItsTypeInFieldOrder) {
+    Run({"id", "price", "flag", "when", "name", "nested", "list", "none", "big", "small", "iso", "a/b"},
+        {{"1", "12.5", "true", "2021-04-23T10:20:30", "abc", "{\"a\": 1, \"b\": [1, 2.5]}", "[1,2,3]", "",
+          "NumberLong(9007199254740993)", "NumberInt(5)", "ISODate(\"2021-04-23T10:20:30.123Z\")", "x"}});
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("id", "int64", "1") + Line("price", "double", DoubleHex(12.5)) +
+                              Line("flag", "bool", "true") + Line("when", "date", "1619173230000") +
+                              Text("name", "abc") + Line("nested", "document", "2") + Line("nested.a", "int32", "1") +
+                              Line("nested.b", "array", "2") + Line("nested.b.0", "int32", "1") +
+                              Line("nested.b.1", "double", DoubleHex(2.5)) + Line("list", "array", "3") +
+                              Line("list.0", "int32", "1") + Line("list.1", "int32", "2") +
+                              Line("list.2", "int32", "3") + Line("big", "int64", "9007199254740993") +
+                              Line("small", "int32", "5") + Line("iso", "date", "1619173230123") + Text("a_b", "x"));
+}
+
+// Later values that do not fit the kind of the field's first value keep
+// their own kind; a date in another format stays a date.
+TEST_P(WriterPeers, ValuesThatDoNotFitTheFieldsKindAreKept) {
+    Run({"n", "d"}, {{"12", "2021-04-23T10:20:30"}, {"12.5", "23/04/2021"}, {"abc", "later"}});
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("n", "int64", "12") + Line("d", "date", "1619173230000") +
+                              "--- 1\n" + Line("n", "double", DoubleHex(12.5)) + Line("d", "date", "1619136000000") +
+                              "--- 2\n" + Text("n", "abc") + Text("d", "later"));
+}
+
+TEST_P(WriterPeers, EmptyValuesAreLeftOutAndAnAllEmptyRowIsAnEmptyDocument) {
+    Run({"a", "b"}, {{"", "x"}, {"", ""}});
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Text("b", "x") + "--- 1\n");
+}
+
+struct LoadTypeCase {
+    const char* loadType;
+    bool drops;
+};
+
+TEST_P(WriterPeers, ReplaceInAnyLetterCaseEmptiesTheCollectionFirst) {
+    const LoadTypeCase cases[] = {{"Replace", true}, {"REPLACE", true}, {"replace", true},
+                                  {"Append", false}, {"append", false}, {"", false}};
+    for (const LoadTypeCase& c : cases) {
+        writer_->Collection = test::FreshCollectionName("load");
+        database_->Insert(writer_->Collection, "{\"old\": 1}");
+        writer_->LoadType = c.loadType;
+        Run({"new"}, {{"2"}});
+        EXPECT_EQ(database_->Count(writer_->Collection), c.drops ? 1 : 2) << "load type \"" << c.loadType << "\"";
+    }
+}
+
+// The drop command is a document: names that would break JSON text are
+// dropped all the same. (FerretDB 1.24 cannot create a collection whose name
+// holds a double quote, so it is spared that one.)
+TEST_P(WriterPeers, ReplaceDropsACollectionWhoseNameWouldBreakJsonText) {
+    for (const char* prefix : {"say\"hi\"", "back\\slash"}) {
+        if (std::string(prefix).find('"') != std::string::npos && std::string(GetParam().name) == "FerretDb") continue;
+        writer_->Collection = test::FreshCollectionName(prefix);
+        database_->Insert(writer_->Collection, "{\"old\": 1}");
+        writer_->LoadType = "Replace";
+        Run({"new"}, {{"2"}});
+        EXPECT_EQ(ReadBack(), "--- 0\n" + Line("new", "int64", "2")) << writer_->Collection;
+    }
+}
+
+// Servers differ on dropping a collection that does not exist: a refusal is
+// logged at debug level, once, and the run goes on.
+TEST_P(WriterPeers, ReplaceOfAMissingCollectionWritesAndLogsARefusedDrop) {
+    bool refused = false;
+    try {
+        IBSONDocumentPtr command = NewBSONDocument();
+        command->SetItem("drop", TVariant(test::FreshCollectionName("never")));
+        database_->Connection.RequireWire().RunCommand(command);
+    } catch (const EMongoException&) {
+        refused = true;
+    }
+    writer_->LoadType = "Replace";
+    LogCatcher debug(TLogLevel::Debug);
+    Run({"v"}, {{"1"}});
+    EXPECT_EQ(database_->Count(writer_->Collection), 1);
+    const std::string prefix =
+        "[debug]\tTMongoWriter.DropCollectionIfNeed: {\"drop\":\"" + writer_->Collection + "\"} ";
+    int dropLines = 0;
+    for (const std::string& line : debug.Lines()) dropLines += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(dropLines, refused ? 1 : 0);
+}
+
+TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
+    writer_->SetFieldNames({"_id", "v"});
+    writer_->BeforeWork();
+    WriteRow({"1", "a"});
+    EXPECT_THROW(WriteRow({"1", "b"}), EMongoCommandError);
+    WriteRow({"2", "c"});
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("_id", "int64", "1") + Text("v", "a") + "--- 1\n" +
+                              Line("_id", "int64", "2") + Text("v", "c"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quarlen
