@@ -37,7 +37,8 @@ std::string TDBConvertObjectFactory::GetDBType() const {
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& kind) {
     std::string qualifiedName = DBClassName(kind, "DateFormatParser");
-    return TRttiUtil::CreateByNameAs<TDateFormatParser>(qualifiedName, qualifiedName.substr(qualifiedName.find('.') + 1));
+    std::string className = qualifiedName.substr(qualifiedName.find('.') + 1);
+    return TRttiUtil::CreateByNameAs<TDateFormatParser>(qualifiedName, className);
 }
 
 void TDBConvertObjectFactory::InstallDateFormatParserCreator() {

@@ -68,7 +68,8 @@ std::string TDBSourceOptions::DescriptionWithFieldTypes() const {
 
 // TTableSourceOptions
 
-TTableSourceOptions::TTableSourceOptions() : TTableSourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
+TTableSourceOptions::TTableSourceOptions()
+    : TTableSourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
 
 TTableSourceOptions::TTableSourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
     : TDBSourceOptions(dbFactory, convertFactory),
@@ -159,7 +160,8 @@ void TTableSourceOptions::SetSchema(const std::string& schema) {
 
 // TQuerySourceOptions
 
-TQuerySourceOptions::TQuerySourceOptions() : TQuerySourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
+TQuerySourceOptions::TQuerySourceOptions()
+    : TQuerySourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
 
 TQuerySourceOptions::TQuerySourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
     : TDBSourceOptions(dbFactory, convertFactory) {

@@ -37,7 +37,8 @@ int TSchemaChoiceOptions::GetItemCount() const { return static_cast<int>(itemsOp
 void TSchemaChoiceOptions::ApplyItem(TSourceOptions& sourceOptions, int index) {
     auto* tableSource = dynamic_cast<TTableSourceOptions*>(&sourceOptions);
     if (!tableSource)
-        throw std::runtime_error("TSchemaChoiceOptions.ApplyItem needs a table source, not " + sourceOptions.ClassName());
+        throw std::runtime_error("TSchemaChoiceOptions.ApplyItem needs a table source, not " +
+                                 sourceOptions.ClassName());
     if (index < 0 || index >= GetItemCount())
         throw std::out_of_range("TSchemaChoiceOptions.ApplyItem: item " + std::to_string(index) + " of " +
                                 std::to_string(GetItemCount()));

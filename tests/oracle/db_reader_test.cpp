@@ -200,7 +200,8 @@ TEST_F(ReaderTest, PivotQueryIsCountedByTheFallbackQuery) {
     std::vector<std::string> counts;
     for (const std::string& line : TraceStartingWith("execute "))
         if (line.find("count(") != std::string::npos) counts.push_back(line);
-    EXPECT_EQ(counts, std::vector<std::string>{"execute select count(1) from (select ID pivot from BIG where ID <= 25) a"});
+    EXPECT_EQ(counts, std::vector<std::string>{
+                          "execute select count(1) from (select ID pivot from BIG where ID <= 25) a"});
 }
 
 TEST_F(ReaderTest, RecordCountIsKnownBeforeOpen) {

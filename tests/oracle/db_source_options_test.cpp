@@ -285,10 +285,11 @@ TEST_F(SchemaChoiceTest, SameAsComparesSchemaAndChosenTablesInOrder) {
 class SourceSetTest : public SchemaChoiceTest {
 protected:
     std::unique_ptr<TNItemSourceSetOptions> Set(const std::string& setType) {
-        auto set = std::make_unique<TNItemSourceSetOptions>(Choice({"EMP", "DEPT"}), TableSource(""), setType);
-        return set;
+        return std::make_unique<TNItemSourceSetOptions>(Choice({"EMP", "DEPT"}), TableSource(""), setType);
     }
-    TTableSourceOptions& Source(TSourceSetOptions& set) { return dynamic_cast<TTableSourceOptions&>(set.SourceOptions()); }
+    TTableSourceOptions& Source(TSourceSetOptions& set) {
+        return dynamic_cast<TTableSourceOptions&>(set.SourceOptions());
+    }
 };
 
 TEST_F(SourceSetTest, ManyToManyWithoutMappedColumnsConvertsEveryColumnOfEachTable) {

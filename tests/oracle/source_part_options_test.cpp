@@ -120,7 +120,8 @@ TEST_F(SourceKeysTest, ChosenTablesAreACommaListWithFallbacks) {
     TSchemaChoiceOptions choice(db_.dbFactory);
     choice.ItemsOptions().SelectedItems = {"EMP", "MY TABLE", "DEPT"};
     choice.SaveToIni(ini_, "Convert");
-    EXPECT_EQ(Lines(), (Names{"[Convert]", "SourceSchema=SCOTT", "ShowViews=0", "SelectedItems=EMP,\"MY TABLE\",DEPT"}));
+    EXPECT_EQ(Lines(), (Names{"[Convert]", "SourceSchema=SCOTT", "ShowViews=0",
+                              "SelectedItems=EMP,\"MY TABLE\",DEPT"}));
     TSchemaChoiceOptions loaded(db_.dbFactory);
     loaded.LoadFromIni(ini_, "Convert");
     EXPECT_EQ(loaded.GetItems(), (Names{"EMP", "MY TABLE", "DEPT"}));
