@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
         }
         code = app.Run();
     } catch (const EAbort&) {
-        code = 1;
+        // Start-up failed (already logged): nothing asked for could be done.
+        code = 2;
     } catch (const std::exception& e) {
         std::cerr << "quarlen: " << e.what() << "\n";
-        code = 1;
+        code = 2;
     }
     TQuarlen::Shutdown();
     TDebugHelper::Uninstall();

@@ -12,6 +12,7 @@ namespace quarlen {
 
 class TFileLogAppender;
 class TConvertSessionObjectFactory;
+class TLogonBatchFileCreator;
 class TLogonOption;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
@@ -39,6 +40,9 @@ public:
     // Fails with "TApp not create." while no application object exists.
     static TApp& GetInstance();
     // The whole life of the process; the result is the process exit code.
+    // A command-line run ends with the code its runner left in
+    // commandLineExitCode_ (0 done, 1 items failed, 2 impossible), so that
+    // a scheduler sees a failed run.
     virtual int Run();
     virtual bool RunCommandLine() { return false; }
     virtual int RunGUI() = 0;
@@ -54,6 +58,7 @@ public:
 protected:
     TApp();
     bool guiMode_ = false;
+    int commandLineExitCode_ = 2;
     std::string applicationName_;
     std::vector<std::string> arguments_;
     std::unique_ptr<TFileLogAppender> fileLog_;
@@ -80,6 +85,8 @@ public:
     virtual TLogonOption* GetDestLogonOption() = 0;
 
     TConvertSessionObjectFactory& SessionObjectFactory() { return *sessionFactory_; }
+    // Holds the logons of the current connections for the batch-file dialogs.
+    TLogonBatchFileCreator& BatchFileCreator() { return *batchFileCreator_; }
 
 protected:
     TConvertApp();
@@ -87,6 +94,7 @@ protected:
     void Construct();
 
     std::unique_ptr<TConvertSessionObjectFactory> sessionFactory_;
+    std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
 };
 
 class TRARiRezez : public TConvertApp {

@@ -1,0 +1,184 @@
+#include "app/cmd_line_processor.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/log.h"
+#include "app/session_object_factory.h"
+#include "convert/outputer.h"
+#include "convert/progress.h"
+#include "convert/session_executor.h"
+#include "mongo/mongo_logon.h"
+#include "mongo/mongo_object_factory.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_object_factory.h"
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+
+namespace quarlen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TConvertTypeOptions* gCurrentTypeOptions = nullptr;
+
+// Publishes the running session's convert type options for as long as it runs.
+class TCurrentTypeOptionsScope {
+public:
+    explicit TCurrentTypeOptionsScope(const TConvertTypeOptions& options) { gCurrentTypeOptions = &options; }
+    ~TCurrentTypeOptionsScope() { gCurrentTypeOptions = nullptr; }
+    TCurrentTypeOptionsScope(const TCurrentTypeOptionsScope&) = delete;
+    TCurrentTypeOptionsScope& operator=(const TCurrentTypeOptionsScope&) = delete;
+};
+
+// The executor tells a batch outputer the result of every item ("Success",
+// "Partly", "Failed"); the command line has no grid to show them in, but
+// they decide the exit code.
+class TItemResultTally : public TBatchOutputer {
+public:
+    bool AllSucceeded() const { return unsuccessful_ == 0; }
+
+    void SetResult(const std::string& result) override {
+        if (result != "Success") ++unsuccessful_;
+    }
+    void SetSourceName(const std::string&) override {}
+    void SetConverted(std::int64_t) override {}
+    void SetDestName(const std::string&) override {}
+    void Start() override { unsuccessful_ = 0; }
+    void SetItemCount(int) override {}
+    void SetTotal(std::int64_t) override {}
+    void ShowMessage(const std::string&) override {}
+
+private:
+    int unsuccessful_ = 0;
+};
+
+std::string ParamName(const std::string& param) {
+    std::size_t eq = param.find('=');
+    return eq == std::string::npos ? std::string() : param.substr(0, eq);
+}
+
+}  // namespace
+
+TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b) { return static_cast<int>(a) >= static_cast<int>(b) ? a : b; }
+
+const TConvertTypeOptions* CurrentConvertTypeOptions() { return gCurrentTypeOptions; }
+
+// TCmdLineProcessor
+
+TCmdLineProcessor::TCmdLineProcessor(TParamList arguments, TSessionObjectFactory* sessionFactory)
+    : sessionFactory_(sessionFactory), logger_(TLog::GetLogger("cmdline")), arguments_(std::move(arguments)) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+    if (appender_) logger_.RemoveAppender(appender_.get());
+}
+
+std::string TCmdLineProcessor::TrimmedValue(const std::string& name) const {
+    return Trim(ParamValue(parameters_, name));
+}
+
+bool TCmdLineProcessor::ParseParams() {
+    if (arguments_.empty()) return false;
+    parameters_ = arguments_;
+    logFileName_ = TrimmedValue("logfile");
+    appender_ = std::make_unique<TFileLogAppender>(logFileName_);
+    appender_->SetInfoLevel();
+    logger_.AddAppender(appender_.get());
+    return true;
+}
+
+bool TCmdLineProcessor::Execute() {
+    if (!ParseParams()) {
+        ReportOutcome(TRunOutcome::Impossible);
+        return false;
+    }
+    try {
+        bool ok = Run();
+        if (!ok) ReportOutcome(TRunOutcome::Impossible);
+        return ok;
+    } catch (const std::exception& e) {
+        logger_.Error(e.what());
+        ReportOutcome(TRunOutcome::Impossible);
+        return false;
+    }
+}
+
+// TRARiRezezCmdLineProcessor
+
+bool TRARiRezezCmdLineProcessor::Run() {
+    sessionFile_ = TrimmedValue("session");
+    bool ok = Logon();
+    if (ok && !sessionFile_.empty()) RunSession();
+    return ok;
+}
+
+bool TRARiRezezCmdLineProcessor::LogonFromParamsWanted() const {
+    return std::any_of(Parameters().begin(), Parameters().end(), [](const std::string& param) {
+        std::string name = LowerAscii(ParamName(param));
+        return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
+    });
+}
+
+bool TRARiRezezCmdLineProcessor::SessionHasSection(const std::string& section) const {
+    return !sessionFile_.empty() && fs::is_regular_file(sessionFile_) && TIniFile(sessionFile_).SectionExists(section);
+}
+
+bool TRARiRezezCmdLineProcessor::Logon() {
+    if (!dbFactory_ && !mongoFactory_) return true;
+    const bool fromParams = LogonFromParamsWanted();
+    try {
+        if (dbFactory_) {
+            bool ok = false;
+            if (fromParams)
+                ok = dbFactory_->GetLogon().LogonFromParams(Parameters());
+            else if (SessionHasSection("SourceDB"))
+                ok = dbFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB");
+            else
+                logger_.Error("Can not logon Source DB, no cmd params, no ini values.");
+            if (!ok) return false;
+        }
+        if (!mongoFactory_) return true;
+        if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
+        if (SessionHasSection("TargetDB")) return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+        logger_.Error("Can not logon Target DB, no cmd params, no ini values.");
+        return false;
+    } catch (const std::exception& e) {
+        logger_.Error(e.what());
+        return false;
+    }
+}
+
+void TRARiRezezCmdLineProcessor::RunSession() {
+    if (!fs::exists(sessionFile_)) {
+        logger_.Error("session file: " + sessionFile_ + " not exists.");
+        ReportOutcome(TRunOutcome::Impossible);
+        return;
+    }
+    logger_.Info(sessionFile_);
+    if (!sessionFactory_->IsSessionFile(sessionFile_)) {
+        logger_.Error("invalid session file: " + sessionFile_);
+        ReportOutcome(TRunOutcome::Impossible);
+        return;
+    }
+    TConvertSessionCmdHandler handler(*sessionFactory_);
+    ReportOutcome(handler.Run(sessionFile_, LogFileName()));
+}
+
+// TConvertSessionCmdHandler
+
+TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+    std::unique_ptr<TConvertSession> session = sessionFactory_.CreateSessionFromFile(sessionFile);
+    std::unique_ptr<TConvertOutputer> outputer = sessionFactory_.CreateCmdOutputer(sessionFile, logFile);
+    std::unique_ptr<TConvertSessionExecutor> executor = sessionFactory_.CreateExecutor(sessionFile);
+    TCurrentTypeOptionsScope current(session->ConvertTypeOptions());
+    TItemResultTally results;
+    executor->SetSession(session.get());
+    executor->SetOutputer(outputer.get());
+    executor->SetBatchOutputer(&results);
+    bool ran = executor->Execute();
+    return ran && results.AllSucceeded() ? TRunOutcome::Done : TRunOutcome::ItemsFailed;
+}
+
+}  // namespace quarlen

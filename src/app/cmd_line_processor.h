@@ -1,0 +1,120 @@
+// The unattended run: the program started with name=value parameters logs
+// on to both databases, runs one saved session through the session
+// executor and reports everything in its run log. The outcome also leaves
+// the process as its exit code, so that the scheduler that started the run
+// sees a failure.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "session/logon_option.h"
+
+namespace quarlen {
+
+class TLogger;
+class TFileLogAppender;
+class TSessionObjectFactory;
+class TConvertTypeOptions;
+class TDBObjectFactory;
+class TDBConvertObjectFactory;
+class TMongoObjectFactory;
+class TMongoConvertObjectFactory;
+
+// The process exit codes of an unattended run, from best to worst.
+enum class TRunOutcome : int {
+    Done = 0,         // everything asked for was done
+    ItemsFailed = 1,  // an item failed or ended partly (row errors, stop, error allowance)
+    Impossible = 2,   // the parameters, a logon or the session file made the run impossible
+};
+
+// The worse of the two.
+TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b);
+
+// The convert type options of the session being run from the command line;
+// null while none runs.
+const TConvertTypeOptions* CurrentConvertTypeOptions();
+
+class TCmdLineProcessor {
+public:
+    // arguments: the program's arguments, without the program name.
+    TCmdLineProcessor(TParamList arguments, TSessionObjectFactory* sessionFactory);
+    virtual ~TCmdLineProcessor();
+    TCmdLineProcessor(const TCmdLineProcessor&) = delete;
+    TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
+
+    // Parses the parameters, opens the run log and runs; false without
+    // arguments, when Run answers false or when it raises (the message
+    // then goes to the run log).
+    bool Execute();
+    virtual bool Run() { return false; }
+
+    const TParamList& Parameters() const { return parameters_; }
+    const std::string& LogFileName() const { return logFileName_; }
+    TRunOutcome Outcome() const { return outcome_; }
+    int ExitCode() const { return static_cast<int>(outcome_); }
+
+protected:
+    // The trimmed value of the parameter `name` (compared without regard to case).
+    std::string TrimmedValue(const std::string& name) const;
+    void ReportOutcome(TRunOutcome outcome) { outcome_ = WorseOutcome(outcome_, outcome); }
+
+    TSessionObjectFactory* sessionFactory_;
+    TLogger& logger_;
+
+private:
+    bool ParseParams();
+
+    TParamList arguments_;
+    TParamList parameters_;
+    std::string logFileName_;
+    std::unique_ptr<TFileLogAppender> appender_;
+    TRunOutcome outcome_ = TRunOutcome::Done;
+};
+
+// The product's runner: Oracle source, MongoDB destination.
+class TRARiRezezCmdLineProcessor : public TCmdLineProcessor {
+public:
+    using TCmdLineProcessor::TCmdLineProcessor;
+
+    // None of the factories is owned; any may be null.
+    void SetDBObjectFactory(TDBObjectFactory* factory) { dbFactory_ = factory; }
+    void SetMongoObjectFactory(TMongoObjectFactory* factory) { mongoFactory_ = factory; }
+    void SetDBConvertObjectFactory(TDBConvertObjectFactory* factory) { dbConvertFactory_ = factory; }
+    void SetMongoConvertObjectFactory(TMongoConvertObjectFactory* factory) { mongoConvertFactory_ = factory; }
+
+    // Logs on; when that worked and a session is named, runs it. The answer
+    // is the logon's; the session's own outcome goes to Outcome().
+    bool Run() override;
+
+    const std::string& SessionFile() const { return sessionFile_; }
+
+private:
+    bool Logon();
+    // True when some parameter name, lower-cased, holds "database" or "server":
+    // then both logons come from the command line and no section is read.
+    bool LogonFromParamsWanted() const;
+    bool SessionHasSection(const std::string& section) const;
+    void RunSession();
+
+    std::string sessionFile_;
+    TDBObjectFactory* dbFactory_ = nullptr;
+    TMongoObjectFactory* mongoFactory_ = nullptr;
+    TDBConvertObjectFactory* dbConvertFactory_ = nullptr;
+    TMongoConvertObjectFactory* mongoConvertFactory_ = nullptr;
+};
+
+// Loads a session file and runs it through an executor, reporting into the run log.
+class TConvertSessionCmdHandler {
+public:
+    explicit TConvertSessionCmdHandler(TSessionObjectFactory& sessionFactory) : sessionFactory_(sessionFactory) {}
+
+    // Done when every item succeeded, ItemsFailed otherwise; loading the
+    // session raises.
+    TRunOutcome Run(const std::string& sessionFile, const std::string& logFile);
+
+private:
+    TSessionObjectFactory& sessionFactory_;
+};
+
+}  // namespace quarlen

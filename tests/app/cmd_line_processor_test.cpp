@@ -1,0 +1,263 @@
+#include "app/cmd_line_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/log.h"
+#include "convert/export_settings.h"
+#include "convert/tick_count.h"
+#include "mongo/mongo_object_factory.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_logon_option.h"
+#include "oracle/db_object_factory.h"
+#include "platform/ini_file.h"
+#include "session/convert_session.h"
+#include "support/fake_oracle.h"
+#include "support/log_catcher.h"
+#include "support/memory_session.h"
+#include "support/mongo_peers.h"
+#include "support/test_env.h"
+
+namespace quarlen {
+namespace {
+
+using test::MemoryDest;
+using test::NumberedRowsReader;
+using test::ScratchDir;
+using test::TMemoryCatalogue;
+using test::TMemoryDataReader;
+
+// Sessions over the in-memory catalogue: the kind comes from the file's
+// extension and the table from its "Test" section, so the runner's own
+// steps (file checks, loading, executor, results) run unchanged.
+class FileMemorySessionFactory : public test::TMemorySessionObjectFactory {
+public:
+    std::unique_ptr<TConvertSession> CreateSessionFromFile(const std::string& file) override {
+        TIniFile ini(file);
+        if (!ini.SectionExists("Test")) throw std::runtime_error("no test section in " + file);
+        std::string kind = GetKindByExtension(std::filesystem::path(file).extension().string());
+        std::string table = ini.ReadString("Test", "Table", "");
+        auto session = test::NewMemorySession(*this, kind, kind.find("TableSet") == 0 ? "" : table);
+        MemoryDest(*session).FieldNames = {"ID", "NAME"};
+        return session;
+    }
+};
+
+class CmdLineProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTickCountSource([] { return 5000.0; });
+        TMemoryCatalogue::Clear();
+        TDBExportSettings::SetNotCreateEmptyExportFile(false);
+    }
+    void TearDown() override {
+        SetTickCountSource(nullptr);
+        TMemoryCatalogue::Clear();
+    }
+
+    TMemoryDataReader& AddTable(const std::string& name, int rows) {
+        TMemoryDataReader& table = TMemoryCatalogue::AddTable(name, NumberedRowsReader(rows));
+        table.BadFileName = (scratch_ / (name + "_bad.csv")).string();
+        return table;
+    }
+    std::string SessionFile(const std::string& name, const std::string& table = "T") {
+        std::string file = (scratch_ / name).string();
+        TIniFile(file).WriteString("Test", "Table", table);
+        return file;
+    }
+    // Runs the processor without database factories (the logon then has nothing to do).
+    int Run(const TParamList& arguments) {
+        TRARiRezezCmdLineProcessor processor(arguments, &factory_);
+        processor.Execute();
+        return processor.ExitCode();
+    }
+    std::vector<std::string> Log() { return test::RunLogEntries(logFile_); }
+
+    ScratchDir scratch_;
+    std::string logFile_ = (scratch_ / "run.log").string();
+    FileMemorySessionFactory factory_;
+};
+
+TEST_F(CmdLineProcessorTest, CleanRunLogsThePathThenTheExecutorAndExitsZero) {
+    AddTable("T", 3);
+    std::string session = SessionFile("emp.uld");
+    EXPECT_EQ(Run({"SESSION= " + session + " ", "LogFile=" + logFile_}), 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[info]\t" + session,
+                         "Start Convert",
+                         "From Memory: rows",
+                         "To Memory: records",
+                         "3 records    Elapsed: 00:00:00.000",
+                         "Total Convert Records: 3",
+                         "End Convert",
+                     }));
+}
+
+// Each item outcome, and each way the run cannot start, with its exit code
+// and the lines the run log must hold.
+TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
+    struct Case {
+        const char* name;
+        std::function<TParamList()> arguments;
+        int exitCode;
+        std::vector<std::string> mustLog;
+    };
+    AddTable("T", 4);
+    AddTable("BAD", 3).FailValue = [](std::int64_t record, int) { return record == 2; };
+    AddTable("NOOPEN", 3).FailOpen = true;
+    std::string missing = (scratch_ / "gone.uld").string();
+    std::string text = (scratch_ / "notes.txt").string();
+    test::WriteFileBytes(text, "[Test]\nTable=T\n");
+    std::string broken = (scratch_ / "broken.ulq").string();
+    test::WriteFileBytes(broken, "[Other]\n");
+    const std::vector<Case> cases = {
+        {"row error makes the item partly", [&] { return TParamList{"session=" + SessionFile("a.uld", "BAD"), "logfile=" + logFile_}; }, 1,
+         {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert."}},
+        {"item that cannot open fails", [&] { return TParamList{"session=" + SessionFile("b.uld", "NOOPEN"), "logfile=" + logFile_}; }, 1,
+         {"Convert Failed", "cannot open the rows"}},
+        {"missing session file", [&] { return TParamList{"session=" + missing, "logfile=" + logFile_}; }, 2,
+         {"[error]\tsession file: " + missing + " not exists."}},
+        {"not a session extension", [&] { return TParamList{"session=" + text, "logfile=" + logFile_}; }, 2,
+         {"[info]\t" + text, "[error]\tinvalid session file: " + text}},
+        {"session that cannot be loaded", [&] { return TParamList{"session=" + broken, "logfile=" + logFile_}; }, 2,
+         {"[error]\tno test section in " + broken}},
+        {"only a log file: logon and nothing else", [&] { return TParamList{"logfile=" + logFile_}; }, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(logFile_);
+        EXPECT_EQ(Run(c.arguments()), c.exitCode);
+        std::vector<std::string> log = std::filesystem::exists(logFile_) ? Log() : std::vector<std::string>{};
+        for (const std::string& line : c.mustLog)
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+}
+
+TEST_F(CmdLineProcessorTest, ManyItemsWithOneFailedExitOne) {
+    AddTable("A", 2);
+    AddTable("B", 2).FailOpen = true;
+    TMemoryCatalogue::SetTables() = {"A", "B"};
+    EXPECT_EQ(Run({"session=" + SessionFile("set.uls"), "logfile=" + logFile_}), 1);
+    std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Failed (partly) tables:");
+    TMemoryCatalogue::Tables().at("B").FailOpen = false;
+    EXPECT_EQ(Run({"session=" + SessionFile("set.uls"), "logfile=" + logFile_}), 0);
+}
+
+TEST_F(CmdLineProcessorTest, NoArgumentsIsNotACommandLineRun) {
+    TRARiRezezCmdLineProcessor processor({}, &factory_);
+    EXPECT_FALSE(processor.Execute());
+    EXPECT_EQ(processor.ExitCode(), 2);
+}
+
+TEST_F(CmdLineProcessorTest, EmptyLogFileWritesNoFileAndStillRuns) {
+    AddTable("T", 1);
+    std::string session = SessionFile("emp.uld");
+    EXPECT_EQ(Run({"session=" + session, "logfile="}), 0);
+    EXPECT_FALSE(std::filesystem::exists(logFile_));
+}
+
+TEST_F(CmdLineProcessorTest, ValueIsEverythingAfterTheFirstEquals) {
+    AddTable("T", 1);
+    std::string session = SessionFile("a=b.uld");
+    std::string log = (scratch_ / "x=y.log").string();
+    EXPECT_EQ(Run({"Session=" + session, "LOGFILE=" + log}), 0);
+    EXPECT_EQ(test::RunLogEntries(log).front(), "[info]\t" + session);
+}
+
+TEST_F(CmdLineProcessorTest, AppenderIsDetachedWhenTheProcessorGoes) {
+    Run({"logfile=" + logFile_});
+    TLog::GetLogger("cmdline").Error("after the run");
+    EXPECT_FALSE(std::filesystem::exists(logFile_));
+}
+
+TEST_F(CmdLineProcessorTest, RunningSessionIsTheCurrentTypeOptionsOnlyWhileItRuns) {
+    AddTable("T", 1);
+    EXPECT_EQ(CurrentConvertTypeOptions(), nullptr);
+    Run({"session=" + SessionFile("emp.uld")});
+    EXPECT_EQ(CurrentConvertTypeOptions(), nullptr);
+}
+
+// The logon choice against the real peers: parameters win over the
+// session file's sections for both databases at once.
+class CmdLineLogonTest : public CmdLineProcessorTest {
+protected:
+    int RunWithFactories(const TParamList& arguments) {
+        TRARiRezezCmdLineProcessor processor(arguments, &factory_);
+        processor.SetDBObjectFactory(&db_);
+        processor.SetMongoObjectFactory(&mongo_);
+        processor.Execute();
+        return processor.ExitCode();
+    }
+    std::string MongoSection(const std::string& file, int port) {
+        TIniFile ini(file);
+        ini.WriteString("TargetDB", "Host", "127.0.0.1");
+        ini.WriteInteger("TargetDB", "Port", port);
+        ini.WriteString("TargetDB", "Database", "dest");
+        return file;
+    }
+    void OracleSection(const std::string& file) {
+        TOracleDBLogonOption option;
+        option.Username = "SCOTT";
+        option.Password = "tiger";
+        option.Database = "FAKEDB";
+        option.SaveToIni(file, "SourceDB");
+    }
+
+    test::FakeOracle oracle_;
+    TDBObjectFactory db_{"Oracle"};
+    TMongoObjectFactory mongo_;
+};
+
+TEST_F(CmdLineLogonTest, SectionsOrParametersOrNeither) {
+    QUARLEN_START_MONGO_PEER(peer, test::MongoPeer::JavaServer("1.47.0"));
+    oracle_.RunSql("SCOTT", "CREATE TABLE DEPT (DEPTNO NUMBER(2))");
+    AddTable("T", 1);
+    std::string port = std::to_string(peer->Port());
+
+    std::string noSections = SessionFile("plain.uld");
+    EXPECT_EQ(RunWithFactories({"session=" + noSections, "logfile=" + logFile_}), 2);
+    EXPECT_EQ(Log().back(), "[error]\tCan not logon Source DB, no cmd params, no ini values.");
+
+    std::string sourceOnly = SessionFile("source.uld");
+    OracleSection(sourceOnly);
+    std::filesystem::remove(logFile_);
+    EXPECT_EQ(RunWithFactories({"session=" + sourceOnly, "logfile=" + logFile_}), 2);
+    EXPECT_TRUE(db_.GetLogon().IsConnected());
+    EXPECT_EQ(Log().back(), "[error]\tCan not logon Target DB, no cmd params, no ini values.");
+
+    std::string both = MongoSection(SessionFile("both.uld"), peer->Port());
+    OracleSection(both);
+    std::filesystem::remove(logFile_);
+    EXPECT_EQ(RunWithFactories({"session=" + both, "logfile=" + logFile_}), 0);
+    EXPECT_TRUE(mongo_.GetLogon().IsConnected());
+    EXPECT_EQ(mongo_.GetLogon().GetLogonOption().Database, "dest");
+
+    // One parameter whose name holds "database" moves both logons to the
+    // command line, although the file has both sections.
+    std::filesystem::remove(logFile_);
+    EXPECT_EQ(RunWithFactories({"session=" + both, "logfile=" + logFile_, "oracle_username=SCOTT",
+                                "oracle_password=tiger", "oracle_database=FAKEDB", "mongo_host=127.0.0.1", "mongo_port=" + port,
+                                "MONGO_DATABASE=fromcmd"}),
+              0)
+        << Log().back();
+    EXPECT_EQ(mongo_.GetLogon().GetLogonOption().Database, "fromcmd");
+}
+
+TEST_F(CmdLineLogonTest, LogonThatRaisesIsLoggedAndNothingRuns) {
+    oracle_.SetAccounts({{"SCOTT", "tiger"}});
+    AddTable("T", 1);
+    std::string session = SessionFile("emp.uld");
+    EXPECT_EQ(RunWithFactories({"session=" + session, "logfile=" + logFile_, "oracle_username=SCOTT",
+                                "oracle_password=wrong", "oracle_database=FAKEDB"}),
+              2);
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("[error]\tCan not via cmd login database ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("ORA-01017"), std::string::npos) << log[0];
+}
+
+}  // namespace
+}  // namespace quarlen
