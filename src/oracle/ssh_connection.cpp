@@ -121,7 +121,8 @@ void TSSHConnection::Authenticate() {
         case SSH_AUTH_SUCCESS:
             return;
         case SSH_AUTH_DENIED:
-            throw std::runtime_error("The SSH server " + server + " refused " + what + " of user \"" + UserName + "\".");
+            throw std::runtime_error("The SSH server " + server + " refused " + what + " of user \"" + UserName +
+                                     "\".");
         case SSH_AUTH_PARTIAL:
             throw std::runtime_error("The SSH server " + server + " accepted " + what + " of user \"" + UserName +
                                      "\" but asks for a further authentication, which is not supported.");

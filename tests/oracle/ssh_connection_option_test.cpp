@@ -73,7 +73,8 @@ TEST_F(SSHOptionTest, RegistryValuesWrittenTogetherWithUseSSHAreRequired) {
         TUserStore store = Store();
         store.DeleteValue(kKey, missing);
         TSSHConnectionOption loaded;
-        EXPECT_EQ(MessageOf([&] { loaded.LoadFromRegistry(kKey); }), std::string("Invalid data type for '") + missing + "'");
+        EXPECT_EQ(MessageOf([&] { loaded.LoadFromRegistry(kKey); }),
+                  std::string("Invalid data type for '") + missing + "'");
     }
 }
 

@@ -155,7 +155,8 @@ TEST_F(TunnelTest, RefusedLogonsSayWhatWasRefused) {
     } cases[] = {
         {"Password", "", "wrong", "The SSH server " + server + " refused the password of user " + user + "."},
         {"PublicKey", server_.UnknownKey().string(), "",
-         "The SSH server " + server + " refused the key \"" + server_.UnknownKey().string() + "\" of user " + user + "."},
+         "The SSH server " + server + " refused the key \"" + server_.UnknownKey().string() + "\" of user " + user +
+             "."},
         {"PublicKey", (home_.Dir() / "missing").string(), "",
          "Can not read the SSH private key file \"" + (home_.Dir() / "missing").string() +
              "\": it is missing, not a private key, or its passphrase is wrong."},

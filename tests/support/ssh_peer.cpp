@@ -33,11 +33,10 @@ std::string FirstLine(const fs::path& file) {
 
 // The password database with the user's entry holding `password`.
 bool WriteShadowCopy(const fs::path& file, const std::string& user, const std::string& password, std::string* why) {
+    const char* script = "import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))";
     std::string hash;
-    if (RunCommand(std::string(QUARLEN_SYSTEM_PYTHON) +
-                       " -W ignore -c \"import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))\" '" +
-                       password + "'",
-                   &hash) != 0) {
+    std::string command = std::string(QUARLEN_SYSTEM_PYTHON) + " -W ignore -c \"" + script + "\" '" + password + "'";
+    if (RunCommand(command, &hash) != 0) {
         *why = "cannot hash a password with Python's crypt module: " + hash;
         return false;
     }
