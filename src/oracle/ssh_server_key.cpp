@@ -81,9 +81,10 @@ void AskAndStore(ssh_session session, const std::string& host, int port, ssh_key
         throw std::runtime_error("The authenticity of SSH server " + keyName + " can not be verified: its key (" +
                                  fingerprint + ") is not among the accepted keys in \"" +
                                  SSHKnownHostsFile().string() +
-                                 "\", and a command-line run cannot ask. Accept the key once in the logon window, "
-                                 "or add it to that file (ssh-keyscan -p " + std::to_string(port) + " " + host +
-                                 " >> \"" + SSHKnownHostsFile().string() + "\").");
+                                 "\", and a command-line run cannot ask. Add the server's key to that file "
+                                 "(ssh-keyscan -p " + std::to_string(port) + " " + host + " >> \"" +
+                                 SSHKnownHostsFile().string() +
+                                 "\") or accept it in a logon from the program's window.");
     }
     if (!confirm(SSHServerKeyQuestion(fingerprint, SSHKeyBits(key))))
         throw std::runtime_error("The key of SSH server " + keyName + " (" + fingerprint + ") was not accepted.");

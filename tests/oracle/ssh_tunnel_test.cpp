@@ -184,9 +184,9 @@ TEST_F(TunnelTest, UnknownServerKeyIsRefusedWhenNoOneCanBeAsked) {
     EXPECT_EQ(message, "The authenticity of SSH server " + name + " can not be verified: its key (" +
                            server_.HostKeyFingerprint() + ") is not among the accepted keys in \"" +
                            SSHKnownHostsFile().string() +
-                           "\", and a command-line run cannot ask. Accept the key once in the logon window, or add "
-                           "it to that file (ssh-keyscan -p " + std::to_string(server_.Port()) +
-                           " 127.0.0.1 >> \"" + SSHKnownHostsFile().string() + "\").");
+                           "\", and a command-line run cannot ask. Add the server's key to that file (ssh-keyscan -p " +
+                           std::to_string(server_.Port()) + " 127.0.0.1 >> \"" + SSHKnownHostsFile().string() +
+                           "\") or accept it in a logon from the program's window.");
     EXPECT_FALSE(tunnel_.IsActive());
     EXPECT_EQ(FileText(SSHKnownHostsFile()), "");
 }
