@@ -19,6 +19,7 @@
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/source_registration.h"
+#include "oracle/ssh_connection.h"
 #include "platform/folders.h"
 #include "session/batch_file.h"
 #include "platform/user_store.h"
@@ -68,6 +69,7 @@ void RunUnitStartups() {
     ShowLaunch();
     RegisterOracleClasses();
     RegisterOracleSourceClasses();
+    RegisterSSHTunnel();
     RegisterDestClasses();
 }
 
