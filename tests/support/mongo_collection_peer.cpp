@@ -71,4 +71,22 @@ long long PeerDatabase::Count(const std::string& collection) {
     return static_cast<long long>(reply->GetItem("n").AsDouble());
 }
 
+PeerApplication::PeerApplication(const MongoPeer& peer, const std::string& database)
+    : app_(TQuarlen::GetInstance()) {
+    TMongoConnection& connection = Connection();
+    connection.Host = peer.Host();
+    connection.Port = peer.Port();
+    connection.Database = database;
+    try {
+        connection.Connect();
+    } catch (...) {
+        TQuarlen::Shutdown();
+        throw;
+    }
+}
+
+PeerApplication::~PeerApplication() { TQuarlen::Shutdown(); }
+
+TMongoConnection& PeerApplication::Connection() const { return app_.MongoObjectFactory()->GetConnection(); }
+
 }  // namespace quarlen::test

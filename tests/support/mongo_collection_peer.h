@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
 #include "mongo/mongo_object_factory.h"
@@ -53,6 +54,22 @@ public:
 private:
     const MongoPeer& peer_;
     std::string database_;
+};
+
+// The application object for one test, its MongoDB logon connected to a
+// database on the peer; shut down when the object goes.
+class PeerApplication {
+public:
+    PeerApplication(const MongoPeer& peer, const std::string& database);
+    ~PeerApplication();
+    PeerApplication(const PeerApplication&) = delete;
+    PeerApplication& operator=(const PeerApplication&) = delete;
+
+    TRARiRezez& App() const { return app_; }
+    TMongoConnection& Connection() const;
+
+private:
+    TRARiRezez& app_;
 };
 
 }  // namespace quarlen::test
