@@ -1,0 +1,380 @@
+// The built program run as a scheduler runs it: `quarlen session=... logfile=...`
+// with logon parameters, or a session file whose logon sections the batch
+// options wrote, or the generated script itself; the source is the test OCI
+// library over one fixture schema, the destination each MongoDB peer, and
+// the collections are read back with pymongo.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "mongo/mongo_logon_option.h"
+#include "oracle/db_logon_option.h"
+#include "platform/ini_file.h"
+#include "session/batch_file.h"
+#include "support/fake_oracle.h"
+#include "support/log_catcher.h"
+#include "support/mongo_collection_peer.h"
+#include "support/mongo_peers.h"
+#include "support/test_env.h"
+
+namespace quarlen {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MongoPeer;
+using test::ShellQuoted;
+using Lines = std::vector<std::string>;
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// SCOTT's tables. EMP holds a column of every Oracle type the reader
+// handles; DEPT and DEPT2 have the same columns for the many-table kinds.
+const char* const kFixtureSql = R"sql(
+CREATE TABLE EMP (
+  ID NUMBER(6), NAME VARCHAR2(20), SAL NUMBER(8,2), HIRED DATE, STAMP "TIMESTAMP(3)",
+  CODE CHAR(4), DOC CLOB, BIG NUMBER, NNAME NVARCHAR2(10), RATE FLOAT, FLAGS RAW(2), ACTIVE VARCHAR2(5));
+INSERT INTO EMP VALUES (1, 'SMITH', 800, '1980-12-17 00:00:00', '2021-04-23 10:20:30.123', 'AB',
+  '{"a": 1, "tags": ["x", "y"]}', CAST('123456789012345678901234567890' AS BLOB), 'Grüße', 0.5, X'0A0B', 'true');
+INSERT INTO EMP VALUES (2, 'ALLEN', 1600.5, '1981-02-20 00:00:00', '2021-04-24 08:00:00.000', 'CD',
+  '[1, 2.5, "three"]', 9007199254740993, 'x', -0.25, X'FF00', 'false');
+INSERT INTO EMP VALUES (3, 'WARD', NULL, '1981-02-22 00:00:00', NULL, NULL, NULL, 7, NULL, 1, NULL, 'true');
+INSERT INTO EMP VALUES (4, 'JONES', 2975, '1981-04-02 00:00:00', '2021-04-25 01:02:03.500', 'EF',
+  '{"broken": }', 8, 'y', 2, X'01', 'false');
+INSERT INTO EMP VALUES (5, 'MARTIN', 1250, '1981-09-28 00:00:00', '2021-04-26 07:08:09.000', 'GH',
+  '{"b": {"c": null}}', 9, 'z', 3, X'02', 'true');
+INSERT INTO EMP VALUES (6, 'BLAKE', 2850, '1981-05-01 00:00:00', '2021-04-27 11:12:13.000', 'IJ',
+  '[]', 10, 'w', 4, X'03', 'false');
+CREATE TABLE DEPT (DEPTNO NUMBER(2), DNAME VARCHAR2(14), LOC VARCHAR2(13));
+INSERT INTO DEPT VALUES (10, 'ACCOUNTING', 'NEW YORK');
+INSERT INTO DEPT VALUES (20, 'RESEARCH', 'DALLAS');
+INSERT INTO DEPT VALUES (30, 'SALES', 'CHICAGO');
+CREATE TABLE DEPT2 (DEPTNO NUMBER(2), DNAME VARCHAR2(14), LOC VARCHAR2(13));
+INSERT INTO DEPT2 VALUES (40, 'OPERATIONS', 'BOSTON');
+INSERT INTO DEPT2 VALUES (50, 'SUPPORT', NULL);
+INSERT INTO DEPT2 VALUES (60, 'LEGAL', 'DENVER');
+)sql";
+
+const char* const kEmpFields = "ID|NAME|SAL|HIRED|STAMP|CODE|DOC|BIG|NNAME|RATE|FLAGS|ACTIVE";
+
+// One MongoDB peer, with the account that the program logs on with.
+struct PeerKind {
+    const char* name;
+    std::unique_ptr<MongoPeer> (*start)();
+    const char* user;
+    const char* password;
+    const char* mechanism;  // for pymongo
+};
+
+void PrintTo(const PeerKind& kind, std::ostream* out) { *out << kind.name; }
+
+const PeerKind kPeers[] = {
+    {"JavaServer1_41", [] { return MongoPeer::JavaServer("1.41.0"); }, "", "", ""},
+    {"JavaServer1_47", [] { return MongoPeer::JavaServer("1.47.0"); }, "", "", ""},
+    {"FerretDbScram", [] { return MongoPeer::FerretDb("loader", "s3cret", "sales"); }, "loader", "s3cret",
+     "SCRAM-SHA-1"},
+    {"PythonServerCr",
+     [] { return MongoPeer::PythonServer({"--user", "sales:loader:s3cret", "--require-auth"}); }, "loader",
+     "s3cret", "MONGODB-CR"},
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+    Lines log;
+};
+
+class CommandLineRunTest : public ::testing::TestWithParam<PeerKind> {
+protected:
+    static void SetUpTestSuite() { peers_ = new std::map<std::string, std::unique_ptr<MongoPeer>>(); }
+    static void TearDownTestSuite() {
+        delete peers_;
+        peers_ = nullptr;
+    }
+
+    void SetUp() override {
+        std::unique_ptr<MongoPeer>& peer = (*peers_)[GetParam().name];
+        if (!peer) peer = GetParam().start();
+        if (!peer->Available()) GTEST_SKIP() << peer->Missing();
+        peer_ = peer.get();
+        oracle_.RunSql("SCOTT", kFixtureSql);
+        prefix_ = test::FreshCollectionName(GetParam().name);
+    }
+
+    std::string Collection(const std::string& name) const { return prefix_ + "_" + name; }
+
+    Lines LogonParams() const {
+        Lines params = {"oracle_username=SCOTT", "oracle_password=tiger", "oracle_database=FAKEDB",
+                        "mongo_host=" + peer_->Host(), "mongo_port=" + std::to_string(peer_->Port()),
+                        "mongo_database=sales"};
+        if (*GetParam().user) {
+            params.push_back(std::string("mongo_username=") + GetParam().user);
+            params.push_back(std::string("mongo_password=") + GetParam().password);
+        }
+        return params;
+    }
+
+    // The session file: [Convert] with the kind's types, then the keys.
+    std::string SessionFile(const std::string& name, const std::string& kind, const Keys& keys) const {
+        static const std::map<std::string, std::pair<std::string, std::string>> types = {
+            {"TableToMongoCollection", {"Table", "MongoCollection"}},
+            {"QueryToMongoCollection", {"Query", "MongoCollection"}},
+            {"TableSetToMongoCollection", {"TableSet", "MongoCollection"}},
+            {"TableSetToMongoCollectionSet", {"TableSet", "MongoCollectionSet"}},
+        };
+        std::string text = "[Convert]\nConvertType=" + kind + "\nSourceType=" + types.at(kind).first +
+                           "\nDestType=" + types.at(kind).second + "\nSourceSchema=SCOTT\n";
+        for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
+        fs::path file = dir_ / name;
+        test::WriteFileBytes(file, text);
+        return file.string();
+    }
+
+    RunResult RunShell(const std::string& command) const {
+        RunResult result;
+        fs::remove(LogFile());
+        result.exitCode = test::RunCommand(command + " 2>&1", &result.output);
+        if (fs::exists(LogFile())) result.log = test::RunLogEntries(LogFile());
+        return result;
+    }
+    // quarlen session="..." logfile="..." plus the logon parameters.
+    RunResult Run(const std::string& session, bool withLogonParams = true) const {
+        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+                              ShellQuoted("logfile=" + LogFile());
+        if (withLogonParams)
+            for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
+        return RunShell(command);
+    }
+
+    std::string ReadBack(const Lines& collections) const {
+        std::string command = std::string(QUARLEN_SYSTEM_PYTHON) + " " + QUARLEN_SOURCE_DIR +
+                              "/tests/e2e/read_collection.py " + peer_->Host() + " " +
+                              std::to_string(peer_->Port()) + " sales";
+        if (*GetParam().user)
+            command += std::string(" ") + GetParam().user + " " + GetParam().password + " " + GetParam().mechanism;
+        command += " --";
+        for (const std::string& name : collections) command += " " + ShellQuoted(name);
+        std::string output;
+        EXPECT_EQ(test::RunCommand(command + " 2>&1", &output), 0) << output;
+        return output;
+    }
+    Lines Documents(const std::string& collection) const {
+        std::string text = ReadBack({collection});
+        Lines lines;
+        std::size_t start = text.find('\n') + 1;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    std::string LogFile() const { return (dir_ / "run.log").string(); }
+    // The bad-rows files go to the documents folder, one per test.
+    std::string DocumentsEnv() const { return "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " "; }
+    std::string BadFile(const std::string& table) const { return (dir_ / "docs" / "Quarlen" / (table + "_bad.csv")).string(); }
+    static bool Holds(const Lines& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    static std::map<std::string, std::unique_ptr<MongoPeer>>* peers_;
+    test::FakeOracle oracle_;
+    test::ScratchDir dir_;
+    MongoPeer* peer_ = nullptr;
+    std::string prefix_;
+};
+
+std::map<std::string, std::unique_ptr<MongoPeer>>* CommandLineRunTest::peers_ = nullptr;
+
+// The run log without the elapsed times, which differ from run to run.
+Lines WithoutElapsed(Lines log) {
+    for (std::string& line : log) {
+        std::size_t at = line.find("Elapsed: ");
+        if (at != std::string::npos) line.replace(at + 9, 12, "*");
+    }
+    return log;
+}
+
+TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
+    std::string session = SessionFile("emp.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "EMP"},
+                                       {"Collection", Collection("emp")},
+                                       {"LoadType", "Append"},
+                                       {"DestFields", kEmpFields}});
+    RunResult run = Run(session);
+    // The row whose JSON text does not parse fails; the others are written.
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(WithoutElapsed(run.log),
+              (Lines{"[info]\t" + session,
+                     "Start Convert",
+                     "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\r\n"
+                     "JSON Unrecognized value type\r\n(#12)\"...roken\":  >>> } <<< \"",
+                     "On record index 7, Please see the Bad File: " + BadFile("emp") + ".",
+                     "From Table: SCOTT.EMP",
+                     "To Collection: " + Collection("emp"),
+                     "5 records    Elapsed: *.  1 rows can not convert.",
+                     "Total Convert Records: 5",
+                     "End Convert"}));
+    // Integers are 64-bit, decimals doubles, DATE and TIMESTAMP dates, JSON
+    // texts documents and arrays, "true"/"false" booleans; CHAR keeps its
+    // padding, RAW is hexadecimal text, NULLs are left out, key order is the
+    // column order.
+    EXPECT_EQ(Documents(Collection("emp")),
+              (Lines{"ID=int64:1 | NAME=string:SMITH | SAL=int64:800 | HIRED=date:1980-12-17 00:00:00.000 | "
+                     "STAMP=date:2021-04-23 10:20:30.123 | CODE=string:AB   | "
+                     "DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | BIG=double:1.2345678901234568e+29 | "
+                     "NNAME=string:Grüße | RATE=double:0.5 | FLAGS=string:0A0B | ACTIVE=bool:true",
+                     "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | HIRED=date:1981-02-20 00:00:00.000 | "
+                     "STAMP=date:2021-04-24 08:00:00.000 | CODE=string:CD   | "
+                     "DOC=array:[int32:1, double:2.5, string:three] | BIG=double:9007199254740992.0 | "
+                     "NNAME=string:x | RATE=double:-0.25 | FLAGS=string:FF00 | ACTIVE=bool:false",
+                     "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | BIG=double:7.0 | "
+                     "RATE=double:1.0 | ACTIVE=bool:true",
+                     "ID=int64:5 | NAME=string:MARTIN | SAL=int64:1250 | HIRED=date:1981-09-28 00:00:00.000 | "
+                     "STAMP=date:2021-04-26 07:08:09.000 | CODE=string:GH   | DOC=doc:{b=doc:{}} | BIG=double:9.0 | "
+                     "NNAME=string:z | RATE=double:3.0 | FLAGS=string:02 | ACTIVE=bool:true",
+                     "ID=int64:6 | NAME=string:BLAKE | SAL=int64:2850 | HIRED=date:1981-05-01 00:00:00.000 | "
+                     "STAMP=date:2021-04-27 11:12:13.000 | CODE=string:IJ   | DOC=array:[] | BIG=double:10.0 | "
+                     "NNAME=string:w | RATE=double:4.0 | FLAGS=string:03 | ACTIVE=bool:false"}));
+    EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
+              "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\",\"2021-04-25T01:02:03.500\",\"EF  \","
+              "\"{\"\"broken\"\": }\",\"8\",\"y\",\"2\",\"01\",\"false\"\r\n");
+}
+
+TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewNames) {
+    auto dept = [&](const std::string& loadType) {
+        return SessionFile("dept.uld", "TableToMongoCollection",
+                           {{"SourceTable", "DEPT"}, {"Columns", "3|1"}, {"SelectedColumnNames", "LOC|DEPTNO"},
+                            {"Collection", Collection("dept")}, {"LoadType", loadType}, {"DestFields", "city|_id"},
+                            {"ErrorsToAllow", "0"}});
+    };
+    EXPECT_EQ(Run(dept("Append")).exitCode, 0);
+    RunResult again = Run(dept("Append"));
+    // The second append repeats the _id values: every row fails and is kept in the bad-rows file.
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
+    RunResult replace = Run(dept("rePLACE"));
+    EXPECT_EQ(replace.exitCode, 0) << ::testing::PrintToString(replace.log);
+    EXPECT_FALSE(fs::exists(BadFile("dept")));
+    // The fields keep the column order; FerretDB, like MongoDB itself, moves _id to the front.
+    Lines expected = {"city=string:NEW YORK | _id=int64:10", "city=string:DALLAS | _id=int64:20",
+                      "city=string:CHICAGO | _id=int64:30"};
+    if (std::string(GetParam().name).find("Ferret") == 0)
+        expected = {"_id=int64:10 | city=string:NEW YORK", "_id=int64:20 | city=string:DALLAS",
+                    "_id=int64:30 | city=string:CHICAGO"};
+    EXPECT_EQ(Documents(Collection("dept")), expected);
+}
+
+TEST_P(CommandLineRunTest, QueryWithARowWindow) {
+    std::string session = SessionFile(
+        "q.ulq", "QueryToMongoCollection",
+        {{"Sql", "select DNAME, DEPTNO * 2 AS TWICE{<br>}from SCOTT.DEPT order by DEPTNO"},
+         {"Collection", Collection("q")}, {"LoadType", "Replace"}, {"DestFields", "name|twice"},
+         {"LoadRowsType", "Part"}, {"SkipRows", "1"}, {"LoadRows", "1"}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    EXPECT_EQ(Documents(Collection("q")), (Lines{"name=string:RESEARCH | twice=int64:40"}));
+}
+
+TEST_P(CommandLineRunTest, TableSetIntoOneCollection) {
+    std::string session = SessionFile("set.uls", "TableSetToMongoCollection",
+                                      {{"SelectedItems", "DEPT,DEPT2"}, {"SourceTable", "DEPT"},
+                                       {"Collection", Collection("all")}, {"LoadType", "Replace"},
+                                       {"DestFields", "DEPTNO|DNAME|LOC"}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "Succeeded 2 tables")) << ::testing::PrintToString(run.log);
+    Lines documents = Documents(Collection("all"));
+    ASSERT_EQ(documents.size(), 6u);
+    EXPECT_EQ(documents[0], "DEPTNO=int64:10 | DNAME=string:ACCOUNTING | LOC=string:NEW YORK");
+    EXPECT_EQ(documents[4], "DEPTNO=int64:50 | DNAME=string:SUPPORT");
+}
+
+TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
+    oracle_.RunSql("SCOTT", "CREATE TABLE NOTES (ID NUMBER, DOC CLOB);"
+                            "INSERT INTO NOTES VALUES (1, '{\"ok\": true}'), (2, '{x:}'), (3, '[1,,]'), (4, '{:}'),"
+                            "(5, '{\"ok\": false}');");
+    std::string session = SessionFile(
+        "set.ula", "TableSetToMongoCollectionSet",
+        {{"SelectedItems", "DEPT,NOTES"}, {"LoadType", "Replace"}, {"ErrorsToAllow", "2"},
+         {"CollectionMaps", "-1;DEPT;" + Collection("dept") + "|-1;NOTES;" + Collection("notes")}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "Maxinum error count (2) exceeded. ")) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "Failed (partly) 1 tables")) << ::testing::PrintToString(run.log);
+    EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
+    EXPECT_EQ(Documents(Collection("notes")), (Lines{"ID=int64:1 | DOC=doc:{ok=bool:true}"}));
+    std::string bad = test::ReadFileBytes(BadFile("notes"));
+    EXPECT_EQ(bad, "\xEF\xBB\xBF\"2\",\"{x:}\"\r\n\"3\",\"[1,,]\"\r\n\"4\",\"{:}\"\r\n");
+}
+
+// The batch options store both logons in the session file and write the
+// script; the script alone then runs the session.
+TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
+    std::string session = SessionFile("dept.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "DEPT"}, {"Collection", Collection("script")},
+                                       {"LoadType", "Replace"}, {"DestFields", "DEPTNO|DNAME|LOC"}});
+    TOracleDBLogonOption oracle;
+    oracle.Username = "SCOTT";
+    oracle.Password = "tiger";
+    oracle.Database = "FAKEDB";
+    TMongoLogonOption mongo;
+    mongo.Host = peer_->Host();
+    mongo.Port = peer_->Port();
+    mongo.Database = "sales";
+    mongo.Username = GetParam().user;
+    mongo.Password = GetParam().password;
+    TLogonBatchOptions batch;
+    batch.SourceLogon = &oracle;
+    batch.TargetLogon = &mongo;
+    batch.ProgramFile = QUARLEN_PROGRAM;
+    batch.SessionFile = session;
+    batch.LogFile = LogFile();
+    batch.BatchFile = DefaultBatchFileName(session);
+    ASSERT_TRUE(batch.Validate()) << batch.ErrorMessage;
+    batch.Save();
+    RunResult run = RunShell(DocumentsEnv() + ShellQuoted(batch.BatchFile));
+    EXPECT_EQ(run.exitCode, 0) << run.output << ::testing::PrintToString(run.log);
+    EXPECT_EQ(Documents(Collection("script")).size(), 3u);
+    // The same file with one logon parameter takes both logons from the command line.
+    RunResult wrong = RunShell(DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) +
+                               " " + ShellQuoted("logfile=" + LogFile()) + " oracle_database=FAKEDB");
+    EXPECT_EQ(wrong.exitCode, 2);
+}
+
+TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
+    struct Case {
+        const char* name;
+        std::string session;
+        int exitCode;
+        std::string line;
+    };
+    std::string missing = (dir_ / "gone.uld").string();
+    std::string text = SessionFile("emp.txt", "TableToMongoCollection", {{"SourceTable", "EMP"}});
+    std::string unknownKind = (dir_ / "odd.uld").string();
+    test::WriteFileBytes(unknownKind, "[Convert]\nConvertType=TableToCsvFile\nSourceType=Table\nDestType=CsvFile\n");
+    std::string noTable = SessionFile("none.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "NOPE"}, {"Collection", Collection("none")}, {"DestFields", "A"}});
+    const std::vector<Case> cases = {
+        {"missing file", missing, 2, "[error]\tsession file: " + missing + " not exists."},
+        {"not a session extension", text, 2, "[error]\tinvalid session file: " + text},
+        {"unknown kind", unknownKind, 2,
+         "[error]\tTConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: CsvFile/DestOptions"},
+        // The session's options read the table's columns while the session loads.
+        {"missing table", noTable, 2, "[error]\tORA-00942: table or view does not exist (while executing statement)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = Run(c.session);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE(Holds(run.log, c.line)) << ::testing::PrintToString(run.log);
+        if (c.exitCode == 2) EXPECT_FALSE(Holds(run.log, "Start Convert"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quarlen
