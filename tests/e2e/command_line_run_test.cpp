@@ -373,6 +373,96 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
     }
 }
 
+// FerretDB keeps its data in SQLite files, so it can be stopped in the
+// middle of a run and started again on the same files to see what was kept.
+class FerretDbProcess {
+public:
+    explicit FerretDbProcess(const fs::path& state) : state_(state) {}
+    static fs::path Program() { return test::MongoPeersDir() / "ferretdb-1.24.2" / "bin" / "ferretdb"; }
+    void Start() {
+        port_ = test::FreeLoopbackPort();
+        process_ = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{Program().string(), "--handler=sqlite", "--sqlite-url=file:" + state_.string() + "/",
+                                     "--state-dir=" + state_.string(),
+                                     "--listen-addr=127.0.0.1:" + std::to_string(port_), "--debug-addr=-",
+                                     "--telemetry=disable", "--log-level=warn"},
+            state_ / "peer.log");
+        ASSERT_TRUE(test::WaitForPort(port_, 30000));
+    }
+    void Stop() { process_.reset(); }
+    int Port() const { return port_; }
+
+private:
+    fs::path state_;
+    int port_ = 0;
+    std::unique_ptr<test::ChildProcess> process_;
+};
+
+long long CountOf(int port, const std::string& collection) {
+    std::string output;
+    int status = test::RunCommand(std::string(QUARLEN_SYSTEM_PYTHON) + " -c " +
+                                      ShellQuoted("import pymongo,sys; c = pymongo.MongoClient('127.0.0.1', " +
+                                                  std::to_string(port) + ", serverSelectionTimeoutMS=5000); "
+                                                  "print(c.sales['" + collection + "'].count_documents({}))") +
+                                      " 2>&1",
+                                  &output);
+    return status == 0 ? std::stoll(output) : -1;
+}
+
+TEST(PeerGoneTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
+    if (!fs::exists(FerretDbProcess::Program())) GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
+                           " INSERT INTO BIG SELECT i, 'row' || i FROM n;");
+    test::ScratchDir dir;
+    fs::create_directories(dir / "state");
+    FerretDbProcess ferret(dir / "state");
+    ASSERT_NO_FATAL_FAILURE(ferret.Start());
+    std::string session = (dir / "big.uld").string();
+    test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
+                                  "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=BIG\n"
+                                  "Collection=big\nLoadType=Replace\nDestFields=ID|NAME\nErrorsToAllow=5\n");
+    std::string log = (dir / "run.log").string();
+    std::string command = "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir / "docs").string()) + " " +
+                          ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+                          ShellQuoted("logfile=" + log) +
+                          " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB mongo_host=127.0.0.1"
+                          " mongo_database=sales mongo_port=" + std::to_string(ferret.Port());
+    int exitCode = -1;
+    std::thread run([&] { exitCode = test::RunCommand(command + " >/dev/null 2>&1"); });
+    // Stop the server once the run has written something.
+    for (int i = 0; i < 200 && CountOf(ferret.Port(), "big") <= 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ferret.Stop();
+    run.join();
+    EXPECT_EQ(exitCode, 1);
+    Lines entries = test::RunLogEntries(log);
+    // Six failed writes exceed the allowance of five; the summary counts the rows written.
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Maxinum error count (5) exceeded. ") != entries.end())
+        << ::testing::PrintToString(entries);
+    std::string summary;
+    for (const std::string& entry : entries)
+        if (entry.find(" records    Elapsed: ") != std::string::npos) summary = entry;
+    ASSERT_FALSE(summary.empty()) << ::testing::PrintToString(entries);
+    long long converted = std::stoll(summary);
+    EXPECT_NE(summary.find(".  6 rows can not convert."), std::string::npos) << summary;
+    // The bad-rows file holds the six rows that followed the last one written.
+    std::string bad = test::ReadFileBytes(dir / "docs" / "Quarlen" / "big_bad.csv");
+    std::string expectedBad = "\xEF\xBB\xBF";
+    for (long long id = converted + 1; id <= converted + 6; ++id)
+        expectedBad += "\"" + std::to_string(id) + "\",\"row" + std::to_string(id) + "\"\r\n";
+    EXPECT_EQ(bad, expectedBad);
+    // Every document written before the server went away is still there.
+    // The insert in flight when the server stopped may have been stored
+    // without its reply reaching us: that row is then both in the
+    // collection and in the bad-rows file, never in neither.
+    ASSERT_NO_FATAL_FAILURE(ferret.Start());
+    long long stored = CountOf(ferret.Port(), "big");
+    EXPECT_GE(stored, converted);
+    EXPECT_LE(stored, converted + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),
                          [](const auto& info) { return std::string(info.param.name); });
 
