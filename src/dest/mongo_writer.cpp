@@ -93,8 +93,9 @@ TVariant NumberLongValue(const std::string& text) {
     NotAnInteger(number);
 }
 
-}  // namespace
-
+// What a text is as the writer reads numbers: a 64-bit integer (decimal,
+// optional sign), else a finite double ("." as the decimal separator, optional
+// exponent), else a boolean ("true"/"false" in any case), else the text.
 TVariant DetectedValue(const std::string& text) {
     std::int64_t integer = 0;
     if (TryInt64(text, integer)) return TVariant(static_cast<long long>(integer));
@@ -104,6 +105,8 @@ TVariant DetectedValue(const std::string& text) {
     if (TryBool(text, boolean)) return TVariant(boolean);
     return TVariant(text);
 }
+
+}  // namespace
 
 TMongoWriter::TMongoWriter() : document_(NewBSONDocument()), arrayHolder_(NewBSONDocument()) {}
 

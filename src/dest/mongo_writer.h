@@ -75,10 +75,4 @@ private:
     TDateFormatParser dateParser_;
 };
 
-// The value of a text as the writer reads numbers: the first of a 64-bit
-// integer (decimal, optional sign), a finite double ("." as the decimal
-// separator, optional exponent) or a boolean ("true"/"false" in any case);
-// the text itself otherwise.
-TVariant DetectedValue(const std::string& text);
-
 }  // namespace quarlen

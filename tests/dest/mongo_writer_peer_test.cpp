@@ -162,6 +162,35 @@ TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
                               Line("_id", "int64", "2") + Text("v", "c"));
 }
 
+// A server that goes away in the middle of a run: every later row fails with
+// a message (nothing counts as written), and no row hangs.
+TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
+    std::unique_ptr<test::MongoPeer> own = GetParam().start();
+    ASSERT_TRUE(own->Available()) << own->Missing();
+    PeerDatabase database(*own, "quarlen");
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "gone";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    auto write = [&](const std::string& value) {
+        writer->BeginRecord();
+        writer->SetValue(0, value);
+        writer->Write();
+    };
+    write("1");
+    write("2");
+    EXPECT_EQ(database.ReadBack("gone"), "--- 0\n" + Line("v", "int64", "1") + "--- 1\n" + Line("v", "int64", "2"));
+    own.reset();
+    for (const char* value : {"3", "4"}) {
+        try {
+            write(value);
+            ADD_FAILURE() << "row " << value << " counted as written";
+        } catch (const std::exception& e) {
+            EXPECT_STRNE(e.what(), "") << "row " << value;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
                          [](const auto& info) { return std::string(info.param.name); });
 
