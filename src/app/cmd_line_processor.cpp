@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/log.h"
@@ -99,9 +100,17 @@ bool TCmdLineProcessor::Execute() {
         if (!ok) ReportOutcome(TRunOutcome::Impossible);
         return ok;
     } catch (const std::exception& e) {
-        logger_.Error(e.what());
+        LogError(e.what());
         ReportOutcome(TRunOutcome::Impossible);
         return false;
+    }
+}
+
+void TCmdLineProcessor::LogError(const std::string& message) {
+    try {
+        logger_.Error(message);
+    } catch (const std::exception& e) {
+        std::cerr << "quarlen: " << message << "\n" << "quarlen: " << e.what() << "\n";
     }
 }
 
@@ -136,29 +145,29 @@ bool TRARiRezezCmdLineProcessor::Logon() {
             else if (SessionHasSection("SourceDB"))
                 ok = dbFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB");
             else
-                logger_.Error("Can not logon Source DB, no cmd params, no ini values.");
+                LogError("Can not logon Source DB, no cmd params, no ini values.");
             if (!ok) return false;
         }
         if (!mongoFactory_) return true;
         if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
         if (SessionHasSection("TargetDB")) return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
-        logger_.Error("Can not logon Target DB, no cmd params, no ini values.");
+        LogError("Can not logon Target DB, no cmd params, no ini values.");
         return false;
     } catch (const std::exception& e) {
-        logger_.Error(e.what());
+        LogError(e.what());
         return false;
     }
 }
 
 void TRARiRezezCmdLineProcessor::RunSession() {
     if (!fs::exists(sessionFile_)) {
-        logger_.Error("session file: " + sessionFile_ + " not exists.");
+        LogError("session file: " + sessionFile_ + " not exists.");
         ReportOutcome(TRunOutcome::Impossible);
         return;
     }
     logger_.Info(sessionFile_);
     if (!sessionFactory_->IsSessionFile(sessionFile_)) {
-        logger_.Error("invalid session file: " + sessionFile_);
+        LogError("invalid session file: " + sessionFile_);
         ReportOutcome(TRunOutcome::Impossible);
         return;
     }

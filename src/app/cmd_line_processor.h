@@ -58,6 +58,9 @@ protected:
     // The trimmed value of the parameter `name` (compared without regard to case).
     std::string TrimmedValue(const std::string& name) const;
     void ReportOutcome(TRunOutcome outcome) { outcome_ = WorseOutcome(outcome_, outcome); }
+    // An error line of the run log; when the run log itself cannot be
+    // written the message goes to standard error, where a scheduler keeps it.
+    void LogError(const std::string& message);
 
     TSessionObjectFactory* sessionFactory_;
     TLogger& logger_;

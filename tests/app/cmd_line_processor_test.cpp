@@ -167,6 +167,16 @@ TEST_F(CmdLineProcessorTest, ValueIsEverythingAfterTheFirstEquals) {
     EXPECT_EQ(test::RunLogEntries(log).front(), "[info]\t" + session);
 }
 
+TEST_F(CmdLineProcessorTest, RunLogThatCannotBeWrittenMakesTheRunImpossible) {
+    AddTable("T", 1);
+    std::string log = (scratch_ / "no such folder" / "run.log").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"session=" + SessionFile("emp.uld"), "logfile=" + log}), 2);
+    std::string printed = testing::internal::GetCapturedStderr();
+    // The line that could not reach the run log is kept on standard error.
+    EXPECT_NE(printed.find("quarlen: "), std::string::npos) << printed;
+}
+
 TEST_F(CmdLineProcessorTest, AppenderIsDetachedWhenTheProcessorGoes) {
     Run({"logfile=" + logFile_});
     TLog::GetLogger("cmdline").Error("after the run");
