@@ -312,7 +312,10 @@ TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
 // The batch options store both logons in the session file and write the
 // script; the script alone then runs the session.
 TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
-    std::string session = SessionFile("dept.uld", "TableToMongoCollection",
+    // A folder name that sh would split, expand or end the quoting at.
+    const std::string folder = "my runs $HOME `id` \"q\" back\\slash";
+    fs::create_directories(dir_ / folder);
+    std::string session = SessionFile(folder + "/dept.uld", "TableToMongoCollection",
                                       {{"SourceTable", "DEPT"}, {"Collection", Collection("script")},
                                        {"LoadType", "Replace"}, {"DestFields", "DEPTNO|DNAME|LOC"}});
     TOracleDBLogonOption oracle;
@@ -336,6 +339,7 @@ TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     batch.Save();
     RunResult run = RunShell(DocumentsEnv() + ShellQuoted(batch.BatchFile));
     EXPECT_EQ(run.exitCode, 0) << run.output << ::testing::PrintToString(run.log);
+    EXPECT_EQ(run.log.front(), "[info]\t" + session);
     EXPECT_EQ(Documents(Collection("script")).size(), 3u);
     // The same file with one logon parameter takes both logons from the command line.
     RunResult wrong = RunShell(DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) +
