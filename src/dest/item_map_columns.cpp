@@ -129,7 +129,8 @@ std::string TMongoCollectionItemMapDestColumnOptions::PrepareDest(const std::str
 }
 
 void TMongoCollectionItemMapDestColumnOptions::ApplyFieldsMap(const std::string& sourceName) {
-    if (!sourceSet_ || !destSet_) throw std::logic_error("TMongoCollectionItemMapDestColumnOptions: no source or destination set");
+    if (!sourceSet_ || !destSet_)
+        throw std::logic_error("TMongoCollectionItemMapDestColumnOptions: no source or destination set");
     TSourceOptions& source = sourceSet_->SourceOptions();
     TDestOptions& dest = destSet_->DestOptions();
     translator_.SetOptions(&source, &dest);

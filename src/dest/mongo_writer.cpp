@@ -17,7 +17,9 @@ namespace quarlen {
 
 namespace {
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // from_chars takes no leading "+"; a sign after it ("+-1") is no number.
 const char* SkipPlus(const char* begin, const char* end) {
@@ -76,21 +78,18 @@ std::string ParenthesisedPart(const std::string& text) {
     return Trim(text.substr(open + 1, close - open - 1));
 }
 
-[[noreturn]] void NotAnInteger(const std::string& text) {
-    throw std::runtime_error("'" + text + "' is not a valid integer value");
-}
-
 // NumberLong(5) and NumberLong("9007199254740993"), the second as the shell
 // writes values beyond the exact range of doubles: a 64-bit integer. A value
 // with a fraction keeps it as a double rather than failing the row.
 TVariant NumberLongValue(const std::string& text) {
     std::string number = ParenthesisedPart(text);
-    if (number.size() >= 2 && number.front() == '"' && number.back() == '"') number = number.substr(1, number.size() - 2);
+    if (number.size() >= 2 && number.front() == '"' && number.back() == '"')
+        number = number.substr(1, number.size() - 2);
     std::int64_t integer = 0;
     if (TryInt64(number, integer)) return TVariant(static_cast<long long>(integer));
     double floating = 0;
     if (TryDouble(number, floating)) return TVariant(floating);
-    NotAnInteger(number);
+    throw std::runtime_error("'" + number + "' is not a valid integer value");
 }
 
 // What a text is as the writer reads numbers: a 64-bit integer (decimal,

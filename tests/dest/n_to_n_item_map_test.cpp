@@ -231,7 +231,8 @@ TEST_F(NToNItemMap, SameAsComparesItemsAndFieldMaps) {
     other.Items[0].Dest = "Staff";
     EXPECT_FALSE(map_.SameAs(other));
     other.Items[0].Dest = "staff";
-    dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(other.DestColumns()).FieldsMaps.SetValue("EMP", "-1;ID;x;;0");
+    auto& otherColumns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(other.DestColumns());
+    otherColumns.FieldsMaps.SetValue("EMP", "-1;ID;x;;0");
     EXPECT_FALSE(map_.SameAs(other));
 }
 

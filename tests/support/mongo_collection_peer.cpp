@@ -56,7 +56,8 @@ std::string PeerDatabase::ReadBack(const std::string& collection) const {
                           "/tests/support/mongo_read_back.py " + peer_.Host() + " " + std::to_string(peer_.Port()) +
                           " " + ShellQuoted(database_) + " " + ShellQuoted(collection) + " 2>&1";
     std::string output;
-    if (RunCommand(command, &output) != 0) throw std::runtime_error("pymongo could not read " + collection + ": " + output);
+    if (RunCommand(command, &output) != 0)
+        throw std::runtime_error("pymongo could not read " + collection + ": " + output);
     return output;
 }
 
