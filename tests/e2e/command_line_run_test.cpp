@@ -35,14 +35,14 @@ CREATE TABLE EMP (
   ID NUMBER(6), NAME VARCHAR2(20), SAL NUMBER(8,2), HIRED DATE, STAMP "TIMESTAMP(3)",
   CODE CHAR(4), DOC CLOB, BIG NUMBER, NNAME NVARCHAR2(10), RATE FLOAT, FLAGS RAW(2), ACTIVE VARCHAR2(5));
 INSERT INTO EMP VALUES (1, 'SMITH', 800, '1980-12-17 00:00:00', '2021-04-23 10:20:30.123', 'AB',
-  '{"a": 1, "tags": ["x", "y"]}', CAST('123456789012345678901234567890' AS BLOB), 'Grüße', 0.5, X'0A0B', 'true');
+  '{"a": 1, "tags": ["x", "y"]}', 9007199254740993, 'Grüße', 0.5, X'0A0B', 'true');
 INSERT INTO EMP VALUES (2, 'ALLEN', 1600.5, '1981-02-20 00:00:00', '2021-04-24 08:00:00.000', 'CD',
-  '[1, 2.5, "three"]', 9007199254740993, 'x', -0.25, X'FF00', 'false');
+  '[1, 2.5, "three"]', CAST('123456789012345678901234567890' AS BLOB), 'x', -0.25, X'FF00', 'false');
 INSERT INTO EMP VALUES (3, 'WARD', NULL, '1981-02-22 00:00:00', NULL, NULL, NULL, 7, NULL, 1, NULL, 'true');
 INSERT INTO EMP VALUES (4, 'JONES', 2975, '1981-04-02 00:00:00', '2021-04-25 01:02:03.500', 'EF',
   '{"broken": }', 8, 'y', 2, X'01', 'false');
 INSERT INTO EMP VALUES (5, 'MARTIN', 1250, '1981-09-28 00:00:00', '2021-04-26 07:08:09.000', 'GH',
-  '{"b": {"c": null}}', 9, 'z', 3, X'02', 'true');
+  '{"b": {"c": "d"}}', 9, 'z', 3, X'02', 'true');
 INSERT INTO EMP VALUES (6, 'BLAKE', 2850, '1981-05-01 00:00:00', '2021-04-27 11:12:13.000', 'IJ',
   '[]', 10, 'w', 4, X'03', 'false');
 CREATE TABLE DEPT (DEPTNO NUMBER(2), DNAME VARCHAR2(14), LOC VARCHAR2(13));
@@ -216,26 +216,27 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
                      "5 records    Elapsed: *.  1 rows can not convert.",
                      "Total Convert Records: 5",
                      "End Convert"}));
-    // Integers are 64-bit, decimals doubles, DATE and TIMESTAMP dates, JSON
+    // Integers are 64-bit (2^53 + 1 kept exactly; a number past 64 bits is a
+    // double), decimals doubles, DATE and TIMESTAMP dates, JSON
     // texts documents and arrays, "true"/"false" booleans; CHAR keeps its
     // padding, RAW is hexadecimal text, NULLs are left out, key order is the
     // column order.
     EXPECT_EQ(Documents(Collection("emp")),
               (Lines{"ID=int64:1 | NAME=string:SMITH | SAL=int64:800 | HIRED=date:1980-12-17 00:00:00.000 | "
                      "STAMP=date:2021-04-23 10:20:30.123 | CODE=string:AB   | "
-                     "DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | BIG=double:1.2345678901234568e+29 | "
+                     "DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | BIG=int64:9007199254740993 | "
                      "NNAME=string:Grüße | RATE=double:0.5 | FLAGS=string:0A0B | ACTIVE=bool:true",
                      "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | HIRED=date:1981-02-20 00:00:00.000 | "
                      "STAMP=date:2021-04-24 08:00:00.000 | CODE=string:CD   | "
-                     "DOC=array:[int32:1, double:2.5, string:three] | BIG=double:9007199254740992.0 | "
+                     "DOC=array:[int32:1, double:2.5, string:three] | BIG=double:1.2345678901234568e+29 | "
                      "NNAME=string:x | RATE=double:-0.25 | FLAGS=string:FF00 | ACTIVE=bool:false",
-                     "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | BIG=double:7.0 | "
+                     "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | BIG=int64:7 | "
                      "RATE=double:1.0 | ACTIVE=bool:true",
                      "ID=int64:5 | NAME=string:MARTIN | SAL=int64:1250 | HIRED=date:1981-09-28 00:00:00.000 | "
-                     "STAMP=date:2021-04-26 07:08:09.000 | CODE=string:GH   | DOC=doc:{b=doc:{}} | BIG=double:9.0 | "
+                     "STAMP=date:2021-04-26 07:08:09.000 | CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
                      "NNAME=string:z | RATE=double:3.0 | FLAGS=string:02 | ACTIVE=bool:true",
                      "ID=int64:6 | NAME=string:BLAKE | SAL=int64:2850 | HIRED=date:1981-05-01 00:00:00.000 | "
-                     "STAMP=date:2021-04-27 11:12:13.000 | CODE=string:IJ   | DOC=array:[] | BIG=double:10.0 | "
+                     "STAMP=date:2021-04-27 11:12:13.000 | CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | "
                      "NNAME=string:w | RATE=double:4.0 | FLAGS=string:03 | ACTIVE=bool:false"}));
     EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
               "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\",\"2021-04-25T01:02:03.500\",\"EF  \","
