@@ -1,6 +1,9 @@
 #include "app/cmd_line_processor.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -8,6 +11,7 @@
 #include "app/log.h"
 #include "app/session_object_factory.h"
 #include "convert/outputer.h"
+#include "convert/pending_events.h"
 #include "convert/progress.h"
 #include "convert/session_executor.h"
 #include "mongo/mongo_logon.h"
@@ -54,6 +58,42 @@ public:
 
 private:
     int unsuccessful_ = 0;
+};
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+extern "C" void RequestStop(int) { gStopRequested = 1; }
+
+// SIGTERM (a scheduler's time limit, kill) and SIGINT (Ctrl+C) end the run
+// the way the run page's Stop button does: the record in progress is
+// finished, the remaining items are skipped, and the run log says
+// "Stopped", so that what was written is accounted for. The row loop looks
+// at the request after every record.
+class TStopOnSignal {
+public:
+    explicit TStopOnSignal(TConvertSessionExecutor& executor) {
+        gStopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previousTerm_);
+        sigaction(SIGINT, &action, &previousInt_);
+        SetPendingEventsHandler([&executor] {
+            if (gStopRequested && !executor.Stopped()) executor.Stop();
+        });
+    }
+    ~TStopOnSignal() {
+        SetPendingEventsHandler(nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    TStopOnSignal(const TStopOnSignal&) = delete;
+    TStopOnSignal& operator=(const TStopOnSignal&) = delete;
+
+private:
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
 };
 
 std::string ParamName(const std::string& param) {
@@ -186,6 +226,7 @@ TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile, const
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     executor->SetBatchOutputer(&results);
+    TStopOnSignal stopOnSignal(*executor);
     bool ran = executor->Execute();
     return ran && results.AllSucceeded() ? TRunOutcome::Done : TRunOutcome::ItemsFailed;
 }

@@ -374,7 +374,9 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
         RunResult run = Run(c.session);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Holds(run.log, c.line)) << ::testing::PrintToString(run.log);
-        if (c.exitCode == 2) EXPECT_FALSE(Holds(run.log, "Start Convert"));
+        if (c.exitCode == 2) {
+            EXPECT_FALSE(Holds(run.log, "Start Convert"));
+        }
     }
 }
 
@@ -466,6 +468,46 @@ TEST(PeerGoneTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     long long stored = CountOf(ferret.Port(), "big");
     EXPECT_GE(stored, converted);
     EXPECT_LE(stored, converted + 1);
+}
+
+// A scheduler's time limit (SIGTERM) stops the run after the record in
+// progress: the run log says so, the exit code is 1, and every row counted
+// as converted is in the collection.
+TEST(StopSignalTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
+                           " INSERT INTO BIG SELECT i, 'row' || i FROM n;");
+    test::ScratchDir dir;
+    std::string session = (dir / "big.uld").string();
+    test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
+                                  "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=BIG\n"
+                                  "Collection=big\nLoadType=Replace\nDestFields=ID|NAME\n");
+    std::string log = (dir / "run.log").string();
+    std::string pidFile = (dir / "pid").string();
+    std::string command = ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+                          ShellQuoted("logfile=" + log) +
+                          " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB mongo_host=127.0.0.1"
+                          " mongo_database=sales mongo_port=" + std::to_string(peer->Port()) +
+                          " >/dev/null 2>&1 & echo $! > " + ShellQuoted(pidFile) + "; wait $!";
+    int exitCode = -1;
+    std::thread run([&] { exitCode = test::RunCommand(command); });
+    for (int i = 0; i < 200 && CountOf(peer->Port(), "big") <= 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(std::stoi(test::ReadFileBytes(pidFile)), SIGTERM);
+    run.join();
+    EXPECT_EQ(exitCode, 1);
+    Lines entries = test::RunLogEntries(log);
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Stopped") != entries.end())
+        << ::testing::PrintToString(entries);
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries.back(), "End Convert");
+    std::string summary = entries[entries.size() - 3];
+    ASSERT_NE(summary.find(" records    Elapsed: "), std::string::npos) << summary;
+    long long converted = std::stoll(summary);
+    EXPECT_LT(converted, 200000);
+    EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),
