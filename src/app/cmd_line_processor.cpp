@@ -32,7 +32,9 @@ const TConvertTypeOptions* gCurrentTypeOptions = nullptr;
 // Publishes the running session's convert type options for as long as it runs.
 class TCurrentTypeOptionsScope {
 public:
-    explicit TCurrentTypeOptionsScope(const TConvertTypeOptions& options) { gCurrentTypeOptions = &options; }
+    explicit TCurrentTypeOptionsScope(const TConvertTypeOptions& options) {
+        gCurrentTypeOptions = &options;
+    }
     ~TCurrentTypeOptionsScope() { gCurrentTypeOptions = nullptr; }
     TCurrentTypeOptionsScope(const TCurrentTypeOptionsScope&) = delete;
     TCurrentTypeOptionsScope& operator=(const TCurrentTypeOptionsScope&) = delete;
@@ -103,14 +105,18 @@ std::string ParamName(const std::string& param) {
 
 }  // namespace
 
-TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b) { return static_cast<int>(a) >= static_cast<int>(b) ? a : b; }
+TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b) {
+    return static_cast<int>(a) >= static_cast<int>(b) ? a : b;
+}
 
 const TConvertTypeOptions* CurrentConvertTypeOptions() { return gCurrentTypeOptions; }
 
 // TCmdLineProcessor
 
 TCmdLineProcessor::TCmdLineProcessor(TParamList arguments, TSessionObjectFactory* sessionFactory)
-    : sessionFactory_(sessionFactory), logger_(TLog::GetLogger("cmdline")), arguments_(std::move(arguments)) {}
+    : sessionFactory_(sessionFactory),
+      logger_(TLog::GetLogger("cmdline")),
+      arguments_(std::move(arguments)) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
     if (appender_) logger_.RemoveAppender(appender_.get());
@@ -166,12 +172,14 @@ bool TRARiRezezCmdLineProcessor::Run() {
 bool TRARiRezezCmdLineProcessor::LogonFromParamsWanted() const {
     return std::any_of(Parameters().begin(), Parameters().end(), [](const std::string& param) {
         std::string name = LowerAscii(ParamName(param));
-        return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
+        return name.find("database") != std::string::npos ||
+               name.find("server") != std::string::npos;
     });
 }
 
 bool TRARiRezezCmdLineProcessor::SessionHasSection(const std::string& section) const {
-    return !sessionFile_.empty() && fs::is_regular_file(sessionFile_) && TIniFile(sessionFile_).SectionExists(section);
+    return !sessionFile_.empty() && fs::is_regular_file(sessionFile_) &&
+           TIniFile(sessionFile_).SectionExists(section);
 }
 
 bool TRARiRezezCmdLineProcessor::Logon() {
@@ -190,7 +198,8 @@ bool TRARiRezezCmdLineProcessor::Logon() {
         }
         if (!mongoFactory_) return true;
         if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
-        if (SessionHasSection("TargetDB")) return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+        if (SessionHasSection("TargetDB"))
+            return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
         LogError("Can not logon Target DB, no cmd params, no ini values.");
         return false;
     } catch (const std::exception& e) {
@@ -217,9 +226,11 @@ void TRARiRezezCmdLineProcessor::RunSession() {
 
 // TConvertSessionCmdHandler
 
-TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile,
+                                           const std::string& logFile) {
     std::unique_ptr<TConvertSession> session = sessionFactory_.CreateSessionFromFile(sessionFile);
-    std::unique_ptr<TConvertOutputer> outputer = sessionFactory_.CreateCmdOutputer(sessionFile, logFile);
+    std::unique_ptr<TConvertOutputer> outputer =
+        sessionFactory_.CreateCmdOutputer(sessionFile, logFile);
     std::unique_ptr<TConvertSessionExecutor> executor = sessionFactory_.CreateExecutor(sessionFile);
     TCurrentTypeOptionsScope current(session->ConvertTypeOptions());
     TItemResultTally results;

@@ -83,8 +83,12 @@ public:
     // None of the factories is owned; any may be null.
     void SetDBObjectFactory(TDBObjectFactory* factory) { dbFactory_ = factory; }
     void SetMongoObjectFactory(TMongoObjectFactory* factory) { mongoFactory_ = factory; }
-    void SetDBConvertObjectFactory(TDBConvertObjectFactory* factory) { dbConvertFactory_ = factory; }
-    void SetMongoConvertObjectFactory(TMongoConvertObjectFactory* factory) { mongoConvertFactory_ = factory; }
+    void SetDBConvertObjectFactory(TDBConvertObjectFactory* factory) {
+        dbConvertFactory_ = factory;
+    }
+    void SetMongoConvertObjectFactory(TMongoConvertObjectFactory* factory) {
+        mongoConvertFactory_ = factory;
+    }
 
     // Logs on; when that worked and a session is named, runs it. The answer
     // is the logon's; the session's own outcome goes to Outcome().
@@ -110,7 +114,8 @@ private:
 // Loads a session file and runs it through an executor, reporting into the run log.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TSessionObjectFactory& sessionFactory) : sessionFactory_(sessionFactory) {}
+    explicit TConvertSessionCmdHandler(TSessionObjectFactory& sessionFactory)
+        : sessionFactory_(sessionFactory) {}
 
     // Done when every item succeeded, ItemsFailed otherwise; loading the
     // session raises.

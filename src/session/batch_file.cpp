@@ -47,7 +47,9 @@ void WriteExecutable(const std::string& file, const std::string& text) {
     if (::fchmod(fd, 0755) != 0 || ::close(fd) != 0) RaiseWriteFailure(file, errno);
 }
 
-std::string TypeNameOf(const TLogonOption* option) { return option ? option->GetTypeName() : std::string(); }
+std::string TypeNameOf(const TLogonOption* option) {
+    return option ? option->GetTypeName() : std::string();
+}
 
 std::string MaskedParamsOf(const TLogonOption* option) {
     return option ? MaskPassword(option->GetCmdLineParams()) : std::string();
@@ -61,7 +63,8 @@ std::string MaskPassword(const std::string& paramsText) {
     std::size_t valueStart = start + sizeof(kPasswordPiece) - 1;
     // The value may hold escaped quotes (\"); the first unescaped one closes it.
     std::size_t close = valueStart;
-    while (close < paramsText.size() && paramsText[close] != '"') close += paramsText[close] == '\\' ? 2 : 1;
+    while (close < paramsText.size() && paramsText[close] != '"')
+        close += paramsText[close] == '\\' ? 2 : 1;
     std::string rest = close < paramsText.size() ? paramsText.substr(close + 1) : std::string();
     return paramsText.substr(0, start) + kPasswordPiece + "******\"" + rest;
 }
@@ -75,9 +78,13 @@ std::string ShellDoubleQuoted(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string DefaultLogFileName(const std::string& sessionFile) { return WithExtension(sessionFile, ".log"); }
+std::string DefaultLogFileName(const std::string& sessionFile) {
+    return WithExtension(sessionFile, ".log");
+}
 
-std::string DefaultBatchFileName(const std::string& sessionFile) { return WithExtension(sessionFile, ".sh"); }
+std::string DefaultBatchFileName(const std::string& sessionFile) {
+    return WithExtension(sessionFile, ".sh");
+}
 
 // TBatchOptions
 
@@ -100,8 +107,8 @@ std::string TBatchOptions::GetProgramPath() const {
 }
 
 std::string TBatchOptions::GetCommandLine() const {
-    return ShellDoubleQuoted(GetProgramPath()) + "  " + ParamName + "=" + ShellDoubleQuoted(SessionFile) +
-           " logfile=" + ShellDoubleQuoted(LogFile);
+    return ShellDoubleQuoted(GetProgramPath()) + "  " + ParamName + "=" +
+           ShellDoubleQuoted(SessionFile) + " logfile=" + ShellDoubleQuoted(LogFile);
 }
 
 // A line feed only: under sh a carriage return would end up in the last
@@ -140,7 +147,8 @@ std::unique_ptr<TBatchOptions> TLogonBatchFileCreator::NewBatchOptions() const {
     return options;
 }
 
-std::unique_ptr<TBatchOptions> TLogonBatchFileCreator::NewBatchOptionsForSession(const std::string& sessionFile) const {
+std::unique_ptr<TBatchOptions> TLogonBatchFileCreator::NewBatchOptionsForSession(
+    const std::string& sessionFile) const {
     std::unique_ptr<TBatchOptions> options = NewBatchOptions();
     options->SessionFile = sessionFile;
     options->LogFile = DefaultLogFileName(sessionFile);

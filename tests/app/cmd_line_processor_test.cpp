@@ -99,7 +99,7 @@ TEST_F(CmdLineProcessorTest, CleanRunLogsThePathThenTheExecutorAndExitsZero) {
 TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
     struct Case {
         const char* name;
-        std::function<TParamList()> arguments;
+        std::string session;  // empty: no session parameter
         int exitCode;
         std::vector<std::string> mustLog;
     };
@@ -112,23 +112,25 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
     std::string broken = (scratch_ / "broken.ulq").string();
     test::WriteFileBytes(broken, "[Other]\n");
     const std::vector<Case> cases = {
-        {"row error makes the item partly", [&] { return TParamList{"session=" + SessionFile("a.uld", "BAD"), "logfile=" + logFile_}; }, 1,
+        {"row error makes the item partly", SessionFile("a.uld", "BAD"), 1,
          {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert."}},
-        {"item that cannot open fails", [&] { return TParamList{"session=" + SessionFile("b.uld", "NOOPEN"), "logfile=" + logFile_}; }, 1,
+        {"item that cannot open fails", SessionFile("b.uld", "NOOPEN"), 1,
          {"Convert Failed", "cannot open the rows"}},
-        {"missing session file", [&] { return TParamList{"session=" + missing, "logfile=" + logFile_}; }, 2,
+        {"missing session file", missing, 2,
          {"[error]\tsession file: " + missing + " not exists."}},
-        {"not a session extension", [&] { return TParamList{"session=" + text, "logfile=" + logFile_}; }, 2,
+        {"not a session extension", text, 2,
          {"[info]\t" + text, "[error]\tinvalid session file: " + text}},
-        {"session that cannot be loaded", [&] { return TParamList{"session=" + broken, "logfile=" + logFile_}; }, 2,
-         {"[error]\tno test section in " + broken}},
-        {"only a log file: logon and nothing else", [&] { return TParamList{"logfile=" + logFile_}; }, 0, {}},
+        {"session that cannot be loaded", broken, 2, {"[error]\tno test section in " + broken}},
+        {"only a log file: logon and nothing else", "", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(logFile_);
-        EXPECT_EQ(Run(c.arguments()), c.exitCode);
-        std::vector<std::string> log = std::filesystem::exists(logFile_) ? Log() : std::vector<std::string>{};
+        TParamList arguments = {"logfile=" + logFile_};
+        if (!c.session.empty()) arguments.push_back("session=" + c.session);
+        EXPECT_EQ(Run(arguments), c.exitCode);
+        std::vector<std::string> log;
+        if (std::filesystem::exists(logFile_)) log = Log();
         for (const std::string& line : c.mustLog)
             EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     }
@@ -249,7 +251,8 @@ TEST_F(CmdLineLogonTest, SectionsOrParametersOrNeither) {
     // command line, although the file has both sections.
     std::filesystem::remove(logFile_);
     EXPECT_EQ(RunWithFactories({"session=" + both, "logfile=" + logFile_, "oracle_username=SCOTT",
-                                "oracle_password=tiger", "oracle_database=FAKEDB", "mongo_host=127.0.0.1", "mongo_port=" + port,
+                                "oracle_password=tiger", "oracle_database=FAKEDB",
+                                "mongo_host=127.0.0.1", "mongo_port=" + port,
                                 "MONGO_DATABASE=fromcmd"}),
               0)
         << Log().back();
@@ -260,8 +263,9 @@ TEST_F(CmdLineLogonTest, LogonThatRaisesIsLoggedAndNothingRuns) {
     oracle_.SetAccounts({{"SCOTT", "tiger"}});
     AddTable("T", 1);
     std::string session = SessionFile("emp.uld");
-    EXPECT_EQ(RunWithFactories({"session=" + session, "logfile=" + logFile_, "oracle_username=SCOTT",
-                                "oracle_password=wrong", "oracle_database=FAKEDB"}),
+    EXPECT_EQ(RunWithFactories({"session=" + session, "logfile=" + logFile_,
+                                "oracle_username=SCOTT", "oracle_password=wrong",
+                                "oracle_database=FAKEDB"}),
               2);
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 1u);

@@ -54,11 +54,30 @@ TEST_F(BatchFileTest, ValidateReportsTheFirstFailureInOrder) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"source logon first", [&](auto& o) { oracle_.Username.clear(); o.SessionFile.clear(); }, "Please enter Username."},
-        {"then target logon", [&](auto& o) { mongo_.Host.clear(); o.SessionFile.clear(); },
+        {"source logon first",
+         [&](auto& o) {
+             oracle_.Username.clear();
+             o.SessionFile.clear();
+         },
+         "Please enter Username."},
+        {"then target logon",
+         [&](auto& o) {
+             mongo_.Host.clear();
+             o.SessionFile.clear();
+         },
          "Please enter Host (hostname or ip)."},
-        {"session before log", [](auto& o) { o.SessionFile.clear(); o.LogFile.clear(); }, "Please enter sessoin file name."},
-        {"log before batch", [](auto& o) { o.LogFile.clear(); o.BatchFile.clear(); }, "Please enter log file name."},
+        {"session before log",
+         [](auto& o) {
+             o.SessionFile.clear();
+             o.LogFile.clear();
+         },
+         "Please enter sessoin file name."},
+        {"log before batch",
+         [](auto& o) {
+             o.LogFile.clear();
+             o.BatchFile.clear();
+         },
+         "Please enter log file name."},
         {"batch", [](auto& o) { o.BatchFile.clear(); }, "Please enter batch file name."},
     };
     for (const Case& c : cases) {
@@ -81,8 +100,8 @@ TEST_F(BatchFileTest, ValidateReportsTheFirstFailureInOrder) {
 TEST_F(BatchFileTest, ScriptIsTheOneLineWithTwoBlanksAndALineFeedOnly) {
     options_.ProgramFile = "/opt/my tools/quarlen";
     options_.Save();
-    std::string expected = "\"/opt/my tools/quarlen\"  session=\"" + options_.SessionFile + "\" logfile=\"" +
-                           options_.LogFile + "\"\n";
+    std::string expected = "\"/opt/my tools/quarlen\"  session=\"" + options_.SessionFile +
+                           "\" logfile=\"" + options_.LogFile + "\"\n";
     EXPECT_EQ(ReadFileBytes(options_.BatchFile), expected);
     EXPECT_EQ(Mode(options_.BatchFile), 0755u);
     // Saving again gives the same bytes; a file that was private becomes executable.
@@ -112,12 +131,14 @@ TEST_F(BatchFileTest, ShellRunsTheScriptWithTheExactPaths) {
     options_.LogFile = (odd / "l`x`.log").string();
     options_.BatchFile = (odd / "run.sh").string();
     options_.Save();
+    const std::string printed =
+        "session=" + options_.SessionFile + "\nlogfile=" + options_.LogFile + "\n";
     ASSERT_EQ(test::RunCommand("sh " + ShellDoubleQuoted(options_.BatchFile)), 0);
-    EXPECT_EQ(ReadFileBytes(out), "session=" + options_.SessionFile + "\nlogfile=" + options_.LogFile + "\n");
+    EXPECT_EQ(ReadFileBytes(out), printed);
     // Started directly (mode 0755 and no interpreter line needed by sh-compatible exec).
     fs::remove(out);
     ASSERT_EQ(test::RunCommand(ShellDoubleQuoted(options_.BatchFile)), 0);
-    EXPECT_EQ(ReadFileBytes(out), "session=" + options_.SessionFile + "\nlogfile=" + options_.LogFile + "\n");
+    EXPECT_EQ(ReadFileBytes(out), printed);
 }
 
 TEST_F(BatchFileTest, SaveStoresBothLogonsAndKeepsTheOtherSections) {
