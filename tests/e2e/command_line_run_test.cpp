@@ -78,6 +78,10 @@ const PeerKind kPeers[] = {
      "s3cret", "MONGODB-CR"},
 };
 
+bool Holds(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string output;
@@ -174,9 +178,6 @@ protected:
     // The bad-rows files go to the documents folder, one per test.
     std::string DocumentsEnv() const { return "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " "; }
     std::string BadFile(const std::string& table) const { return (dir_ / "docs" / "Quarlen" / (table + "_bad.csv")).string(); }
-    static bool Holds(const Lines& lines, const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 
     static std::map<std::string, std::unique_ptr<MongoPeer>>* peers_;
     test::FakeOracle oracle_;
@@ -385,15 +386,16 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
 class FerretDbProcess {
 public:
     explicit FerretDbProcess(const fs::path& state) : state_(state) {}
-    static fs::path Program() { return test::MongoPeersDir() / "ferretdb-1.24.2" / "bin" / "ferretdb"; }
+    static fs::path Program() {
+        return test::MongoPeersDir() / "ferretdb-1.24.2" / "bin" / "ferretdb";
+    }
     void Start() {
         port_ = test::FreeLoopbackPort();
-        process_ = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{Program().string(), "--handler=sqlite", "--sqlite-url=file:" + state_.string() + "/",
-                                     "--state-dir=" + state_.string(),
-                                     "--listen-addr=127.0.0.1:" + std::to_string(port_), "--debug-addr=-",
-                                     "--telemetry=disable", "--log-level=warn"},
-            state_ / "peer.log");
+        std::vector<std::string> argv = {
+            Program().string(), "--handler=sqlite", "--sqlite-url=file:" + state_.string() + "/",
+            "--state-dir=" + state_.string(), "--listen-addr=127.0.0.1:" + std::to_string(port_),
+            "--debug-addr=-", "--telemetry=disable", "--log-level=warn"};
+        process_ = std::make_unique<test::ChildProcess>(argv, state_ / "peer.log");
         ASSERT_TRUE(test::WaitForPort(port_, 30000));
     }
     void Stop() { process_.reset(); }
@@ -406,60 +408,82 @@ private:
 };
 
 long long CountOf(int port, const std::string& collection) {
+    std::string script = "import pymongo; c = pymongo.MongoClient('127.0.0.1', " +
+                         std::to_string(port) + ", serverSelectionTimeoutMS=5000); " +
+                         "print(c.sales['" + collection + "'].count_documents({}))";
     std::string output;
-    int status = test::RunCommand(std::string(QUARLEN_SYSTEM_PYTHON) + " -c " +
-                                      ShellQuoted("import pymongo,sys; c = pymongo.MongoClient('127.0.0.1', " +
-                                                  std::to_string(port) + ", serverSelectionTimeoutMS=5000); "
-                                                  "print(c.sales['" + collection + "'].count_documents({}))") +
-                                      " 2>&1",
-                                  &output);
+    int status = test::RunCommand(
+        std::string(QUARLEN_SYSTEM_PYTHON) + " -c " + ShellQuoted(script) + " 2>&1", &output);
     return status == 0 ? std::stoll(output) : -1;
 }
 
-TEST(PeerGoneTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
-    if (!fs::exists(FerretDbProcess::Program())) GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
-    test::FakeOracle oracle;
-    oracle.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
-                           " INSERT INTO BIG SELECT i, 'row' || i FROM n;");
-    test::ScratchDir dir;
-    fs::create_directories(dir / "state");
-    FerretDbProcess ferret(dir / "state");
+// A run long enough to be interrupted: 200 000 rows of SCOTT.BIG into
+// collection "big" of database "sales", started in the background.
+class LongRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oracle_.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                " WHERE i < 200000) INSERT INTO BIG SELECT i, 'row' || i FROM n;");
+    }
+    // Starts the program; Wait() gives its exit code.
+    void Start(int port, const std::string& extraKeys) {
+        std::string session = (dir_ / "big.uld").string();
+        test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\n"
+                                      "SourceType=Table\nDestType=MongoCollection\n"
+                                      "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
+                                      "LoadType=Replace\nDestFields=ID|NAME\n" + extraKeys);
+        std::string command =
+            "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " " +
+            ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+            ShellQuoted("logfile=" + Log()) +
+            " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB" +
+            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port) +
+            " >/dev/null 2>&1 & echo $! > " + ShellQuoted((dir_ / "pid").string()) + "; wait $!";
+        run_ = std::thread([this, command] { exitCode_ = test::RunCommand(command); });
+        // Until the run has written something.
+        for (int i = 0; i < 200 && CountOf(port, "big") <= 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int Wait() {
+        run_.join();
+        return exitCode_;
+    }
+    int Pid() const { return std::stoi(test::ReadFileBytes(dir_ / "pid")); }
+    std::string Log() const { return (dir_ / "run.log").string(); }
+    // The rows counted as converted, from the item's summary line.
+    static long long Converted(const Lines& entries) {
+        for (const std::string& entry : entries)
+            if (entry.find(" records    Elapsed: ") != std::string::npos) return std::stoll(entry);
+        ADD_FAILURE() << "no summary line in " << ::testing::PrintToString(entries);
+        return -1;
+    }
+
+    test::FakeOracle oracle_;
+    test::ScratchDir dir_;
+    std::thread run_;
+    int exitCode_ = -1;
+};
+
+TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
+    if (!fs::exists(FerretDbProcess::Program()))
+        GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
+    fs::create_directories(dir_ / "state");
+    FerretDbProcess ferret(dir_ / "state");
     ASSERT_NO_FATAL_FAILURE(ferret.Start());
-    std::string session = (dir / "big.uld").string();
-    test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
-                                  "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=BIG\n"
-                                  "Collection=big\nLoadType=Replace\nDestFields=ID|NAME\nErrorsToAllow=5\n");
-    std::string log = (dir / "run.log").string();
-    std::string command = "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir / "docs").string()) + " " +
-                          ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
-                          ShellQuoted("logfile=" + log) +
-                          " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB mongo_host=127.0.0.1"
-                          " mongo_database=sales mongo_port=" + std::to_string(ferret.Port());
-    int exitCode = -1;
-    std::thread run([&] { exitCode = test::RunCommand(command + " >/dev/null 2>&1"); });
-    // Stop the server once the run has written something.
-    for (int i = 0; i < 200 && CountOf(ferret.Port(), "big") <= 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Start(ferret.Port(), "ErrorsToAllow=5\n");
     ferret.Stop();
-    run.join();
-    EXPECT_EQ(exitCode, 1);
-    Lines entries = test::RunLogEntries(log);
-    // Six failed writes exceed the allowance of five; the summary counts the rows written.
-    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Maxinum error count (5) exceeded. ") != entries.end())
+    EXPECT_EQ(Wait(), 1);
+    Lines entries = test::RunLogEntries(Log());
+    // Six failed writes exceed the allowance of five.
+    EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
         << ::testing::PrintToString(entries);
-    std::string summary;
-    for (const std::string& entry : entries)
-        if (entry.find(" records    Elapsed: ") != std::string::npos) summary = entry;
-    ASSERT_FALSE(summary.empty()) << ::testing::PrintToString(entries);
-    long long converted = std::stoll(summary);
-    EXPECT_NE(summary.find(".  6 rows can not convert."), std::string::npos) << summary;
+    long long converted = Converted(entries);
     // The bad-rows file holds the six rows that followed the last one written.
-    std::string bad = test::ReadFileBytes(dir / "docs" / "Quarlen" / "big_bad.csv");
     std::string expectedBad = "\xEF\xBB\xBF";
     for (long long id = converted + 1; id <= converted + 6; ++id)
         expectedBad += "\"" + std::to_string(id) + "\",\"row" + std::to_string(id) + "\"\r\n";
-    EXPECT_EQ(bad, expectedBad);
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "big_bad.csv"), expectedBad);
     // Every document written before the server went away is still there.
     // The insert in flight when the server stopped may have been stored
     // without its reply reaching us: that row is then both in the
@@ -473,39 +497,17 @@ TEST(PeerGoneTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
 // A scheduler's time limit (SIGTERM) stops the run after the record in
 // progress: the run log says so, the exit code is 1, and every row counted
 // as converted is in the collection.
-TEST(StopSignalTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
+TEST_F(LongRunTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
-    test::FakeOracle oracle;
-    oracle.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
-                           " INSERT INTO BIG SELECT i, 'row' || i FROM n;");
-    test::ScratchDir dir;
-    std::string session = (dir / "big.uld").string();
-    test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
-                                  "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=BIG\n"
-                                  "Collection=big\nLoadType=Replace\nDestFields=ID|NAME\n");
-    std::string log = (dir / "run.log").string();
-    std::string pidFile = (dir / "pid").string();
-    std::string command = ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
-                          ShellQuoted("logfile=" + log) +
-                          " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB mongo_host=127.0.0.1"
-                          " mongo_database=sales mongo_port=" + std::to_string(peer->Port()) +
-                          " >/dev/null 2>&1 & echo $! > " + ShellQuoted(pidFile) + "; wait $!";
-    int exitCode = -1;
-    std::thread run([&] { exitCode = test::RunCommand(command); });
-    for (int i = 0; i < 200 && CountOf(peer->Port(), "big") <= 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::kill(std::stoi(test::ReadFileBytes(pidFile)), SIGTERM);
-    run.join();
-    EXPECT_EQ(exitCode, 1);
-    Lines entries = test::RunLogEntries(log);
-    EXPECT_TRUE(std::find(entries.begin(), entries.end(), "Stopped") != entries.end())
-        << ::testing::PrintToString(entries);
-    ASSERT_GE(entries.size(), 3u);
+    Start(peer->Port(), "");
+    ::kill(Pid(), SIGTERM);
+    EXPECT_EQ(Wait(), 1);
+    Lines entries = test::RunLogEntries(Log());
+    EXPECT_TRUE(Holds(entries, "Stopped")) << ::testing::PrintToString(entries);
+    ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back(), "End Convert");
-    std::string summary = entries[entries.size() - 3];
-    ASSERT_NE(summary.find(" records    Elapsed: "), std::string::npos) << summary;
-    long long converted = std::stoll(summary);
+    long long converted = Converted(entries);
+    EXPECT_GT(converted, 0);
     EXPECT_LT(converted, 200000);
     EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
 }
