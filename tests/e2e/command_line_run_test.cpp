@@ -33,12 +33,15 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 const char* const kFixtureSql = R"sql(
 CREATE TABLE EMP (
   ID NUMBER(6), NAME VARCHAR2(20), SAL NUMBER(8,2), HIRED DATE, STAMP "TIMESTAMP(3)",
-  CODE CHAR(4), DOC CLOB, BIG NUMBER, NNAME NVARCHAR2(10), RATE FLOAT, FLAGS RAW(2), ACTIVE VARCHAR2(5));
+  CODE CHAR(4), DOC CLOB, BIG NUMBER, NNAME NVARCHAR2(10), RATE FLOAT, FLAGS RAW(2),
+  ACTIVE VARCHAR2(5));
 INSERT INTO EMP VALUES (1, 'SMITH', 800, '1980-12-17 00:00:00', '2021-04-23 10:20:30.123', 'AB',
   '{"a": 1, "tags": ["x", "y"]}', 9007199254740993, 'Grüße', 0.5, X'0A0B', 'true');
 INSERT INTO EMP VALUES (2, 'ALLEN', 1600.5, '1981-02-20 00:00:00', '2021-04-24 08:00:00.000', 'CD',
-  '[1, 2.5, "three"]', CAST('123456789012345678901234567890' AS BLOB), 'x', -0.25, X'FF00', 'false');
-INSERT INTO EMP VALUES (3, 'WARD', NULL, '1981-02-22 00:00:00', NULL, NULL, NULL, 7, NULL, 1, NULL, 'true');
+  '[1, 2.5, "three"]', CAST('123456789012345678901234567890' AS BLOB), 'x', -0.25, X'FF00',
+  'false');
+INSERT INTO EMP VALUES (3, 'WARD', NULL, '1981-02-22 00:00:00', NULL, NULL, NULL, 7, NULL, 1,
+  NULL, 'true');
 INSERT INTO EMP VALUES (4, 'JONES', 2975, '1981-04-02 00:00:00', '2021-04-25 01:02:03.500', 'EF',
   '{"broken": }', 8, 'y', 2, X'01', 'false');
 INSERT INTO EMP VALUES (5, 'MARTIN', 1250, '1981-09-28 00:00:00', '2021-04-26 07:08:09.000', 'GH',
@@ -71,11 +74,13 @@ void PrintTo(const PeerKind& kind, std::ostream* out) { *out << kind.name; }
 const PeerKind kPeers[] = {
     {"JavaServer1_41", [] { return MongoPeer::JavaServer("1.41.0"); }, "", "", ""},
     {"JavaServer1_47", [] { return MongoPeer::JavaServer("1.47.0"); }, "", "", ""},
-    {"FerretDbScram", [] { return MongoPeer::FerretDb("loader", "s3cret", "sales"); }, "loader", "s3cret",
-     "SCRAM-SHA-1"},
+    {"FerretDbScram", [] { return MongoPeer::FerretDb("loader", "s3cret", "sales"); }, "loader",
+     "s3cret", "SCRAM-SHA-1"},
     {"PythonServerCr",
-     [] { return MongoPeer::PythonServer({"--user", "sales:loader:s3cret", "--require-auth"}); }, "loader",
-     "s3cret", "MONGODB-CR"},
+     [] {
+         return MongoPeer::PythonServer({"--user", "sales:loader:s3cret", "--require-auth"});
+     },
+     "loader", "s3cret", "MONGODB-CR"},
 };
 
 bool Holds(const Lines& lines, const std::string& line) {
@@ -90,7 +95,9 @@ struct RunResult {
 
 class CommandLineRunTest : public ::testing::TestWithParam<PeerKind> {
 protected:
-    static void SetUpTestSuite() { peers_ = new std::map<std::string, std::unique_ptr<MongoPeer>>(); }
+    static void SetUpTestSuite() {
+        peers_ = new std::map<std::string, std::unique_ptr<MongoPeer>>();
+    }
     static void TearDownTestSuite() {
         delete peers_;
         peers_ = nullptr;
@@ -109,7 +116,8 @@ protected:
 
     Lines LogonParams() const {
         Lines params = {"oracle_username=SCOTT", "oracle_password=tiger", "oracle_database=FAKEDB",
-                        "mongo_host=" + peer_->Host(), "mongo_port=" + std::to_string(peer_->Port()),
+                        "mongo_host=" + peer_->Host(),
+                        "mongo_port=" + std::to_string(peer_->Port()),
                         "mongo_database=sales"};
         if (*GetParam().user) {
             params.push_back(std::string("mongo_username=") + GetParam().user);
@@ -119,14 +127,16 @@ protected:
     }
 
     // The session file: [Convert] with the kind's types, then the keys.
-    std::string SessionFile(const std::string& name, const std::string& kind, const Keys& keys) const {
+    std::string SessionFile(const std::string& name, const std::string& kind,
+                            const Keys& keys) const {
         static const std::map<std::string, std::pair<std::string, std::string>> types = {
             {"TableToMongoCollection", {"Table", "MongoCollection"}},
             {"QueryToMongoCollection", {"Query", "MongoCollection"}},
             {"TableSetToMongoCollection", {"TableSet", "MongoCollection"}},
             {"TableSetToMongoCollectionSet", {"TableSet", "MongoCollectionSet"}},
         };
-        std::string text = "[Convert]\nConvertType=" + kind + "\nSourceType=" + types.at(kind).first +
+        std::string text = "[Convert]\nConvertType=" + kind +
+                           "\nSourceType=" + types.at(kind).first +
                            "\nDestType=" + types.at(kind).second + "\nSourceSchema=SCOTT\n";
         for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
         fs::path file = dir_ / name;
@@ -143,7 +153,8 @@ protected:
     }
     // quarlen session="..." logfile="..." plus the logon parameters.
     RunResult Run(const std::string& session, bool withLogonParams = true) const {
-        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + session) + " " +
                               ShellQuoted("logfile=" + LogFile());
         if (withLogonParams)
             for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
@@ -155,7 +166,8 @@ protected:
                               "/tests/e2e/read_collection.py " + peer_->Host() + " " +
                               std::to_string(peer_->Port()) + " sales";
         if (*GetParam().user)
-            command += std::string(" ") + GetParam().user + " " + GetParam().password + " " + GetParam().mechanism;
+            command += std::string(" ") + GetParam().user + " " + GetParam().password + " " +
+                       GetParam().mechanism;
         command += " --";
         for (const std::string& name : collections) command += " " + ShellQuoted(name);
         std::string output;
@@ -176,8 +188,12 @@ protected:
 
     std::string LogFile() const { return (dir_ / "run.log").string(); }
     // The bad-rows files go to the documents folder, one per test.
-    std::string DocumentsEnv() const { return "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " "; }
-    std::string BadFile(const std::string& table) const { return (dir_ / "docs" / "Quarlen" / (table + "_bad.csv")).string(); }
+    std::string DocumentsEnv() const {
+        return "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " ";
+    }
+    std::string BadFile(const std::string& table) const {
+        return (dir_ / "docs" / "Quarlen" / (table + "_bad.csv")).string();
+    }
 
     static std::map<std::string, std::unique_ptr<MongoPeer>>* peers_;
     test::FakeOracle oracle_;
@@ -223,32 +239,42 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
     // padding, RAW is hexadecimal text, NULLs are left out, key order is the
     // column order.
     EXPECT_EQ(Documents(Collection("emp")),
-              (Lines{"ID=int64:1 | NAME=string:SMITH | SAL=int64:800 | HIRED=date:1980-12-17 00:00:00.000 | "
-                     "STAMP=date:2021-04-23 10:20:30.123 | CODE=string:AB   | "
-                     "DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | BIG=int64:9007199254740993 | "
-                     "NNAME=string:Grüße | RATE=double:0.5 | FLAGS=string:0A0B | ACTIVE=bool:true",
-                     "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | HIRED=date:1981-02-20 00:00:00.000 | "
-                     "STAMP=date:2021-04-24 08:00:00.000 | CODE=string:CD   | "
-                     "DOC=array:[int32:1, double:2.5, string:three] | BIG=double:1.2345678901234568e+29 | "
-                     "NNAME=string:x | RATE=double:-0.25 | FLAGS=string:FF00 | ACTIVE=bool:false",
-                     "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | BIG=int64:7 | "
-                     "RATE=double:1.0 | ACTIVE=bool:true",
-                     "ID=int64:5 | NAME=string:MARTIN | SAL=int64:1250 | HIRED=date:1981-09-28 00:00:00.000 | "
-                     "STAMP=date:2021-04-26 07:08:09.000 | CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
-                     "NNAME=string:z | RATE=double:3.0 | FLAGS=string:02 | ACTIVE=bool:true",
-                     "ID=int64:6 | NAME=string:BLAKE | SAL=int64:2850 | HIRED=date:1981-05-01 00:00:00.000 | "
-                     "STAMP=date:2021-04-27 11:12:13.000 | CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | "
-                     "NNAME=string:w | RATE=double:4.0 | FLAGS=string:03 | ACTIVE=bool:false"}));
+              (Lines{
+                  "ID=int64:1 | NAME=string:SMITH | SAL=int64:800 | "
+                  "HIRED=date:1980-12-17 00:00:00.000 | STAMP=date:2021-04-23 10:20:30.123 | "
+                  "CODE=string:AB   | DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | "
+                  "BIG=int64:9007199254740993 | NNAME=string:Grüße | RATE=double:0.5 | "
+                  "FLAGS=string:0A0B | ACTIVE=bool:true",
+                  "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | "
+                  "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | "
+                  "CODE=string:CD   | DOC=array:[int32:1, double:2.5, string:three] | "
+                  "BIG=double:1.2345678901234568e+29 | NNAME=string:x | RATE=double:-0.25 | "
+                  "FLAGS=string:FF00 | ACTIVE=bool:false",
+                  "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | "
+                  "BIG=int64:7 | RATE=double:1.0 | ACTIVE=bool:true",
+                  "ID=int64:5 | NAME=string:MARTIN | SAL=int64:1250 | "
+                  "HIRED=date:1981-09-28 00:00:00.000 | STAMP=date:2021-04-26 07:08:09.000 | "
+                  "CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
+                  "NNAME=string:z | RATE=double:3.0 | FLAGS=string:02 | ACTIVE=bool:true",
+                  "ID=int64:6 | NAME=string:BLAKE | SAL=int64:2850 | "
+                  "HIRED=date:1981-05-01 00:00:00.000 | STAMP=date:2021-04-27 11:12:13.000 | "
+                  "CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | NNAME=string:w | "
+                  "RATE=double:4.0 | FLAGS=string:03 | ACTIVE=bool:false"}));
     EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
-              "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\",\"2021-04-25T01:02:03.500\",\"EF  \","
+              "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\","
+              "\"2021-04-25T01:02:03.500\",\"EF  \","
               "\"{\"\"broken\"\": }\",\"8\",\"y\",\"2\",\"01\",\"false\"\r\n");
 }
 
 TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewNames) {
     auto dept = [&](const std::string& loadType) {
         return SessionFile("dept.uld", "TableToMongoCollection",
-                           {{"SourceTable", "DEPT"}, {"Columns", "3|1"}, {"SelectedColumnNames", "LOC|DEPTNO"},
-                            {"Collection", Collection("dept")}, {"LoadType", loadType}, {"DestFields", "city|_id"},
+                           {{"SourceTable", "DEPT"},
+                            {"Columns", "3|1"},
+                            {"SelectedColumnNames", "LOC|DEPTNO"},
+                            {"Collection", Collection("dept")},
+                            {"LoadType", loadType},
+                            {"DestFields", "city|_id"},
                             {"ErrorsToAllow", "0"}});
     };
     EXPECT_EQ(Run(dept("Append")).exitCode, 0);
@@ -295,7 +321,8 @@ TEST_P(CommandLineRunTest, TableSetIntoOneCollection) {
 
 TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
     oracle_.RunSql("SCOTT", "CREATE TABLE NOTES (ID NUMBER, DOC CLOB);"
-                            "INSERT INTO NOTES VALUES (1, '{\"ok\": true}'), (2, '{x:}'), (3, '[1,,]'), (4, '{:}'),"
+                            "INSERT INTO NOTES VALUES (1, '{\"ok\": true}'), (2, '{x:}'),"
+                            "(3, '[1,,]'), (4, '{:}'),"
                             "(5, '{\"ok\": false}');");
     std::string session = SessionFile(
         "set.ula", "TableSetToMongoCollectionSet",
@@ -303,7 +330,8 @@ TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
          {"CollectionMaps", "-1;DEPT;" + Collection("dept") + "|-1;NOTES;" + Collection("notes")}});
     RunResult run = Run(session);
     EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run.log);
-    EXPECT_TRUE(Holds(run.log, "Maxinum error count (2) exceeded. ")) << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "Maxinum error count (2) exceeded. "))
+        << ::testing::PrintToString(run.log);
     EXPECT_TRUE(Holds(run.log, "Failed (partly) 1 tables")) << ::testing::PrintToString(run.log);
     EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
     EXPECT_EQ(Documents(Collection("notes")), (Lines{"ID=int64:1 | DOC=doc:{ok=bool:true}"}));
@@ -318,8 +346,10 @@ TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     const std::string folder = "my runs $HOME `id` \"q\" back\\slash";
     fs::create_directories(dir_ / folder);
     std::string session = SessionFile(folder + "/dept.uld", "TableToMongoCollection",
-                                      {{"SourceTable", "DEPT"}, {"Collection", Collection("script")},
-                                       {"LoadType", "Replace"}, {"DestFields", "DEPTNO|DNAME|LOC"}});
+                                      {{"SourceTable", "DEPT"},
+                                       {"Collection", Collection("script")},
+                                       {"LoadType", "Replace"},
+                                       {"DestFields", "DEPTNO|DNAME|LOC"}});
     TOracleDBLogonOption oracle;
     oracle.Username = "SCOTT";
     oracle.Password = "tiger";
@@ -344,8 +374,9 @@ TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     EXPECT_EQ(run.log.front(), "[info]\t" + session);
     EXPECT_EQ(Documents(Collection("script")).size(), 3u);
     // The same file with one logon parameter takes both logons from the command line.
-    RunResult wrong = RunShell(DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) +
-                               " " + ShellQuoted("logfile=" + LogFile()) + " oracle_database=FAKEDB");
+    RunResult wrong = RunShell(DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                               ShellQuoted("session=" + session) + " " +
+                               ShellQuoted("logfile=" + LogFile()) + " oracle_database=FAKEDB");
     EXPECT_EQ(wrong.exitCode, 2);
 }
 
@@ -359,16 +390,21 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
     std::string missing = (dir_ / "gone.uld").string();
     std::string text = SessionFile("emp.txt", "TableToMongoCollection", {{"SourceTable", "EMP"}});
     std::string unknownKind = (dir_ / "odd.uld").string();
-    test::WriteFileBytes(unknownKind, "[Convert]\nConvertType=TableToCsvFile\nSourceType=Table\nDestType=CsvFile\n");
+    test::WriteFileBytes(unknownKind, "[Convert]\nConvertType=TableToCsvFile\n"
+                                      "SourceType=Table\nDestType=CsvFile\n");
     std::string noTable = SessionFile("none.uld", "TableToMongoCollection",
-                                      {{"SourceTable", "NOPE"}, {"Collection", Collection("none")}, {"DestFields", "A"}});
+                                      {{"SourceTable", "NOPE"},
+                                       {"Collection", Collection("none")},
+                                       {"DestFields", "A"}});
     const std::vector<Case> cases = {
         {"missing file", missing, 2, "[error]\tsession file: " + missing + " not exists."},
         {"not a session extension", text, 2, "[error]\tinvalid session file: " + text},
         {"unknown kind", unknownKind, 2,
-         "[error]\tTConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: CsvFile/DestOptions"},
+         "[error]\tTConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
+         "DestType/ClassType: CsvFile/DestOptions"},
         // The session's options read the table's columns while the session loads.
-        {"missing table", noTable, 2, "[error]\tORA-00942: table or view does not exist (while executing statement)"},
+        {"missing table", noTable, 2,
+         "[error]\tORA-00942: table or view does not exist (while executing statement)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
