@@ -199,6 +199,15 @@ TVariant TMongoWriter::DateValue(const std::string& text, const std::string& for
     return TVariant(text);
 }
 
+namespace {
+
+bool DoubleHoldsExactly(std::int64_t value) {
+    constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
+    return value >= -kExactLimit && value <= kExactLimit;
+}
+
+}  // namespace
+
 // A value that does not convert to the field's kind is stored as what it is
 // (12.5 in an integer field as a double, abc as text): no value is dropped.
 TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text) const {
@@ -209,6 +218,10 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text) co
             break;
         }
         case TNumberKind::Float: {
+            // A whole number that a double cannot hold exactly keeps every
+            // digit as a 64-bit integer.
+            std::int64_t whole = 0;
+            if (TryInt64(text, whole) && !DoubleHoldsExactly(whole)) return TVariant(static_cast<long long>(whole));
             double value = 0;
             if (TryDouble(text, value)) return TVariant(value);
             break;

@@ -92,6 +92,8 @@ const ValueCase kValueCases[] = {
     {"BooleanFieldReadsAnyLetterCase", {"true", "FALSE", "yes", "1"},
      {"bool:true", "bool:false", "string:yes", "int64:1"}},
     {"TextFieldKeepsNumbersAsText", {"abc", "12", "true"}, {"string:abc", "string:12", "string:true"}},
+    {"FloatFieldKeepsEveryDigitOf64BitIntegers", {"1.5", "9007199254740993", "9007199254740992"},
+     {"double:1.5", "int64:9007199254740993", "double:9007199254740992"}},
     {"IntegerBeyond64BitsIsADouble", {"9223372036854775808"}, {"double:9223372036854775808"}},
     {"HexadecimalAndInfinityAreText", {"0x1F", "inf", "nan"}, {"string:0x1F", "string:inf", "string:nan"}},
     // Dates: a "-"-separated date-time with a capital T in its format name.
