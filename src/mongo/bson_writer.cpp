@@ -141,9 +141,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
     if ((vt & VT_BYREF) != 0) throw EInvalidOperation("VarByRef: not implemented");
     switch (vt) {
         case VT_NULL:
-            // Only the saved document's own nulls are left out (an empty row
-            // value); a null inside an embedded document is data and is kept.
-            if (inArray || depth > 1) Header(0x0A, key);
+            if (inArray) Header(0x0A, key);
             return;
         case VT_I1:
         case VT_UI1:

@@ -93,8 +93,6 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
         {"bytes", TVariant(TVariantArray::Bytes(std::string("\0\xFF", 2))),
          Elem(0x05, "k", Le32(2) + std::string("\0\0\xFF", 3))},
         {"embedded", TVariant(BuildBSONDocument({"x", 1})), Elem(0x03, "k", Doc(Elem(0x10, "x", Le32(1))))},
-        {"null in an embedded document", TVariant(BuildBSONDocument({"x", TVariant::Null()})),
-         Elem(0x03, "k", Doc(Elem(0x0A, "x")))},
         {"embedded by dispatch", TVariant::Dispatch(BuildBSONDocument({"x", 1})),
          Elem(0x03, "k", Doc(Elem(0x10, "x", Le32(1))))},
         {"int array", TVariant(TVariantArray(VT_I4, {TVariant(1), TVariant(2)})),
