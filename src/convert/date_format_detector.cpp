@@ -197,21 +197,21 @@ std::string WithAnyCharDateDots(std::string pattern) {
     return pattern;
 }
 
-std::string RowPattern(const TRowSpec& spec) {
-    switch (spec.style) {
-        case TRowStyle::Literal: return std::string(spec.literal);
-        case TRowStyle::TwoDigitMonthDay: return BuildPattern(spec.name, true);
-        case TRowStyle::AnyCharDateDots: return WithAnyCharDateDots(BuildPattern(spec.name, false));
+std::string RowPattern(const TRowSpec& row) {
+    switch (row.style) {
+        case TRowStyle::Literal: return std::string(row.literal);
+        case TRowStyle::TwoDigitMonthDay: return BuildPattern(row.name, true);
+        case TRowStyle::AnyCharDateDots: return WithAnyCharDateDots(BuildPattern(row.name, false));
         case TRowStyle::Rule: break;
     }
-    return BuildPattern(spec.name, false);
+    return BuildPattern(row.name, false);
 }
 
 std::vector<TDateFormatRow> MakeTable() {
     std::vector<TDateFormatRow> rows;
     rows.reserve(std::size(kRows));
-    for (const TRowSpec& spec : kRows)
-        rows.push_back({std::string(spec.name), TDatePattern(RowPattern(spec))});
+    for (const TRowSpec& row : kRows)
+        rows.push_back({std::string(row.name), TDatePattern(RowPattern(row))});
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "session/source_options.h"
 
 namespace quarlen {
@@ -17,17 +18,6 @@ std::vector<TItemMapItem>& RequireItems(std::vector<TItemMapItem>* items, const 
 std::string WithoutDoubleQuotes(std::string text) {
     std::erase(text, '"');
     return text;
-}
-
-std::vector<std::string> SplitAtCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
 }
 
 }  // namespace
@@ -96,7 +86,7 @@ void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini, 
     FieldsMaps.Clear();
     std::string text = WithoutDoubleQuotes(ini.ReadString(section, "FieldsMaps", ""));
     if (text.empty()) return;
-    for (const std::string& line : SplitAtCommas(text)) {
+    for (const std::string& line : SplitText(text, ',')) {
         std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             FieldsMaps.Add(line, "");

@@ -10,17 +10,6 @@ namespace quarlen {
 
 namespace {
 
-std::vector<std::string> SplitParts(const std::string& entry) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = entry.find(';'); at != std::string::npos; at = entry.find(';', start)) {
-        parts.push_back(entry.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(entry.substr(start));
-    return parts;
-}
-
 // Checked before the parts are used, so that a short entry names itself.
 void RequireParts(const std::vector<std::string>& parts, std::size_t count, const char* what, std::size_t number,
                   const std::string& entry) {
@@ -56,7 +45,7 @@ std::string FormatFieldMap(const std::vector<TFieldMapEntry>& entries) {
 std::vector<TFieldMapEntry> ParseFieldMap(const std::string& text) {
     std::vector<TFieldMapEntry> entries;
     for (const std::string& entry : SplitBarList(text)) {
-        std::vector<std::string> parts = SplitParts(entry);
+        std::vector<std::string> parts = SplitText(entry, ';');
         TFieldMapEntry e;
         e.Included = StrToBool(parts[0]);
         RequireParts(parts, 3, "Field map", entries.size() + 1, entry);
@@ -81,7 +70,7 @@ std::vector<TItemMapItem> ParseCollectionMap(const std::string& text) {
     std::size_t number = 0;
     for (const std::string& entry : SplitBarList(text)) {
         ++number;
-        std::vector<std::string> parts = SplitParts(entry);
+        std::vector<std::string> parts = SplitText(entry, ';');
         if (!StrToBool(parts[0])) continue;
         RequireParts(parts, 3, "Collection map", number, entry);
         items.push_back({true, parts[1], parts[2]});

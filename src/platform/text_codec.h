@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quarlen {
 
@@ -25,5 +26,7 @@ std::string LowerAscii(std::string text);
 std::string UpperAscii(std::string text);
 bool SameTextAscii(const std::string& a, const std::string& b);
 std::string Trim(const std::string& text);
+// Every piece between separators, empty ones included ("a;;b" gives three).
+std::vector<std::string> SplitText(const std::string& text, char separator);
 
 }  // namespace quarlen

@@ -287,12 +287,12 @@ class Server(socketserver.ThreadingTCPServer):
         self.options = options
         self.store = Store(options.batch_size)
         self.users = {}
-        for spec in options.user:
-            database, user, password = spec.split(":", 2)
+        for account in options.user:
+            database, user, password = account.split(":", 2)
             self.users[(database, user)] = password
         self.faults = {}
-        for spec in options.fault:
-            target, _, kind = spec.partition("=")
+        for fault in options.fault:
+            target, _, kind = fault.partition("=")
             if kind not in FAULT_KINDS:
                 raise SystemExit("unknown fault kind %r (known: %s)" % (kind, ", ".join(sorted(FAULT_KINDS))))
             self.faults[target.lower()] = kind
