@@ -27,9 +27,15 @@ cmake --build "$build" --target quarlen quarlen_fake_oci
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/quarlen-demo.XXXXXX")
 server_pid=
+# Keeps the demo's own exit status: the stopped server's status is not the demo's.
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  local status=$?
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$demo"
+  exit "$status"
 }
 trap cleanup EXIT
 
