@@ -103,6 +103,10 @@ TScramServerFirst ParseScramServerFirst(std::string_view message) {
     return parsed;
 }
 
+// Servers ask for thousands of rounds; a count far beyond that would keep the
+// client hashing for minutes, so it is refused like any unusable challenge.
+constexpr std::uint32_t kMaxScramIterations = 10000000;
+
 TScramSha1Client::TScramSha1Client(std::string_view user, std::string secret, std::string clientNonce)
     : firstBare_("n=" + ScramEscapeUserName(user) + ",r=" + clientNonce),
       secret_(std::move(secret)),
@@ -117,7 +121,7 @@ std::string TScramSha1Client::ClientFirstMessage() const { return "n,," + firstB
 
 std::optional<std::string> TScramSha1Client::ClientFinalMessage(std::string_view serverFirst) {
     TScramServerFirst first = ParseScramServerFirst(serverFirst);
-    if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 ||
+    if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 || first.iterations > kMaxScramIterations ||
         first.nonce.compare(0, clientNonce_.size(), clientNonce_) != 0)
         return std::nullopt;
     std::string salt;

@@ -71,6 +71,7 @@ TEST(AuthScram, UnacceptableServerFirstMessagesGiveNoProof) {
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=0",
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=",
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=not*base64,i=4096",
+        "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=2000000000",  // would hash for hours
     };
     for (const char* message : messages) {
         TScramSha1Client scram("user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
