@@ -5,8 +5,6 @@
 #include <filesystem>
 
 #include "app/log.h"
-#include "convert/export_settings.h"
-#include "convert/tick_count.h"
 #include "mongo/mongo_object_factory.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
@@ -46,15 +44,7 @@ public:
 
 class CmdLineProcessorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetTickCountSource([] { return 5000.0; });
-        TMemoryCatalogue::Clear();
-        TDBExportSettings::SetNotCreateEmptyExportFile(false);
-    }
-    void TearDown() override {
-        SetTickCountSource(nullptr);
-        TMemoryCatalogue::Clear();
-    }
+    test::ScopedRunState runState_;
 
     TMemoryDataReader& AddTable(const std::string& name, int rows) {
         TMemoryDataReader& table = TMemoryCatalogue::AddTable(name, NumberedRowsReader(rows));

@@ -10,7 +10,6 @@
 #include "convert/pending_events.h"
 #include "convert/progress.h"
 #include "convert/run_mode.h"
-#include "convert/tick_count.h"
 #include "platform/folders.h"
 #include "session/convert_session.h"
 #include "support/log_catcher.h"
@@ -44,17 +43,7 @@ public:
 
 class SessionExecutorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetTickCountSource([] { return 5000.0; });
-        TMemoryCatalogue::Clear();
-        TDBExportSettings::SetNotCreateEmptyExportFile(false);
-    }
-    void TearDown() override {
-        SetTickCountSource(nullptr);
-        SetPendingEventsHandler(nullptr);
-        SetGUIMode(false);
-        TMemoryCatalogue::Clear();
-    }
+    test::ScopedRunState runState_;
 
     TMemoryDataReader& AddTable(const std::string& name, int rows) {
         TMemoryDataReader& table = TMemoryCatalogue::AddTable(name, NumberedRowsReader(rows));

@@ -3,9 +3,26 @@
 #include <algorithm>
 
 #include "app/class_registry.h"
+#include "convert/export_settings.h"
+#include "convert/pending_events.h"
+#include "convert/run_mode.h"
+#include "convert/tick_count.h"
 #include "session/convert_session.h"
 
 namespace quarlen::test {
+
+ScopedRunState::ScopedRunState() {
+    SetTickCountSource([] { return 5000.0; });
+    TMemoryCatalogue::Clear();
+    TDBExportSettings::SetNotCreateEmptyExportFile(false);
+}
+
+ScopedRunState::~ScopedRunState() {
+    SetTickCountSource(nullptr);
+    SetPendingEventsHandler(nullptr);
+    SetGUIMode(false);
+    TMemoryCatalogue::Clear();
+}
 
 std::map<std::string, TMemoryDataReader>& TMemoryCatalogue::Tables() {
     static std::map<std::string, TMemoryDataReader> tables;

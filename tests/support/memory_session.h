@@ -27,6 +27,17 @@ public:
     static TMemoryDataReader& AddTable(const std::string& name, TMemoryDataReader table);
 };
 
+// Puts the process-wide run state a test depends on into a known shape (a
+// fixed clock, an empty catalogue, empty exports converted) and undoes it,
+// including the GUI hooks a test may have set, when the test ends.
+class ScopedRunState {
+public:
+    ScopedRunState();
+    ~ScopedRunState();
+    ScopedRunState(const ScopedRunState&) = delete;
+    ScopedRunState& operator=(const ScopedRunState&) = delete;
+};
+
 // A table of the catalogue: the reader takes the table's rows, columns and
 // faults whenever it is configured.
 class TMemoryTableSourceOptions : public TSourceOptions {
