@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies and the test peers, builds Quarlen with its tests
-# and runs every test.
+# Checks the layer order of src/, installs the dependencies and the test
+# peers, builds Quarlen with its tests and runs every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/check_layers.sh"
 "$root/scripts/install_deps.sh"
 "$root/scripts/install_peers.sh"
 "$root/scripts/build.sh" -DQUARLEN_BUILD_TESTS=ON

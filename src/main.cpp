@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "base/log.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;

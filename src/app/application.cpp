@@ -7,17 +7,19 @@
 #include <cstdlib>
 
 #include "app/cmd_line_processor.h"
-#include "app/log.h"
-#include "app/session_object_factory.h"
+#include "base/log.h"
+#include "base/run_settings.h"
+#include "app/product_session_object_factory.h"
 #include "convert/export_settings.h"
-#include "convert/run_mode.h"
+#include "dest/collection_dest_options.h"
 #include "dest/dest_registration.h"
-#include "mongo/mongo_object_factory.h"
+#include "dest/mongo_object_factory.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/db_source_options.h"
 #include "oracle/source_registration.h"
 #include "oracle/ssh_connection.h"
 #include "platform/folders.h"
@@ -29,8 +31,6 @@ namespace quarlen {
 namespace {
 
 TApp* gApplication = nullptr;
-bool gCanonicalDateTimeText = false;
-int gProgressStepCeiling = 1000;
 
 const char* kQuarlenKey = "Software\\Corvane\\Quarlen";
 
@@ -54,9 +54,6 @@ std::string UserDecimalSeparator() {
 }
 
 }  // namespace
-
-bool UseCanonicalDateTimeTextFlag() { return gCanonicalDateTimeText; }
-int ProgressStepCeiling() { return gProgressStepCeiling; }
 
 void RunUnitStartups() {
     TLog::GetLogger();
@@ -110,8 +107,6 @@ TApp& TApp::GetInstance() {
 
 bool TApp::Exists() { return gApplication != nullptr; }
 
-bool TApp::IsGUIMode() { return gApplication && gApplication->guiMode_; }
-
 int TApp::Run() {
     TLog::GetLogger().Debug("Start " + applicationName_);
     Init();
@@ -124,7 +119,6 @@ int TApp::Run() {
         }
         return commandLineExitCode_;
     }
-    guiMode_ = true;
     SetGUIMode(true);
     StartFileLog();
     int code = RunGUI();
@@ -162,7 +156,7 @@ void TApp::StopFileLog() {
 
 // TDataApp
 
-void TDataApp::Init() { gProgressStepCeiling = 1000; }
+void TDataApp::Init() { SetProgressStepCeiling(1000); }
 
 // TConvertApp
 
@@ -176,7 +170,7 @@ void TConvertApp::Construct() {
         sessionFactory_ = CreateSessionObjectFactory();
         CreateObjectFactories();
         SetCurrentSessionObjectFactory(sessionFactory_.get());
-        gCanonicalDateTimeText = UseCanonicalDateTimeText();
+        SetUseCanonicalDateTimeText(UseCanonicalDateTimeText());
         batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
     } catch (const std::exception& e) {
         // The failure is shown (logged here) and start-up ends silently.
@@ -218,10 +212,14 @@ void TRARiRezez::CreateObjectFactories() {
     mongoFactory_ = std::make_unique<TMongoObjectFactory>();
     mongoConvertFactory_ = std::make_unique<TMongoConvertObjectFactory>();
     mongoConvertFactory_->SetConnection(&mongoFactory_->GetConnection());
+    InstallApplicationDBFactories(dbFactory_.get(), dbConvertFactory_.get());
+    InstallApplicationMongoFactories(mongoFactory_.get(), mongoConvertFactory_.get());
 }
 
 // The convert factory only points at the connection: it goes first.
 void TRARiRezez::FreeObjectFactories() {
+    InstallApplicationDBFactories(nullptr, nullptr);
+    InstallApplicationMongoFactories(nullptr, nullptr);
     mongoConvertFactory_.reset();
     mongoFactory_.reset();
     dbConvertFactory_.reset();

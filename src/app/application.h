@@ -52,12 +52,10 @@ public:
     void HandleException(const std::string& message);
     void StartFileLog();
     void StopFileLog();
-    static bool IsGUIMode();
     static bool Exists();
 
 protected:
     TApp();
-    bool guiMode_ = false;
     int commandLineExitCode_ = 2;
     std::string applicationName_;
     std::vector<std::string> arguments_;
@@ -137,10 +135,6 @@ public:
 private:
     TQuarlen() = default;
 };
-
-// Process-wide values read by other subsystems.
-bool UseCanonicalDateTimeTextFlag();
-int ProgressStepCeiling();
 
 // Start-up before the application object: logging, config.ini, launch flag.
 void RunUnitStartups();

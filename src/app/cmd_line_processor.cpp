@@ -8,14 +8,14 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/log.h"
-#include "app/session_object_factory.h"
+#include "base/log.h"
+#include "session/session_object_factory.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
-#include "convert/progress.h"
+#include "convert/batch_outputer.h"
 #include "convert/session_executor.h"
-#include "mongo/mongo_logon.h"
-#include "mongo/mongo_object_factory.h"
+#include "dest/mongo_logon.h"
+#include "dest/mongo_object_factory.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"

@@ -1,37 +1,24 @@
 #include "convert/export_settings.h"
 
-#include <optional>
-
-#include "platform/folders.h"
-#include "platform/ini_file.h"
+#include "platform/config_value.h"
 
 namespace quarlen {
 
 namespace {
 
-std::optional<bool>& NotCreateEmpty() {
-    static std::optional<bool> value;
+TConfigValue<bool>& NotCreateEmpty() {
+    static TConfigValue<bool> value(false, [](const TIniFile& ini, bool defaultValue) {
+        return ini.ReadBool("DBExport", "NotCreateEmptyExportFile", defaultValue);
+    });
     return value;
 }
 
 }  // namespace
 
-bool TDBExportSettings::NotCreateEmptyExportFile() {
-    if (!NotCreateEmpty()) {
-        try {
-            Load(UserDataFolder() / "config.ini");
-        } catch (const std::exception&) {
-            // Without a per-user folder there is no config.ini: the default holds.
-            NotCreateEmpty() = false;
-        }
-    }
-    return *NotCreateEmpty();
-}
+bool TDBExportSettings::NotCreateEmptyExportFile() { return NotCreateEmpty().Get(); }
 
-void TDBExportSettings::SetNotCreateEmptyExportFile(bool on) { NotCreateEmpty() = on; }
+void TDBExportSettings::SetNotCreateEmptyExportFile(bool on) { NotCreateEmpty().Set(on); }
 
-void TDBExportSettings::Load(const std::filesystem::path& configFile) {
-    NotCreateEmpty() = TIniFile(configFile).ReadBool("DBExport", "NotCreateEmptyExportFile", false);
-}
+void TDBExportSettings::Load(const std::filesystem::path& configFile) { NotCreateEmpty().Load(configFile); }
 
 }  // namespace quarlen

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/log.h"
-#include "convert/bad_file_creator.h"
-#include "convert/data_reader.h"
-#include "convert/data_writer.h"
+#include "base/log.h"
+#include "data/bad_file_creator.h"
+#include "data/data_reader.h"
+#include "data/data_writer.h"
 #include "convert/export_settings.h"
 #include "platform/text_codec.h"
 #include "session/convert_item.h"

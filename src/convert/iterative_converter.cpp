@@ -1,6 +1,6 @@
 #include "convert/iterative_converter.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "convert/pending_events.h"
 
 namespace quarlen {

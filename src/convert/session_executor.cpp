@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
+#include "convert/batch_outputer.h"
 #include "convert/outputer.h"
-#include "convert/progress.h"
-#include "convert/run_mode.h"
+#include "base/run_settings.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"

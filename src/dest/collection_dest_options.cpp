@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/application.h"
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
-#include "mongo/mongo_object_factory.h"
+#include "dest/mongo_object_factory.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 
@@ -15,19 +14,27 @@ namespace quarlen {
 
 namespace {
 
+TMongoObjectFactory* gMongoObjectFactory = nullptr;
+TMongoConvertObjectFactory* gMongoConvertObjectFactory = nullptr;
+
 TMongoDictionary& ApplicationMongoDictionary() {
-    TMongoObjectFactory* factory = TRARiRezez::Instance().MongoObjectFactory();
+    TMongoObjectFactory* factory = gMongoObjectFactory;
     if (!factory) throw std::runtime_error("The MongoDB object factory does not exist");
     return factory->GetDictionary();
 }
 
 TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
-    TMongoConvertObjectFactory* factory = TRARiRezez::Instance().MongoConvertObjectFactory();
+    TMongoConvertObjectFactory* factory = gMongoConvertObjectFactory;
     if (!factory) throw std::runtime_error("The MongoDB convert object factory does not exist");
     return *factory;
 }
 
 }  // namespace
+
+void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory, TMongoConvertObjectFactory* convertFactory) {
+    gMongoObjectFactory = mongoFactory;
+    gMongoConvertObjectFactory = convertFactory;
+}
 
 // TMongoCollectionDestOptions
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 
 namespace quarlen {
 

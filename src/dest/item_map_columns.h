@@ -6,13 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "dest/fields_map.h"
 #include "dest/map_text.h"
 #include "session/data_convert_model.h"
 #include "session/set_options.h"
 
 namespace quarlen {
+
+// Class names of the many-to-many map's columns, created by name from the
+// class registry.
+inline constexpr const char* kItemMapSourceColumnOptions = "TableItemMapSourceColumnOptions";
+inline constexpr const char* kItemMapDestColumnOptions = "MongoCollectionItemMapDestColumnOptions";
+inline constexpr const char* kItemMapSourceColumnController = "TableItemMapSourceColumnController";
+inline constexpr const char* kItemMapDestColumnController = "MongoCollectionItemMapDestColumnController";
+inline constexpr const char* kItemMapFieldsConfigColumnController = "MongoCollectionItemMapFiledsConfigColumnController";
 
 class TItemMapSourceColumnOptions : public TDataConvertModel {
 public:

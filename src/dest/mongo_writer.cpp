@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "app/log.h"
-#include "convert/date_text.h"
+#include "base/log.h"
+#include "base/date_text.h"
 #include "mongo/json.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
-#include "mongo/mongo_object_factory.h"
+#include "dest/mongo_object_factory.h"
 #include "platform/text_codec.h"
 
 namespace quarlen {

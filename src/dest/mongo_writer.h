@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/data_writer.h"
-#include "convert/date_format_parser.h"
-#include "convert/table_struct.h"
+#include "data/data_writer.h"
+#include "data/date_format_parser.h"
+#include "data/table_struct.h"
 #include "mongo/bson_document.h"
 
 namespace quarlen {

@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/class_registry.h"
-#include "app/log.h"
-#include "app/session_object_factory.h"
+#include "base/rtti_util.h"
+#include "base/log.h"
 #include "platform/text_codec.h"
 #include "session/convert_type_options.h"
 
@@ -15,13 +14,12 @@ TNToNItemMapOptions::TNToNItemMapOptions() = default;
 TNToNItemMapOptions::~TNToNItemMapOptions() = default;
 
 void TNToNItemMapOptions::SetTypeOptions(const TConvertTypeOptions&) {
-    using Factory = TRARiRezezSessionObjectFactory;
     sourceColumns_ = TRttiUtil::CreateByNameAs<TItemMapSourceColumnOptions>(
-        TRttiUtil::QualifiedName(Factory::kItemMapSourceColumnOptions),
-        std::string("T") + Factory::kItemMapSourceColumnOptions);
+        TRttiUtil::QualifiedName(kItemMapSourceColumnOptions),
+        std::string("T") + kItemMapSourceColumnOptions);
     destColumns_ = TRttiUtil::CreateByNameAs<TItemMapDestColumnOptions>(
-        TRttiUtil::QualifiedName(Factory::kItemMapDestColumnOptions),
-        std::string("T") + Factory::kItemMapDestColumnOptions);
+        TRttiUtil::QualifiedName(kItemMapDestColumnOptions),
+        std::string("T") + kItemMapDestColumnOptions);
     sourceColumns_->SetItems(&Items);
     destColumns_->SetItems(&Items);
     destColumns_->SetSourceSet(sourceSet_);

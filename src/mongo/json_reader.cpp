@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "convert/date_text.h"
+#include "base/date_text.h"
 #include "mongo/json.h"
 
 namespace quarlen {

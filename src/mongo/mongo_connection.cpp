@@ -3,7 +3,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "mongo/json.h"
 #include "mongo/mongo_auth.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_wire_query.h"
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "app/class_registry.h"
-#include "convert/date_format_parser.h"
-#include "convert/table_struct.h"
+#include "base/rtti_util.h"
+#include "data/date_format_parser.h"
+#include "data/table_struct.h"
 #include "dbaccess/db_connection.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/db_read_settings.h"

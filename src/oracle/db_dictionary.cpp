@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_catalog.h"
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_query.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "platform/object.h"
 
 namespace quarlen {

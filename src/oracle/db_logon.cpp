@@ -3,13 +3,13 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_query.h"
 #include "oracle/db_helper.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 
 namespace quarlen {
 

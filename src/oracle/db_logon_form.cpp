@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_connection.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"

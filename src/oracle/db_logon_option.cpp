@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbaccess/db_connection.h"
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "platform/user_store.h"

@@ -1,6 +1,6 @@
 #include "oracle/db_object_factory.h"
 
-#include "app/class_registry.h"
+#include "base/rtti_util.h"
 #include "dbaccess/db_connection.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_helper.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/application.h"
-#include "app/log.h"
+#include "base/run_settings.h"
+#include "base/log.h"
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_error.h"
 #include "dbaccess/db_query.h"
@@ -215,7 +215,7 @@ std::string TUniDBReader::GetFieldName(int i) {
 std::string TUniDBReader::GetValue(int i) {
     if (!query_) throw std::runtime_error("Query is nil");
     const std::string& text = query_->AsString(i);
-    if (!UseCanonicalDateTimeTextFlag()) return text;
+    if (!UseCanonicalDateTimeText()) return text;
     switch (query_->Field(i).DataType) {
         case TDBFieldType::DateTime:
         case TDBFieldType::TimeStamp: return CanonicalDateTimeText(text, false);

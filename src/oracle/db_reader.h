@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/data_reader.h"
+#include "data/data_reader.h"
 
 namespace quarlen {
 

@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/application.h"
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_helper.h"
@@ -29,16 +28,24 @@ std::string FieldTypeLines(const TTableStruct* tableStruct) {
     return text;
 }
 
+TDBObjectFactory* gDBObjectFactory = nullptr;
+TDBConvertObjectFactory* gDBConvertObjectFactory = nullptr;
+
 }  // namespace
 
+void InstallApplicationDBFactories(TDBObjectFactory* dbFactory, TDBConvertObjectFactory* convertFactory) {
+    gDBObjectFactory = dbFactory;
+    gDBConvertObjectFactory = convertFactory;
+}
+
 TDBObjectFactory& ApplicationDBObjectFactory() {
-    TDBObjectFactory* factory = TRARiRezez::Instance().DBObjectFactory();
+    TDBObjectFactory* factory = gDBObjectFactory;
     if (!factory) throw std::runtime_error("The database object factory does not exist");
     return *factory;
 }
 
 TDBConvertObjectFactory& ApplicationDBConvertObjectFactory() {
-    TDBConvertObjectFactory* factory = TRARiRezez::Instance().DBConvertObjectFactory();
+    TDBConvertObjectFactory* factory = gDBConvertObjectFactory;
     if (!factory) throw std::runtime_error("The database convert object factory does not exist");
     return *factory;
 }

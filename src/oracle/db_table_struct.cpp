@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_query.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 

@@ -5,7 +5,7 @@
 // can be looked up like every kind-specific class.
 #pragma once
 
-#include "convert/date_format_parser.h"
+#include "data/date_format_parser.h"
 #include "platform/object.h"
 
 namespace quarlen {

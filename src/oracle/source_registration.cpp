@@ -1,6 +1,6 @@
 #include "oracle/source_registration.h"
 
-#include "app/class_registry.h"
+#include "base/rtti_util.h"
 #include "oracle/db_source_options.h"
 #include "oracle/oracle_date_format_parser.h"
 #include "oracle/schema_choice_options.h"

@@ -1,6 +1,6 @@
 #include "oracle/sql_executor.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_script.h"
 
 namespace quarlen {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 
 struct ssh_session_struct;
 

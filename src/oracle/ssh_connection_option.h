@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 
 namespace quarlen {
 

@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/log.h"
-#include "convert/bad_file_creator.h"
-#include "convert/data_reader.h"
-#include "convert/data_writer.h"
-#include "convert/table_struct.h"
+#include "base/log.h"
+#include "data/bad_file_creator.h"
+#include "data/data_reader.h"
+#include "data/data_writer.h"
+#include "data/table_struct.h"
 #include "session/convert_type_options.h"
 #include "session/dest_options.h"
-#include "session/run_options.h"
+#include "session/misc_options.h"
+#include "session/rows_select_options.h"
 #include "session/source_options.h"
 
 namespace quarlen {

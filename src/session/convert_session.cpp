@@ -1,7 +1,7 @@
 #include "session/convert_session.h"
 
-#include "app/log.h"
-#include "app/session_object_factory.h"
+#include "base/log.h"
+#include "session/session_object_factory.h"
 #include "platform/ini_file.h"
 
 namespace quarlen {

@@ -11,7 +11,8 @@
 #include "session/convert_item.h"
 #include "session/convert_type_options.h"
 #include "session/item_map_options.h"
-#include "session/run_options.h"
+#include "session/misc_options.h"
+#include "session/rows_select_options.h"
 #include "session/set_options.h"
 #include "session/task_session.h"
 

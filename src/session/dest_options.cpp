@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/data_writer.h"
+#include "data/data_writer.h"
 
 namespace quarlen {
 

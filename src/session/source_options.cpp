@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 

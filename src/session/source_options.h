@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/data_reader.h"
+#include "data/data_reader.h"
 #include "session/data_convert_model.h"
 
 namespace quarlen {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/log.h"
-#include "mongo/mongo_object_factory.h"
+#include "base/log.h"
+#include "dest/mongo_object_factory.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
@@ -21,7 +21,6 @@ namespace quarlen {
 namespace {
 
 using test::MemoryDest;
-using test::NumberedRowsReader;
 using test::ScratchDir;
 using test::TMemoryCatalogue;
 using test::TMemoryDataReader;
@@ -47,9 +46,7 @@ protected:
     test::ScopedRunState runState_;
 
     TMemoryDataReader& AddTable(const std::string& name, int rows) {
-        TMemoryDataReader& table = TMemoryCatalogue::AddTable(name, NumberedRowsReader(rows));
-        table.BadFileName = (scratch_ / (name + "_bad.csv")).string();
-        return table;
+        return TMemoryCatalogue::AddNumberedTable(name, rows, scratch_.Path());
     }
     std::string SessionFile(const std::string& name, const std::string& table = "T") {
         std::string file = (scratch_ / name).string();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/log.h"
-#include "convert/bad_file_creator.h"
+#include "base/log.h"
+#include "data/bad_file_creator.h"
 #include "convert/export_settings.h"
 #include "convert/pending_events.h"
 #include "session/convert_session.h"

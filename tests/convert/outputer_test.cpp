@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "convert/convert_status.h"
-#include "convert/progress.h"
+#include "convert/batch_outputer.h"
+#include "convert/progress_outputer.h"
 #include "convert/tick_count.h"
 #include "support/log_catcher.h"
 #include "support/test_env.h"

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "convert/export_settings.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
-#include "convert/progress.h"
-#include "convert/run_mode.h"
+#include "convert/batch_outputer.h"
+#include "base/run_settings.h"
 #include "platform/folders.h"
 #include "session/convert_session.h"
 #include "support/log_catcher.h"
@@ -21,7 +21,6 @@ namespace {
 
 using test::LogCatcher;
 using test::MemoryDest;
-using test::NumberedRowsReader;
 using test::ReadFileBytes;
 using test::ScratchDir;
 using test::TMemoryCatalogue;
@@ -46,9 +45,7 @@ protected:
     test::ScopedRunState runState_;
 
     TMemoryDataReader& AddTable(const std::string& name, int rows) {
-        TMemoryDataReader& table = TMemoryCatalogue::AddTable(name, NumberedRowsReader(rows));
-        table.BadFileName = (scratch_ / (name + "_bad.csv")).string();
-        return table;
+        return TMemoryCatalogue::AddNumberedTable(name, rows, scratch_.Path());
     }
     // A session of the kind; many-table kinds walk the tables given.
     void NewSession(const std::string& kind, const std::vector<std::string>& tables) {

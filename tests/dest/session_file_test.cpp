@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_object_factory.h"
+#include "session/session_object_factory.h"
 #include "dest/collection_dest_options.h"
 #include "dest/dest_registration.h"
 #include "dest/n_to_n_item_map.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "mongo/mongo_logon_option.h"
+#include "dest/mongo_logon_option.h"
 #include "oracle/db_logon_option.h"
 #include "platform/ini_file.h"
 #include "session/batch_file.h"

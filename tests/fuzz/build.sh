@@ -11,7 +11,7 @@ cxx="${CXX_FUZZ:-clang++-14}"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root/src" $(pkg-config --cflags libpcre2-8))
 sources=("$root"/src/mongo/{variant,guid,memory_stream,bson_document,bson_reader,bson_writer,bson_builder,json_reader,json_writer}.cpp
-         "$root"/src/platform/date_time.cpp "$root"/src/convert/date_text.cpp "$root"/src/convert/date_pattern.cpp)
+         "$root"/src/platform/date_time.cpp "$root"/src/base/date_text.cpp "$root"/src/base/date_pattern.cpp)
 for target in bson_load_fuzz json_into_bson_fuzz; do
   "$cxx" "${flags[@]}" "$here/$target.cpp" "${sources[@]}" $(pkg-config --libs libpcre2-8) -o "$out/$target"
   echo "built $out/$target"

@@ -7,20 +7,14 @@
 
 #include "mongo/json.h"
 #include "platform/date_time.h"
+#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
 
 std::string DecodeError(std::string_view text) {
     auto doc = NewBSONDocument();
-    try {
-        JsonIntoBson(text, *doc);
-    } catch (const EJsonDecodeException& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception class: ") + e.what();
-    }
-    return "no exception";
+    return test::MessageOf<EJsonDecodeException>([&] { JsonIntoBson(text, *doc); });
 }
 
 TEST(JsonReaderTest, ReadsCommandTexts) {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "dbaccess/db_connection.h"
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
 #include "session/password_cipher.h"

@@ -17,9 +17,12 @@
 #include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
 #include "support/scoped_config_home.h"
+#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
+
+using test::MessageOf;
 
 namespace fs = std::filesystem;
 
@@ -27,15 +30,6 @@ const TParamList kScottParams = {"oracle_username=scott", "oracle_password=tiger
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 class LogonTest : public ::testing::Test {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/class_registry.h"
+#include "base/rtti_util.h"
 #include "dbaccess/db_connection.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_helper.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_error.h"
 #include "oracle/db_object_factory.h"

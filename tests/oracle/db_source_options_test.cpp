@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_reader.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "app/class_registry.h"
-#include "app/session_object_factory.h"
+#include "base/rtti_util.h"
+#include "app/product_session_object_factory.h"
 #include "convert/outputer.h"
 #include "convert/session_executor.h"
-#include "convert/table_struct.h"
+#include "data/table_struct.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_read_settings.h"
 #include "oracle/db_reader.h"

@@ -11,22 +11,16 @@
 #include "platform/user_store.h"
 #include "session/password_cipher.h"
 #include "support/scoped_config_home.h"
+#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
 
+using test::MessageOf;
+
 namespace fs = std::filesystem;
 
 const char* const kKey = "Software\\Corvane\\OracleList\\scott@dbhost:1521:ORCL";
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TSSHConnectionOption Sample(bool savePassword) {
     TSSHConnectionOption option;

@@ -24,20 +24,14 @@
 #include "support/fake_oracle.h"
 #include "support/scoped_config_home.h"
 #include "support/ssh_peer.h"
+#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
 
-namespace fs = std::filesystem;
+using test::MessageOf;
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+namespace fs = std::filesystem;
 
 std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 random(seed);

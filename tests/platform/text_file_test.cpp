@@ -34,9 +34,13 @@ TEST(TextFileTest, AppendLogLineStampsEachLineAndCreatesTheFile) {
 }
 
 TEST(TextFileTest, AnEmptyFileNameWritesNothing) {
-    AppendLogLine("", "x");
-    AppendLine("", "x");
-    SUCCEED();
+    test::ScratchDir scratch;
+    fs::path before = fs::current_path();
+    fs::current_path(scratch.Path());
+    EXPECT_NO_THROW(AppendLogLine("", "x"));
+    EXPECT_NO_THROW(AppendLine("", "x"));
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
 }
 
 TEST(TextFileTest, AppendWriteAndReadWholeFiles) {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "mongo/mongo_logon_option.h"
+#include "dest/mongo_logon_option.h"
 #include "oracle/db_logon_option.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"

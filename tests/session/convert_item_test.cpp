@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/session_object_factory.h"
-#include "convert/data_reader.h"
+#include "app/product_session_object_factory.h"
+#include "data/data_reader.h"
 #include "support/scoped_config_home.h"
 #include "support/session_fakes.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session_object_factory.h"
+#include "app/product_session_object_factory.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "support/scoped_config_home.h"

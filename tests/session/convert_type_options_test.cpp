@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "session/run_options.h"
+#include "session/misc_options.h"
+#include "session/rows_select_options.h"
 #include "support/test_env.h"
 
 namespace quarlen {

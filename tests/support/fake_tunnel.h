@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "oracle/db_tunnel.h"
+#include "oracle/ssh_tunnel.h"
 
 namespace quarlen::test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/data_reader.h"
-#include "convert/data_writer.h"
+#include "data/data_reader.h"
+#include "data/data_writer.h"
 
 namespace quarlen::test {
 

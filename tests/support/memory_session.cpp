@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/class_registry.h"
+#include "base/rtti_util.h"
 #include "convert/export_settings.h"
 #include "convert/pending_events.h"
-#include "convert/run_mode.h"
+#include "base/run_settings.h"
 #include "convert/tick_count.h"
 #include "session/convert_session.h"
 
@@ -42,6 +42,13 @@ void TMemoryCatalogue::Clear() {
 TMemoryDataReader& TMemoryCatalogue::AddTable(const std::string& name, TMemoryDataReader table) {
     Tables().erase(name);
     return Tables().emplace(name, std::move(table)).first->second;
+}
+
+TMemoryDataReader& TMemoryCatalogue::AddNumberedTable(const std::string& name, int rows,
+                                                      const std::filesystem::path& badFileFolder) {
+    TMemoryDataReader& table = AddTable(name, NumberedRowsReader(rows));
+    table.BadFileName = (badFileFolder / (name + "_bad.csv")).string();
+    return table;
 }
 
 bool TMemoryTableSourceOptions::SameAs(const TDataConvertModel& other) const {

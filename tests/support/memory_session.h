@@ -4,12 +4,13 @@
 // that builds the product's session kinds with these options.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/session_object_factory.h"
+#include "app/product_session_object_factory.h"
 #include "support/memory_reader_writer.h"
 #include "session/dest_options.h"
 #include "session/set_options.h"
@@ -25,6 +26,9 @@ public:
     static std::vector<std::string>& SetTables();
     static void Clear();
     static TMemoryDataReader& AddTable(const std::string& name, TMemoryDataReader table);
+    // A table of `rows` numbered rows whose bad rows go to "<name>_bad.csv" in `badFileFolder`.
+    static TMemoryDataReader& AddNumberedTable(const std::string& name, int rows,
+                                               const std::filesystem::path& badFileFolder);
 };
 
 // Puts the process-wide run state a test depends on into a known shape (a

@@ -11,7 +11,7 @@
 #include "app/application.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
-#include "mongo/mongo_object_factory.h"
+#include "dest/mongo_object_factory.h"
 #include "support/mongo_peers.h"
 
 namespace quarlen::test {

@@ -11,6 +11,7 @@
 #include "mongo/bson_document.h"
 #include "mongo/mongo_wire.h"
 #include "support/mongo_peers.h"
+#include "support/error_text.h"
 
 namespace quarlen::test {
 
@@ -39,22 +40,6 @@ inline std::unique_ptr<TMongoWire> OpenWire(const MongoPeer& peer, const std::st
     auto wire = std::make_unique<TMongoWire>(database, options);
     wire->Open(peer.Host(), peer.Port());
     return wire;
-}
-
-// The message of the exception of type E that the call raises; a failure of
-// the test when it raises nothing or something else.
-template <class E, class Call>
-std::string MessageOf(Call call) {
-    try {
-        call();
-    } catch (const E& error) {
-        return error.what();
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "unexpected exception: " << other.what();
-        return {};
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
 }
 
 }  // namespace quarlen::test

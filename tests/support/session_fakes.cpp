@@ -1,6 +1,6 @@
 #include "support/session_fakes.h"
 
-#include "app/class_registry.h"
+#include "base/rtti_util.h"
 #include "platform/ini_file.h"
 
 namespace quarlen::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "convert/data_reader.h"
+#include "base/log.h"
+#include "data/data_reader.h"
 #include "session/item_map_options.h"
 #include "session/set_options.h"
 #include "support/memory_reader_writer.h"

@@ -1,0 +1,15 @@
+#include "data/data_writer.h"
+
+namespace quarlen {
+
+void TDataWriter::SetValue(int, const std::string&) {}
+
+void TDataWriter::InitBySourceTableStruct(TTableStruct&) {}
+
+void TDataWriter::ReadSourceSample(const TSampleRows&) {}
+
+std::string TDataWriter::GetDescription() { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDestDesc(); }
+
+int TDataWriter::GetFieldCount() { return static_cast<int>(GetFieldNames().size()); }
+
+}  // namespace quarlen

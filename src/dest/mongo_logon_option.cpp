@@ -1,0 +1,108 @@
+#include "dest/mongo_logon_option.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "mongo/mongo_connection.h"
+#include "platform/ini_file.h"
+#include "platform/user_store.h"
+
+namespace quarlen {
+
+namespace {
+
+const char* kDefaultHost = "localhost";
+const int kDefaultPort = 27017;
+const char* kDefaultDatabase = "test";
+
+// Decimal digits with an optional sign, within 32 bits; anything else fails
+// with the number conversion error.
+int TextToInt(const std::string& text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+' && !(digits.size() > 1 && digits[1] == '-')) digits.remove_prefix(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+}  // namespace
+
+std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Corvane\\MongoList"; }
+
+bool TMongoLogonOption::Validate() {
+    if (Host.empty()) {
+        ErrorMessage = "Please enter Host (hostname or ip).";
+        return false;
+    }
+    return true;
+}
+
+void TMongoLogonOption::LoadFromRegistry(const std::string& name) {
+    TLogonOption::LoadFromRegistry(name);
+    TUserStore store = Store();
+    std::string key = ConnectionKey(name);
+    Host = store.ReadString(key, "Host").value_or("");
+    Port = static_cast<int>(ReadStoreInteger(store, key, "Port"));
+    Database = store.ReadString(key, "Database").value_or("");
+    Username = store.ReadString(key, "Username").value_or("");
+}
+
+void TMongoLogonOption::SaveToRegistry(const std::string& name) {
+    TLogonOption::SaveToRegistry(name);
+    TUserStore store = Store();
+    std::string key = ConnectionKey(name);
+    store.WriteString(key, "Host", Host);
+    store.WriteInteger(key, "Port", Port);
+    store.WriteString(key, "Database", Database);
+    store.WriteString(key, "Username", Username);
+}
+
+void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::LoadFromIni(fileName, section);
+    TIniFile ini(AbsoluteFileName(fileName));
+    Host = ini.ReadString(section, "Host", kDefaultHost);
+    Port = ini.ReadInteger(section, "Port", kDefaultPort);
+    Database = ini.ReadString(section, "Database", kDefaultDatabase);
+    Username = ini.ReadString(section, "Username", "");
+}
+
+void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::SaveToIni(fileName, section);
+    TIniFile ini(fileName);
+    ini.WriteString(section, "DBType", GetTypeName());
+    ini.WriteString(section, "Host", Host);
+    ini.WriteInteger(section, "Port", Port);
+    ini.WriteString(section, "Database", Database);
+    ini.WriteString(section, "Username", Username);
+}
+
+void TMongoLogonOption::LoadFromParams(const TParamList& params) {
+    Host = TrimmedParam(params, "mongo_host", "Host");
+    Port = TextToInt(TrimmedParam(params, "mongo_port", "Port"));
+    Database = TrimmedParam(params, "mongo_database", "Database");
+    Username = TrimmedParam(params, "mongo_username", "Username");
+    Password = TrimmedParam(params, "mongo_password", "Password");
+}
+
+std::string TMongoLogonOption::GetCmdLineParams() const {
+    return CmdLineParam("mongo_username", Username) + CmdLineParam("mongo_password", Password) +
+           CmdLineParam("mongo_host", Host) + CmdLineParam("mongo_database", Database) +
+           CmdLineParam("mongo_port", std::to_string(Port));
+}
+
+void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
+    connection.Host = Host;
+    connection.Port = Port;
+    connection.Database = Database;
+    connection.Username = Username;
+    connection.Password = Password;
+}
+
+std::string TMongoLogonOption::GetConnectionName(const TMongoConnection& connection) const {
+    return connection.Username + "@" + connection.Host + ":" + std::to_string(connection.Port) + ":" +
+           connection.Database;
+}
+
+}  // namespace quarlen

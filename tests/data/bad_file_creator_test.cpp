@@ -1,0 +1,147 @@
+#include "data/bad_file_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/memory_reader_writer.h"
+#include "support/test_env.h"
+
+namespace quarlen {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::ScratchDir;
+using test::TMemoryDataReader;
+using test::WriteFileBytes;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+class BadFileCreatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+        oldDocuments_ = old ? old : "";
+        hadDocuments_ = old != nullptr;
+        setenv("XDG_DOCUMENTS_DIR", (scratch_ / "Documents").c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadDocuments_)
+            setenv("XDG_DOCUMENTS_DIR", oldDocuments_.c_str(), 1);
+        else
+            unsetenv("XDG_DOCUMENTS_DIR");
+    }
+
+    // A reader standing on its first record, whose bad file is in the scratch folder.
+    TMemoryDataReader Reader(TSampleRows rows, const std::string& fileName = "table_bad.csv") {
+        TMemoryDataReader reader({"ID", "TEXT"}, std::move(rows));
+        reader.BadFileName = fileName.empty() ? "" : (scratch_ / fileName).string();
+        reader.Open();
+        return reader;
+    }
+
+    ScratchDir scratch_;
+    std::string oldDocuments_;
+    bool hadDocuments_ = false;
+};
+
+TEST_F(BadFileCreatorTest, RowsAreQuotedCsvWithBomAndCrLf) {
+    TMemoryDataReader reader = Reader({{"1", "a\"b"}, {"2", "x\r\ny"}, {"3", ""}, {"4", "line\nfeed\rreturn"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    for (int row = 0; row < 4; ++row) {
+        creator.WriteRow();
+        reader.Next();
+    }
+    EXPECT_TRUE(creator.HasRows());
+    EXPECT_TRUE(creator.IsOpen());
+    creator.FinishCreate();
+    EXPECT_FALSE(creator.IsOpen());
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
+              kBom + "\"1\",\"a\"\"b\"\r\n\"2\",\"x y\"\r\n\"3\",\"\"\r\n\"4\",\"linefeed return\"\r\n");
+}
+
+TEST_F(BadFileCreatorTest, HeaderLineWhenTheReaderHasFieldNamesInItsFirstRow) {
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    reader.SetFieldNamesInFirstRow(true);
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"ID\",\"TEXT\"\r\n\"1\",\"v\"\r\n");
+}
+
+TEST_F(BadFileCreatorTest, NoFailedRowLeavesNoFileEvenWhenAnOlderOneExisted) {
+    WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier run\r\n");
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.FinishCreate();
+    EXPECT_FALSE(creator.HasRows());
+    EXPECT_FALSE(fs::exists(scratch_ / "table_bad.csv"));
+}
+
+TEST_F(BadFileCreatorTest, FirstFailedRowReplacesAnOlderFile) {
+    WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier run\r\n");
+    TMemoryDataReader reader = Reader({{"7", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"7\",\"v\"\r\n");
+}
+
+TEST_F(BadFileCreatorTest, UnwritablePlaceFallsBackToTheDocumentsFolder) {
+    TMemoryDataReader reader = Reader({{"1", "v"}}, "no-such-folder/orders_bad.csv");
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    fs::path fallback = scratch_ / "Documents" / "Quarlen" / "orders_bad.csv";
+    EXPECT_EQ(creator.FileName(), fallback.string());
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(fallback), kBom + "\"1\",\"v\"\r\n");
+}
+
+TEST_F(BadFileCreatorTest, FailuresOfTheFileNeverRaise) {
+    // No file name at all: neither the place nor the fallback can be created.
+    TMemoryDataReader reader = Reader({{"1", "v"}}, "");
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    EXPECT_NO_THROW(creator.WriteRow());
+    EXPECT_FALSE(creator.HasRows());
+    EXPECT_NO_THROW(creator.FinishCreate());
+}
+
+TEST_F(BadFileCreatorTest, WholeTextOfABatchIsAppended) {
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    creator.WriteWholeText("\"2\",\"w\"\r\n\"3\",\"x\"");
+    EXPECT_TRUE(creator.HasRows());
+    EXPECT_FALSE(creator.IsOpen());
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n");
+}
+
+TEST_F(BadFileCreatorTest, WholeTextStartsANewFileWithTheBom) {
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteWholeText("\"2\",\"w\"");
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"2\",\"w\"\r\n");
+}
+
+}  // namespace
+}  // namespace quarlen

@@ -1,0 +1,210 @@
+#include "dest/mongo_logon_option.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mongo/mongo_connection.h"
+#include "platform/ini_file.h"
+#include "platform/user_store.h"
+#include "session/password_cipher.h"
+#include "support/scoped_config_home.h"
+#include "support/shell_words.h"
+
+namespace quarlen {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kMongoList = "Software\\Corvane\\MongoList";
+
+TMongoLogonOption Option(const std::string& user, const std::string& password, const std::string& host, int port,
+                         const std::string& database) {
+    TMongoLogonOption option;
+    option.Username = user;
+    option.Password = password;
+    option.Host = host;
+    option.Port = port;
+    option.Database = database;
+    return option;
+}
+
+std::string Thrown(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+TEST(MongoLogonOption, NamesAndValidation) {
+    TMongoLogonOption option;
+    EXPECT_EQ(option.GetRegistryKey(), kMongoList);
+    EXPECT_EQ(option.GetTypeName(), "Mongo");
+    EXPECT_EQ(option.GetLogDescription(), "");
+    EXPECT_FALSE(option.Validate());
+    EXPECT_EQ(option.ErrorMessage, "Please enter Host (hostname or ip).");
+    option.Host = "h";
+    EXPECT_TRUE(option.Validate());
+}
+
+TEST(MongoLogonOption, ConnectionNameAndApply) {
+    const struct {
+        TMongoLogonOption option;
+        std::string name;
+    } cases[] = {
+        {Option("", "", "h", 27017, "d"), "@h:27017:d"},
+        {Option("u", "p", "db.example", 1, ""), "u@db.example:1:"},
+        {Option("DOM\\u", "p", "::1", 27018, "test"), "DOM\\u@::1:27018:test"},
+    };
+    for (const auto& c : cases) {
+        TMongoConnection connection;
+        c.option.ApplyToConnection(connection);
+        EXPECT_EQ(connection.Host, c.option.Host);
+        EXPECT_EQ(connection.Port, c.option.Port);
+        EXPECT_EQ(connection.Database, c.option.Database);
+        EXPECT_EQ(connection.Username, c.option.Username);
+        EXPECT_EQ(connection.Password, c.option.Password);
+        EXPECT_EQ(c.option.GetConnectionName(connection), c.name);
+    }
+}
+
+TEST(MongoLogonOption, ParamsWithFallbackNames) {
+    TMongoLogonOption option;
+    option.LoadFromParams({"session=x.uld", "username= scott ", "PASSWORD=tiger", "mongo_host=h1", "Mongo_Port= 27018",
+                           "mongo_database=d1", "host=ignored"});
+    EXPECT_EQ(option.Username, "scott");
+    EXPECT_EQ(option.Password, "tiger");
+    EXPECT_EQ(option.Host, "h1");
+    EXPECT_EQ(option.Port, 27018);
+    EXPECT_EQ(option.Database, "d1");
+
+    option.LoadFromParams({"host=h2", "port=1", "database=d2", "mongo_username=", "username=u2",
+                           "mongo_password=  p w  "});
+    EXPECT_EQ(option.Host, "h2");
+    EXPECT_EQ(option.Port, 1);
+    EXPECT_EQ(option.Database, "d2");
+    EXPECT_EQ(option.Username, "u2");
+    EXPECT_EQ(option.Password, "p w");
+}
+
+TEST(MongoLogonOption, PortThatIsNoNumberFails) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"mongo_host=h", "'' is not a valid integer value"},
+        {"mongo_port=27x", "'27x' is not a valid integer value"},
+        {"mongo_port=0x10", "'0x10' is not a valid integer value"},
+        {"mongo_port=+-1", "'+-1' is not a valid integer value"},
+        {"mongo_port=99999999999", "'99999999999' is not a valid integer value"},
+    };
+    for (const auto& [param, message] : cases) {
+        TMongoLogonOption option;
+        EXPECT_EQ(Thrown([&] { option.LoadFromParams({param, "mongo_password=secretpw"}); }), message);
+    }
+    TMongoLogonOption option;
+    option.LoadFromParams({"mongo_port=+27019"});
+    EXPECT_EQ(option.Port, 27019);
+}
+
+TEST(MongoLogonOption, CmdLineParamsReadBackThroughTheShell) {
+    TMongoLogonOption option = Option("u", "p", "h", 27017, "d");
+    EXPECT_EQ(option.GetCmdLineParams(),
+              " mongo_username=\"u\" mongo_password=\"p\" mongo_host=\"h\" mongo_database=\"d\" mongo_port=\"27017\"");
+
+    for (const auto& written : {option, Option("Ann Lee", "p\"$w`d\\ x", "db host", 1, "d b")}) {
+        TMongoLogonOption read;
+        read.LoadFromParams(test::ShellWords(written.GetCmdLineParams()));
+        EXPECT_EQ(read.Username, written.Username);
+        EXPECT_EQ(read.Password, written.Password);
+        EXPECT_EQ(read.Host, written.Host);
+        EXPECT_EQ(read.Database, written.Database);
+        EXPECT_EQ(read.Port, written.Port);
+    }
+}
+
+class MongoLogonOptionStore : public ::testing::Test {
+protected:
+    test::ScopedConfigHome home_;
+};
+
+TEST_F(MongoLogonOptionStore, RememberedConnections) {
+    TMongoLogonOption option = Option("ann", "s3cret", "db1", 27018, "sales");
+    option.SavePassword = true;
+    TMongoConnection connection;
+    option.ApplyToConnection(connection);
+    std::string name = option.GetConnectionName(connection);
+    option.SaveToRegistry(name);
+    option.WriteLastName(name, "Dest");
+    Option("", "", "db2", 27017, "test").SaveToRegistry("@db2:27017:test");
+
+    TUserStore store = TUserStore::Current();
+    std::string key = kMongoList + "\\" + name;
+    EXPECT_EQ(store.ReadString(key, "Host"), "db1");
+    EXPECT_EQ(store.ReadInteger(key, "Port"), 27018);
+    EXPECT_EQ(store.ReadString(key, "Database"), "sales");
+    EXPECT_EQ(store.ReadString(key, "Username"), "ann");
+    EXPECT_EQ(store.ReadString(key, "Password"), EncryptPassword("s3cret"));
+    EXPECT_EQ(store.ReadString(kMongoList, "LastDestServer"), "ann@db1:27018:sales");
+
+    TMongoLogonOption read;
+    std::vector<std::string> names;
+    read.GetRecentNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"ann@db1:27018:sales", "@db2:27017:test"}));
+    EXPECT_EQ(read.ReadLastName("Dest"), name);
+    read.LoadFromRegistry(read.ReadLastName("Dest"));
+    EXPECT_EQ(read.Host, "db1");
+    EXPECT_EQ(read.Port, 27018);
+    EXPECT_EQ(read.Database, "sales");
+    EXPECT_EQ(read.Username, "ann");
+    EXPECT_EQ(read.Password, "s3cret");
+    EXPECT_TRUE(read.SavePassword);
+}
+
+TEST_F(MongoLogonOptionStore, RememberedConnectionWithoutPortFails) {
+    TUserStore::Current().WriteString(kMongoList + "\\x@h:1:d", "Host", "h");
+    TMongoLogonOption option;
+    EXPECT_EQ(Thrown([&] { option.LoadFromRegistry("x@h:1:d"); }), "Invalid data type for 'Port'");
+}
+
+TEST_F(MongoLogonOptionStore, TargetDBSectionRoundTrip) {
+    fs::path file = home_.Dir() / "emp.uld";
+    TMongoLogonOption option = Option("ann", "pw d", "db1", 27018, "sales");
+    option.SaveToIni(file.string(), "TargetDB");
+
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSectionKeys("TargetDB"),
+              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "DBType", "Host", "Port",
+                                        "Database", "Username"}));
+    EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "Mongo");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Port", ""), "27018");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("pw d"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    TMongoLogonOption read;
+    read.LoadFromIni(file.string(), "targetdb");
+    EXPECT_EQ(read.Host, "db1");
+    EXPECT_EQ(read.Port, 27018);
+    EXPECT_EQ(read.Database, "sales");
+    EXPECT_EQ(read.Username, "ann");
+    EXPECT_EQ(read.Password, "pw d");
+}
+
+TEST_F(MongoLogonOptionStore, TargetDBDefaults) {
+    fs::path file = home_.Dir() / "bare.uld";
+    test::WriteFileBytes(file, "[TargetDB]\r\nUsername=u\r\n");
+    TMongoLogonOption option = Option("x", "y", "z", 1, "w");
+    option.LoadFromIni(file.string(), "TargetDB");
+    EXPECT_EQ(option.Host, "localhost");
+    EXPECT_EQ(option.Port, 27017);
+    EXPECT_EQ(option.Database, "test");
+    EXPECT_EQ(option.Username, "u");
+    EXPECT_EQ(option.Password, "");
+
+    option.LoadFromIni(file.string(), "NoSuchSection");
+    EXPECT_EQ(option.Username, "");
+    EXPECT_EQ(option.Host, "localhost");
+}
+
+}  // namespace
+}  // namespace quarlen

@@ -1,0 +1,353 @@
+// The MongoDB logon, connection and catalogue against real servers: FerretDB
+// (SCRAM-SHA-1), our Python test server (MONGODB-CR, its refusal, logout) and
+// mongo-java-server 1.41.0 (legacy opcodes) and 1.47.0 (OP_MSG).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "base/log.h"
+#include "mongo/json.h"
+#include "mongo/mongo_dictionary.h"
+#include "dest/mongo_logon.h"
+#include "dest/mongo_object_factory.h"
+#include "support/mongo_peers.h"
+#include "support/scoped_config_home.h"
+
+namespace quarlen {
+namespace {
+
+using test::MongoPeer;
+
+const std::string kUser = "ann";
+const std::string kPassword = "s3cr3t-Pw";
+const std::string kWrongPassword = "wr0ng-Pw";
+
+// Everything written to the "Global" log while the object lives.
+class LogCapture {
+public:
+    LogCapture() { TLog::GetLogger().AddAppender(&log_); }
+    ~LogCapture() { TLog::GetLogger().RemoveAppender(&log_); }
+    std::string Text() const { return log_.GetText(); }
+
+private:
+    TMemoryLogAppender log_;
+};
+
+TParamList LogonParams(const MongoPeer& peer, const std::string& database, const std::string& user,
+                       const std::string& password) {
+    return {"mongo_host=" + peer.Host(), "mongo_port=" + std::to_string(peer.Port()), "mongo_database=" + database,
+            "mongo_username=" + user, "mongo_password=" + password};
+}
+
+std::string Thrown(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+// The command name (first key) of every request the Python server recorded.
+std::vector<std::string> Commands(const MongoPeer& peer) {
+    std::vector<std::string> names;
+    for (const auto& record : peer.Records()) names.push_back(record.keys.substr(0, record.keys.find(',')));
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string AuthFailure(const std::string& database) {
+    return "Can not via cmd login database " + database + ". MongoWire: failed to authenticate as \"" + kUser + "\"";
+}
+
+TEST(MongoConnection, WithoutWire) {
+    LogCapture log;
+    TMongoConnection connection;
+    EXPECT_EQ(connection.Wire(), nullptr);
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_NO_THROW(connection.Disconnect());
+    EXPECT_THROW(connection.RunCommand("{ ping: 1 }"), EMongoNotConnected);
+    EXPECT_EQ(Thrown([&] { connection.GetBuildInfo(); }), "MongoWire: not connected");
+
+    TMongoDictionary dictionary;
+    dictionary.SetConnection(&connection);
+    EXPECT_TRUE(dictionary.GetFieldNames("people").empty());
+    EXPECT_NE(log.Text().find("TMongoDictionary.GetFieldNames(people)MongoWire: not connected"), std::string::npos);
+}
+
+TEST(MongoConnection, CommandLogLineHidesPasswords) {
+    LogCapture log;
+    TMongoConnection connection;
+    EXPECT_THROW(connection.RunCommand(R"({ createUser: "bob", pwd: "hunter22", roles: [] })"), EMongoNotConnected);
+    EXPECT_THROW(connection.RunCommand(R"({ "updateUser" : "bob", "PWD" : "hun\"ter23" })"), EMongoNotConnected);
+    std::string text = log.Text();
+    EXPECT_NE(text.find(R"(RunCommand: { createUser: "bob", pwd: "****", roles: [] })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(RunCommand: { "updateUser" : "bob", "PWD" : "****" })"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+    EXPECT_EQ(text.find("ter23"), std::string::npos);
+}
+
+TEST(MongoLogon, UnreachableServerIsWrapped) {
+    test::ScopedConfigHome home;
+    int port = test::FreeLoopbackPort();
+    std::string file = (home.Dir() / "s.uld").string();
+    test::WriteFileBytes(file, "[TargetDB]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+    TMongoLogon logon;
+    std::string message = Thrown([&] { logon.LogonFromIni(file, "TargetDB"); });
+    EXPECT_EQ(message.rfind("Can not via ini login database test. ", 0), 0u) << message;
+    EXPECT_EQ(logon.GetConnection().Wire(), nullptr);
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_EQ(logon.GetConnectionName(), "@127.0.0.1:" + std::to_string(port) + ":test");
+}
+
+// --- MONGODB-CR and its refusal, against our Python test server ----------------
+
+class PythonServerLogon : public ::testing::Test {
+protected:
+    std::unique_ptr<MongoPeer> Start(std::vector<std::string> options) {
+        options.insert(options.end(), {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
+        return MongoPeer::PythonServer(options);
+    }
+    LogCapture log_;
+    TMongoLogon logon_;
+};
+
+TEST_F(PythonServerLogon, MongodbCrLogsOnAndLogsOut) {
+    QUARLEN_START_MONGO_PEER(peer, Start({}));
+    ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
+    EXPECT_EQ(logon_.GetConnectionName(), kUser + "@127.0.0.1:" + std::to_string(peer->Port()) + ":quarlen");
+    // The server answers only authenticated connections.
+    EXPECT_NE(logon_.GetConnection().RunCommand("{ eval: \"42\" }").find("42"), std::string::npos);
+    std::vector<std::string> commands = Commands(*peer);
+    EXPECT_TRUE(Has(commands, "getnonce"));
+    EXPECT_TRUE(Has(commands, "authenticate"));
+    EXPECT_FALSE(Has(commands, "saslStart"));
+
+    logon_.Disconnect();
+    EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);
+    EXPECT_FALSE(logon_.IsConnected());
+    peer->WaitForRecords(commands.size() + 1);
+    EXPECT_EQ(Commands(*peer).back(), "logout");
+    EXPECT_EQ(log_.Text().find(kPassword), std::string::npos);
+}
+
+// The failed logout is reported, yet the connection is closed: a server that
+// cannot answer a logout must not leave a connection that never goes away.
+TEST_F(PythonServerLogon, FailedLogoutStillDropsTheWire) {
+    QUARLEN_START_MONGO_PEER(peer, Start({"--fault", "logout=ok0_errmsg"}));
+    ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
+    EXPECT_EQ(Thrown([&] { logon_.Disconnect(); }), "MongoWire: logout failed");
+    EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);
+    EXPECT_FALSE(logon_.IsConnected());
+    EXPECT_NO_THROW(logon_.Disconnect());
+}
+
+TEST_F(PythonServerLogon, RefusedCrFallsThroughToScramSha1) {
+    QUARLEN_START_MONGO_PEER(peer, Start({"--no-cr"}));
+    ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
+    std::vector<std::string> commands = Commands(*peer);
+    EXPECT_TRUE(Has(commands, "getnonce"));
+    EXPECT_TRUE(Has(commands, "saslStart"));
+    EXPECT_TRUE(Has(commands, "saslContinue"));
+    EXPECT_NE(logon_.GetConnection().RunCommand("{ eval: \"42\" }").find("42"), std::string::npos);
+}
+
+TEST_F(PythonServerLogon, WrongPasswordFailsBothWaysAndLeavesNoWire) {
+    QUARLEN_START_MONGO_PEER(peer, Start({}));
+    std::string message = Thrown([&] { logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kWrongPassword)); });
+    EXPECT_EQ(message, AuthFailure("quarlen"));
+    std::vector<std::string> commands = Commands(*peer);
+    ASSERT_TRUE(Has(commands, "authenticate"));
+    ASSERT_TRUE(Has(commands, "saslStart"));
+    EXPECT_LT(std::find(commands.begin(), commands.end(), "authenticate") - commands.begin(),
+              std::find(commands.begin(), commands.end(), "saslStart") - commands.begin());
+    EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);
+    EXPECT_FALSE(logon_.IsConnected());
+    EXPECT_THROW(logon_.GetConnection().RunCommand("{ ping: 1 }"), EMongoNotConnected);
+    EXPECT_EQ(log_.Text().find(kWrongPassword), std::string::npos);
+}
+
+TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--user", "quarlen:" + kUser + ":" + kPassword}));
+    for (const auto& [user, password] : {std::pair<std::string, std::string>{kUser, ""}, {"", kPassword}}) {
+        ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", user, password)));
+        logon_.Disconnect();
+    }
+    std::vector<std::string> commands = Commands(*peer);
+    for (const char* name : {"getnonce", "authenticate", "saslStart", "logout"}) EXPECT_FALSE(Has(commands, name)) << name;
+}
+
+// --- SCRAM-SHA-1 against FerretDB ------------------------------------------------
+
+TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb(kUser, kPassword, "admin"));
+    LogCapture log;
+    TMongoLogon logon;
+    std::string message = Thrown([&] { logon.LogonFromParams(LogonParams(*peer, "admin", kUser, kWrongPassword)); });
+    EXPECT_EQ(message, AuthFailure("admin"));
+    EXPECT_FALSE(logon.IsConnected());
+
+    ASSERT_TRUE(logon.LogonFromParams(LogonParams(*peer, "admin", kUser, kPassword)));
+    EXPECT_TRUE(logon.IsConnected());
+    EXPECT_FALSE(ServerVersionOf(logon.GetConnection().GetBuildInfo()).empty());
+    logon.Disconnect();
+    EXPECT_FALSE(logon.IsConnected());
+
+    std::string text = log.Text();
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
+    EXPECT_EQ(text.find(kWrongPassword), std::string::npos);
+}
+
+// listDatabases is an admin command: the catalogue sends it there whatever
+// the connection's database, and the connection keeps its database.
+TEST(FerretDbDictionary, DatabaseNamesFromAnotherDatabase) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb());
+    TMongoObjectFactory factory;
+    ASSERT_TRUE(factory.GetLogon().LogonFromParams(LogonParams(*peer, "quarlen", "", "")));
+    factory.GetConnection().RequireWire().Insert("people", BuildBSONDocument({"_id", 1, "name", "Ann"}));
+    EXPECT_TRUE(Has(factory.GetDictionary().GetDatabaseNames(), "quarlen"));
+    EXPECT_EQ(factory.GetConnection().RequireWire().Namespace(), "quarlen");
+    EXPECT_EQ(factory.GetDictionary().GetCollectionNames(), (std::vector<std::string>{"people"}));
+    EXPECT_EQ(factory.GetDictionary().GetFieldNames("people"), (std::vector<std::string>{"_id", "name"}));
+}
+
+// A server that answers every legacy request with one { ok: 1 } document: a
+// listCollections reply without the "cursor" member that newer servers send.
+class OkOnlyServer {
+public:
+    OkOnlyServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~OkOnlyServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+
+private:
+    void Serve() {
+        int peer = ::accept(listener_, nullptr, nullptr);
+        if (peer < 0) return;
+        std::string ok = SaveBSON(*BuildBSONDocument({"ok", 1.0}));
+        for (char header[16]; ::recv(peer, header, sizeof header, MSG_WAITALL) == sizeof header;) {
+            std::int32_t length, requestID;
+            std::memcpy(&length, header, 4);
+            std::memcpy(&requestID, header + 4, 4);
+            std::string body(static_cast<std::size_t>(length) - sizeof header, '\0');
+            if (::recv(peer, body.data(), body.size(), MSG_WAITALL) != static_cast<ssize_t>(body.size())) break;
+            std::int32_t reply[4] = {static_cast<std::int32_t>(36 + ok.size()), requestID + 1000, requestID, 1};
+            std::int32_t fields[5] = {0, 0, 0, 0, 1};  // flags, cursor ID (two words), starting from, returned
+            std::string answer(reinterpret_cast<const char*>(reply), sizeof reply);
+            answer.append(reinterpret_cast<const char*>(fields), sizeof fields).append(ok);
+            ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+        ::close(peer);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(MongoDictionary, CollectionReplyWithoutCursorGivesNoNames) {
+    OkOnlyServer server;
+    TMongoObjectFactory factory;
+    factory.GetConnection().Host = "127.0.0.1";
+    factory.GetConnection().Port = server.Port();
+    factory.GetConnection().Database = "quarlen";
+    factory.GetConnection().Connect();
+    EXPECT_TRUE(factory.GetDictionary().GetCollectionNames().empty());
+    EXPECT_TRUE(factory.GetDictionary().GetDatabaseNames().empty());
+    factory.GetConnection().Disconnect();
+}
+
+// --- Catalogue against mongo-java-server ---------------------------------------------
+
+class JavaServerDictionary : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JavaServerDictionary, DatabasesCollectionsAndFields) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer(GetParam()));
+    test::ScopedConfigHome home;
+    std::string file = (home.Dir() / "s.uld").string();
+    test::WriteFileBytes(file, "[TargetDB]\r\nDBType=Mongo\r\nHost=" + peer->Host() +
+                                   "\r\nPort=" + std::to_string(peer->Port()) + "\r\nDatabase=quarlen\r\n");
+    TMongoObjectFactory factory;
+    ASSERT_TRUE(factory.GetLogon().LogonFromIni(file, "TargetDB"));
+    TMongoWire& wire = factory.GetConnection().RequireWire();
+    wire.Insert("people", BuildBSONDocument({"_id", 1, "name", "Ann", "age", 41, "address", "[", "city", "Oslo", "]"}));
+    wire.Insert("people", BuildBSONDocument({"_id", 2, "other", true}));
+    wire.Insert("orders", BuildBSONDocument({"_id", 7, "total", 12.5}));
+
+    TMongoDictionary& dictionary = factory.GetDictionary();
+    EXPECT_EQ(dictionary.GetDatabaseName(), "quarlen");
+    std::vector<std::string> databases = dictionary.GetDatabaseNames();
+    EXPECT_TRUE(Has(databases, "quarlen"));
+    std::vector<std::string> collections = dictionary.GetCollectionNames();
+    std::sort(collections.begin(), collections.end());
+    EXPECT_EQ(collections, (std::vector<std::string>{"orders", "people"}));
+    EXPECT_EQ(dictionary.GetFieldNames("people"), (std::vector<std::string>{"_id", "name", "age", "address"}));
+    EXPECT_EQ(dictionary.GetFieldNames("orders"), (std::vector<std::string>{"_id", "total"}));
+    EXPECT_TRUE(dictionary.GetFieldNames("missing").empty());
+
+    EXPECT_FALSE(ServerVersionOf(factory.GetConnection().GetBuildInfo()).empty());
+    EXPECT_EQ(JsonToBson(factory.GetConnection().RunCommand("{ count: \"people\" }"))->GetItem("n").AsInt64(), 2);
+    factory.GetLogon().Disconnect();
+    EXPECT_FALSE(factory.GetLogon().IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, JavaServerDictionary, ::testing::Values("1.41.0", "1.47.0"),
+                         [](const auto& info) {
+                             std::string name = "v" + info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+// The application object owns the MongoDB factories, hands out the logon
+// settings and names the server version once connected.
+TEST(MongoApplication, FactoriesLogonOptionAndSystemInfo) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    test::ScopedConfigHome home;
+    TRARiRezez& app = TQuarlen::GetInstance();
+    struct Shutdown {
+        ~Shutdown() { TQuarlen::Shutdown(); }
+    } shutdown;
+    TMongoObjectFactory* factory = app.MongoObjectFactory();
+    ASSERT_NE(factory, nullptr);
+    ASSERT_NE(app.MongoConvertObjectFactory(), nullptr);
+    EXPECT_EQ(app.MongoConvertObjectFactory()->GetConnection(), &factory->GetConnection());
+    EXPECT_EQ(app.GetDestLogonOption(), &factory->GetLogon().GetLogonOption());
+    EXPECT_EQ(app.GetSystemInfo().find("Dest DB Version: "), std::string::npos);
+
+    ASSERT_TRUE(factory->GetLogon().LogonFromParams(LogonParams(*peer, "quarlen", "", "")));
+    std::string version = ServerVersionOf(factory->GetConnection().GetBuildInfo());
+    EXPECT_FALSE(version.empty());
+    std::string info = app.GetSystemInfo();
+    EXPECT_NE(info.find("\r\nDest DB Version: " + version), std::string::npos) << info;
+    EXPECT_EQ(info.rfind("Dest DB Version: " + version), info.size() - version.size() - 17);
+}
+
+}  // namespace
+}  // namespace quarlen

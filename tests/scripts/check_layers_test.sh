@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The layer check passes on the project's own tree and fails, naming the file,
+# on a small tree with an upward include, a sibling include or a folder
+# that has no layer.
+set -uo pipefail
+check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Writes a tree under $scratch/$1 where src/$2 includes "$3".
+tree_with_include() {
+  local root=$scratch/$1 file=$2 include=$3
+  mkdir -p "$root/platform" "$root/base" "$root/mongo" "$root/data" "$root/session" "$root/app" "$root/$(dirname "$file")"
+  printf '#pragma once\n' >"$root/platform/folders.h"
+  printf '#pragma once\n' >"$root/mongo/variant.h"
+  printf '#pragma once\n' >"$root/data/table_struct.h"
+  printf '#pragma once\n' >"$root/session/convert_session.h"
+  printf '#pragma once\n' >"$root/app/application.h"
+  printf '#include <string>\n#include "platform/folders.h"\n#include "%s"\n' "$include" >"$root/$file"
+  echo "$root"
+}
+
+if ! out=$("$check" 2>&1); then fail "the project's tree: $out"; fi
+
+cases=(
+  # file                 include                       expected
+  "base/log.cpp          platform/folders.h            pass"
+  "session/model.cpp     data/table_struct.h           pass"
+  "mongo/bson.cpp        session/convert_session.h     fail"
+  "session/model.h       app/application.h             fail"
+  "data/reader.cpp       mongo/variant.h               fail"
+  "extra/thing.cpp       platform/folders.h            fail"
+)
+for row in "${cases[@]}"; do
+  read -r file include expected <<<"$row"
+  root=$(tree_with_include "case$RANDOM" "$file" "$include")
+  out=$("$check" "$root" 2>&1)
+  status=$?
+  if [ "$expected" = pass ] && [ $status -ne 0 ]; then fail "$file including $include was refused: $out"; fi
+  if [ "$expected" = fail ]; then
+    [ $status -ne 0 ] || fail "$file including $include passed"
+    grep -q "^$file" <<<"$out" || fail "the message does not name $file: $out"
+  fi
+done
+
+echo "$(( ${#cases[@]} + 1 - failures )) passed, $failures failed"
+[ $failures -eq 0 ]
