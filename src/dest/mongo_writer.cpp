@@ -10,7 +10,6 @@
 #include "mongo/json.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
-#include "dest/mongo_object_factory.h"
 #include "platform/text_codec.h"
 
 namespace quarlen {
@@ -253,13 +252,6 @@ void TMongoWriter::DropCollectionIfNeed() {
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug("TMongoWriter.DropCollectionIfNeed: " + BsonToJson(*command) + " " + e.what());
     }
-}
-
-// The MongoDB convert object factory's writer comes with the writer itself.
-std::unique_ptr<TMongoWriter> TMongoConvertObjectFactory::CreateWriter() {
-    auto writer = std::make_unique<TMongoWriter>();
-    writer->SetConnection(connection_);
-    return writer;
 }
 
 }  // namespace quarlen
