@@ -27,6 +27,8 @@ void TDataReader::GotoIndex(std::int64_t index) {
 
 std::string TDataReader::FilteredValue(int i) { return GetValue(i); }
 
+TSourceFieldType TDataReader::GetFieldType(int) { return {}; }
+
 bool TDataReader::IsRecordCountUnknown() { return false; }
 
 std::int64_t TFilterDataReader::GetRecordIndex() { return inner_->GetRecordIndex(); }
@@ -45,6 +47,7 @@ void TFilterDataReader::Next() { inner_->Next(); }
 std::string TFilterDataReader::GetFieldName(int i) { return inner_->GetFieldName(i); }
 std::string TFilterDataReader::GetValue(int i) { return inner_->GetValue(i); }
 std::string TFilterDataReader::FilteredValue(int i) { return inner_->FilteredValue(i); }
+TSourceFieldType TFilterDataReader::GetFieldType(int i) { return inner_->GetFieldType(i); }
 std::int64_t TFilterDataReader::GetRecordCount() { return inner_->GetRecordCount(); }
 int TFilterDataReader::GetFieldCount() { return inner_->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceDesc() { return inner_->GetSourceDesc(); }
@@ -72,6 +75,11 @@ std::string TPartColumnDataReader::GetValue(int i) {
 std::string TPartColumnDataReader::FilteredValue(int i) {
     int column = InnerColumn(i);
     return column < 0 ? std::string() : inner_->FilteredValue(column);
+}
+
+TSourceFieldType TPartColumnDataReader::GetFieldType(int i) {
+    int column = InnerColumn(i);
+    return column < 0 ? TSourceFieldType() : inner_->GetFieldType(column);
 }
 
 int TPartColumnDataReader::GetFieldCount() { return static_cast<int>(columns_->size()); }

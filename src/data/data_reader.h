@@ -14,6 +14,24 @@ namespace quarlen {
 using TSampleRow = std::vector<std::string>;
 using TSampleRows = std::vector<TSampleRow>;
 
+// What a source says about the type of a column, so that a writer can store
+// its values as the source typed them. Sources without column types answer
+// Unknown, and the writer then reads kinds from the values.
+enum class TSourceFieldKind {
+    Unknown,
+    Integer,   // whole numbers only (NUMBER with scale 0)
+    Number,    // whole numbers or fractions (NUMBER without precision)
+    Float,     // fractions (other NUMBER, FLOAT, BINARY_FLOAT, BINARY_DOUBLE)
+    DateTime,  // dates and timestamps, in the reader's date texts
+    Binary,    // bytes, as upper-case hexadecimal text
+    Text       // characters
+};
+
+struct TSourceFieldType {
+    TSourceFieldKind Kind = TSourceFieldKind::Unknown;
+    std::string TypeName;  // the source's own name of the type, for the run log
+};
+
 class TDataReader {
 public:
     virtual ~TDataReader() = default;
@@ -48,6 +66,8 @@ public:
     // The value handed to the writer; a reader may substitute (for example
     // store a large object in a file and hand over the file name).
     virtual std::string FilteredValue(int i);
+    // The type of column i; Unknown unless the reader knows its columns' types.
+    virtual TSourceFieldType GetFieldType(int i);
     // -1 when the records could not be counted.
     virtual std::int64_t GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;
@@ -84,6 +104,7 @@ public:
     std::string GetFieldName(int i) override;
     std::string GetValue(int i) override;
     std::string FilteredValue(int i) override;
+    TSourceFieldType GetFieldType(int i) override;
     std::int64_t GetRecordCount() override;
     int GetFieldCount() override;
     std::string GetSourceDesc() override;
@@ -106,6 +127,7 @@ public:
     std::string GetFieldName(int i) override;
     std::string GetValue(int i) override;
     std::string FilteredValue(int i) override;
+    TSourceFieldType GetFieldType(int i) override;
     int GetFieldCount() override;
 
 private:

@@ -8,6 +8,8 @@ void TDataWriter::InitBySourceTableStruct(TTableStruct&) {}
 
 void TDataWriter::ReadSourceSample(const TSampleRows&) {}
 
+void TDataWriter::SetSourceFieldTypes(const std::vector<TSourceFieldType>&) {}
+
 std::string TDataWriter::GetDescription() { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDestDesc(); }
 
 int TDataWriter::GetFieldCount() { return static_cast<int>(GetFieldNames().size()); }

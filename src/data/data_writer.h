@@ -40,6 +40,9 @@ public:
     virtual void InitBySourceTableStruct(TTableStruct& tableStruct);
     virtual bool NeedReadSourceSample() { return false; }
     virtual void ReadSourceSample(const TSampleRows& rows);
+    // The source's column types, one per column in order, given once the
+    // reader of an item is open; a writer may store values by them.
+    virtual void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types);
 
     // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDestDesc().
     std::string GetDescription();

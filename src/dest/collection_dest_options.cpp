@@ -125,9 +125,10 @@ void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions, 
     collection->Refresh();
 }
 
+// Collection names are case-sensitive: an existing "emp" does not make "EMP"
+// exist, and the run must not treat the one as the other.
 bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
-    return std::none_of(ExistingCollections.begin(), ExistingCollections.end(),
-                        [&](const std::string& existing) { return SameTextAscii(existing, name); });
+    return std::find(ExistingCollections.begin(), ExistingCollections.end(), name) == ExistingCollections.end();
 }
 
 std::string TMongoCollectionsContainOptions::GetContainerName() const {

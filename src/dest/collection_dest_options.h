@@ -83,7 +83,7 @@ public:
     // Points the collection options at MakeItemName of the item's destination
     // name, with the set's load type and an empty field list.
     void SetCurrentItem(TDestOptions& destOptions, const TReferableItems& items) override;
-    // True when no existing collection has the name (letter case ignored).
+    // True when no existing collection has exactly the name (letter case counts).
     bool IsNewItem(const std::string& name) const override;
     // The connection's database.
     std::string GetContainerName() const override;

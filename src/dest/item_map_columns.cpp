@@ -1,5 +1,6 @@
 #include "dest/item_map_columns.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ini_file.h"
@@ -118,13 +119,23 @@ std::string TMongoCollectionItemMapDestColumnOptions::PrepareDest(const std::str
     return destName;
 }
 
+bool TMongoCollectionItemMapDestColumnOptions::IsToBeCreated(const std::string& sourceName) const {
+    return std::any_of(Items().begin(), Items().end(), [&](const TItemMapItem& item) {
+        return item.Included && item.Source == sourceName && SameTextAscii(item.Dest, kToBeCreated);
+    });
+}
+
 void TMongoCollectionItemMapDestColumnOptions::ApplyFieldsMap(const std::string& sourceName) {
     if (!sourceSet_ || !destSet_)
         throw std::logic_error("TMongoCollectionItemMapDestColumnOptions: no source or destination set");
     TSourceOptions& source = sourceSet_->SourceOptions();
     TDestOptions& dest = destSet_->DestOptions();
     translator_.SetOptions(&source, &dest);
-    if (NewCollection) {
+    // A saved session runs again after its first run created the collection
+    // of an item "To Be Created": with no stored map, the item is written with
+    // every column, as on that first run, instead of failing every night.
+    bool created = IsToBeCreated(sourceName) && Trim(FieldsMaps.Value(sourceName)).empty();
+    if (NewCollection || created) {
         source.SelectAllColumns();
         dest.FieldNames = source.OriginColumns;
         FieldsMaps.SetValue(sourceName, translator_.WriteMap());

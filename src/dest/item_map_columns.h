@@ -98,14 +98,18 @@ public:
     // The same field-map lines in the same order.
     bool SameAs(const TDataConvertModel& other) const override;
 
-    // A collection that does not exist yet gets every column under its own
-    // name (and that map is stored); otherwise the stored map is applied.
+    // A collection that does not exist yet, or one that an item "To Be
+    // Created" made on an earlier run and that has no stored map, gets every
+    // column under its own name (and that map is stored); otherwise the
+    // stored map is applied.
     void ApplyFieldsMap(const std::string& sourceName) override;
     // Re-reads the existing collections and notes whether the item's is new.
     std::string PrepareDest(const std::string& destName) override;
 
 private:
     TNItemDestSetOptions& CollectionSet() const;
+    // Whether the session names the item's destination "To Be Created".
+    bool IsToBeCreated(const std::string& sourceName) const;
 
     TFieldsMapStringTranslator translator_;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "base/log.h"
@@ -43,16 +44,101 @@ bool TryDouble(std::string_view text, double& value) {
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
-bool TryBool(const std::string& text, bool& value) {
-    if (SameTextAscii(text, "true")) {
+// "true"/"false" in any letter case, or, when exact, only in lower case (a
+// character column's "TRUE" would not come back as it was written).
+bool TryBool(const std::string& text, bool exact, bool& value) {
+    auto same = [&](std::string_view word) { return exact ? text == word : SameTextAscii(text, std::string(word)); };
+    if (same("true")) {
         value = true;
         return true;
     }
-    if (SameTextAscii(text, "false")) {
+    if (same("false")) {
         value = false;
         return true;
     }
     return false;
+}
+
+// A number whose text, written back, is the text itself ("12" yes; "00123",
+// "+48", "1E5", "12.10", " 7" no), so that reading it as a number loses nothing.
+bool TryExactInt64(const std::string& text, std::int64_t& value) {
+    if (!TryInt64(text, value)) return false;
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() && std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
+}
+
+bool TryExactDouble(const std::string& text, double& value) {
+    if (!TryDouble(text, value)) return false;
+    // The longest plain form of a finite double (1E308, 5E-324) fits.
+    char buffer[512];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return error == std::errc() && std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
+}
+
+// The significant digits of a number text: no sign, point, exponent, or
+// leading and trailing zeros.
+std::string SignificantDigits(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits.push_back(c);
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return digits;
+}
+
+// True when the double read from a number text keeps every digit of it: its
+// shortest text has the same significant digits.
+bool DoubleKeepsDigits(std::string_view text, double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    return error == std::errc() &&
+           SignificantDigits(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) == SignificantDigits(text);
+}
+
+bool IsWholeNumberText(const std::string& text) { return text.find_first_of(".eE") == std::string::npos; }
+
+// A number of a numeric column: a 64-bit integer when it is whole and fits,
+// else a double when the double keeps every digit, else a decimal. A number
+// that none of them holds exactly (more than 34 significant digits) stays text.
+TVariant ColumnNumberValue(const std::string& text) {
+    std::int64_t integer = 0;
+    if (IsWholeNumberText(text) && TryInt64(text, integer)) return TVariant(static_cast<long long>(integer));
+    double floating = 0;
+    if (!IsWholeNumberText(text) && TryDouble(text, floating) && DoubleKeepsDigits(text, floating))
+        return TVariant(floating);
+    if (std::optional<TDecimal128> decimal = ParseDecimal128(text)) return TVariant(*decimal);
+    return TVariant(text);
+}
+
+// A fraction column's number: a double, or a decimal when the double would
+// round it.
+TVariant ColumnFractionValue(const std::string& text) {
+    double floating = 0;
+    if (TryDouble(text, floating) && DoubleKeepsDigits(text, floating)) return TVariant(floating);
+    return ColumnNumberValue(text);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The bytes of a binary column's hexadecimal text as binary data; a text that
+// is not hexadecimal stays text.
+TVariant BinaryValue(const std::string& text) {
+    if (text.size() % 2 != 0) return TVariant(text);
+    std::string bytes(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        int high = HexDigit(text[2 * i]);
+        int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return TVariant(text);
+        bytes[i] = static_cast<char>(high << 4 | low);
+    }
+    return TVariant(TVariantArray::Bytes(std::move(bytes)));
 }
 
 // A format that makes a field a date field: "-" between the date parts and a
@@ -91,18 +177,41 @@ TVariant NumberLongValue(const std::string& text) {
     throw std::runtime_error("'" + number + "' is not a valid integer value");
 }
 
-// What a text is as the writer reads numbers: a 64-bit integer (decimal,
-// optional sign), else a finite double ("." as the decimal separator, optional
-// exponent), else a boolean ("true"/"false" in any case), else the text.
-TVariant DetectedValue(const std::string& text) {
+// What a text is as the writer reads numbers: a 64-bit integer, else a
+// finite double ("." as the decimal separator), each only when its text
+// written back is the text itself, else a boolean, else the text.
+TVariant DetectedValue(const std::string& text, bool exactBool) {
     std::int64_t integer = 0;
-    if (TryInt64(text, integer)) return TVariant(static_cast<long long>(integer));
+    if (TryExactInt64(text, integer)) return TVariant(static_cast<long long>(integer));
     double floating = 0;
-    if (TryDouble(text, floating)) return TVariant(floating);
+    if (TryExactDouble(text, floating)) return TVariant(floating);
     bool boolean = false;
-    if (TryBool(text, boolean)) return TVariant(boolean);
+    if (TryBool(text, exactBool, boolean)) return TVariant(boolean);
     return TVariant(text);
 }
+
+const char* NumberKindName(TMongoWriter::TNumberKind kind) {
+    switch (kind) {
+        case TMongoWriter::TNumberKind::Int64: return "int64";
+        case TMongoWriter::TNumberKind::Float: return "double";
+        case TMongoWriter::TNumberKind::Bool: return "bool";
+        default: return "string";
+    }
+}
+
+// What a typed column's values become, as the run log says it.
+const char* TypedKindName(TSourceFieldKind kind) {
+    switch (kind) {
+        case TSourceFieldKind::Integer: return "int64, or decimal128 past 64 bits";
+        case TSourceFieldKind::Number: return "int64 for whole numbers, double for fractions, decimal128 where those would lose digits";
+        case TSourceFieldKind::Float: return "double, or decimal128 where a double would lose digits";
+        case TSourceFieldKind::DateTime: return "date";
+        case TSourceFieldKind::Binary: return "binary data";
+        default: return nullptr;
+    }
+}
+
+bool IsTypedKind(TSourceFieldKind kind) { return TypedKindName(kind) != nullptr; }
 
 }  // namespace
 
@@ -113,6 +222,7 @@ TMongoWriter::~TMongoWriter() = default;
 void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
     fieldNames_.clear();
     fieldKinds_.clear();
+    columnTypes_.clear();
     for (std::string name : names) {
         for (char& c : name)
             if (c == '/') c = '_';
@@ -128,6 +238,20 @@ const TMongoWriter::TFieldKinds* TMongoWriter::KindsOf(const std::string& fieldN
 
 void TMongoWriter::NewDocument() { document_ = NewBSONDocument(); }
 
+void TMongoWriter::SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) {
+    columnTypes_ = types;
+    TLogger& log = TLog::GetLogger();
+    for (std::size_t i = 0; i < columnTypes_.size() && i < fieldNames_.size(); ++i)
+        if (const char* kind = TypedKindName(columnTypes_[i].Kind))
+            log.Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (column type " + columnTypes_[i].TypeName +
+                      ")");
+}
+
+const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
+    static const TSourceFieldType kUntyped;
+    return i < columnTypes_.size() ? columnTypes_[i] : kUntyped;
+}
+
 void TMongoWriter::BeforeWork() {
     DropCollectionIfNeed();
     NewDocument();
@@ -141,10 +265,14 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     if (i < 0 || static_cast<std::size_t>(i) >= fieldNames_.size())
         throw std::out_of_range("TMongoWriter.SetValue: column #" + std::to_string(i + 1) + " has no field name (" +
                                 std::to_string(fieldNames_.size()) + " fields)");
-    const std::string& name = fieldNames_[static_cast<std::size_t>(i)];
+    const auto position = static_cast<std::size_t>(i);
+    const std::string& name = fieldNames_[position];
+    TSourceFieldKind kind = ColumnType(position).Kind;
     // A null at the top level is not saved: the document has no such key.
     if (text.empty()) {
         document_->SetItem(name, TVariant::Null());
+    } else if (IsTypedKind(kind)) {
+        document_->SetItem(name, TypedValue(kind, *fieldKinds_[position], text));
     } else if (text.front() == '{' && text.back() == '}') {
         document_->SetItem(name, JsonToBson(text));
     } else if (text.front() == '[' && text.back() == ']') {
@@ -159,32 +287,60 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     } else if (StartsWith(text, "ISODate")) {
         document_->SetItem(name, TVariant::Date(ParseISODateText(text)));
     } else {
-        SetPlainValue(name, *fieldKinds_[static_cast<std::size_t>(i)], text);
+        SetPlainValue(position, text);
     }
 }
 
-void TMongoWriter::SetPlainValue(const std::string& name, TFieldKinds& kinds, const std::string& text) {
-    DecideKinds(kinds, text);
+// A character column keeps the letter case of "TRUE": only a source without
+// types reads booleans in any case.
+void TMongoWriter::SetPlainValue(std::size_t i, const std::string& text) {
+    TFieldKinds& kinds = *fieldKinds_[i];
+    DecideKinds(i, kinds, text);
+    bool exactBool = ColumnType(i).Kind == TSourceFieldKind::Text;
     if (!kinds.DateFormat.empty())
-        document_->SetItem(name, DateValue(text, kinds.DateFormat));
+        document_->SetItem(fieldNames_[i], DateValue(text, kinds.DateFormat));
     else
-        document_->SetItem(name, NumberValue(kinds.Number, text));
+        document_->SetItem(fieldNames_[i], NumberValue(kinds.Number, text, exactBool));
 }
 
-void TMongoWriter::DecideKinds(TFieldKinds& kinds, const std::string& text) const {
+void TMongoWriter::DecideKinds(std::size_t i, TFieldKinds& kinds, const std::string& text) const {
+    if (kinds.DateDecided && kinds.Number != TNumberKind::Undecided) return;
     if (!kinds.DateDecided) {
         std::string format = dateParser_.DetectFormat(text);
         kinds.DateFormat = IsDateKindFormat(format) ? format : std::string();
         kinds.DateDecided = true;
     }
     if (kinds.Number == TNumberKind::Undecided) {
-        TVariant value = DetectedValue(text);
+        const TSourceFieldType& type = ColumnType(i);
+        TVariant value = DetectedValue(text, type.Kind == TSourceFieldKind::Text);
         switch (value.Type()) {
             case VT_I8: kinds.Number = TNumberKind::Int64; break;
             case VT_R8: kinds.Number = TNumberKind::Float; break;
             case VT_BOOL: kinds.Number = TNumberKind::Bool; break;
             default: kinds.Number = TNumberKind::NotNumber; break;
         }
+        std::string kind = kinds.DateFormat.empty() ? NumberKindName(kinds.Number) : "date \"" + kinds.DateFormat + "\"";
+        std::string source = type.Kind == TSourceFieldKind::Text ? "column type " + type.TypeName : "no column type";
+        TLog::GetLogger().Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (" + source +
+                                ", decided by its first value)");
+    }
+}
+
+TVariant TMongoWriter::TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const {
+    switch (kind) {
+        case TSourceFieldKind::Integer:
+        case TSourceFieldKind::Number: return ColumnNumberValue(text);
+        case TSourceFieldKind::Float: return ColumnFractionValue(text);
+        case TSourceFieldKind::Binary: return BinaryValue(text);
+        default:
+            // The reader's date texts have one form per column: its format is
+            // detected once.
+            if (!kinds.DateDecided) {
+                std::string format = dateParser_.DetectFormat(text);
+                kinds.DateFormat = IsCalendarFormat(format) ? format : std::string();
+                kinds.DateDecided = true;
+            }
+            return kinds.DateFormat.empty() ? TVariant(text) : DateValue(text, kinds.DateFormat);
     }
 }
 
@@ -209,31 +365,31 @@ bool DoubleHoldsExactly(std::int64_t value) {
 
 // A value that does not convert to the field's kind is stored as what it is
 // (12.5 in an integer field as a double, abc as text): no value is dropped.
-TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text) const {
+TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const {
     switch (kind) {
         case TNumberKind::Int64: {
             std::int64_t value = 0;
-            if (TryInt64(text, value)) return TVariant(static_cast<long long>(value));
+            if (TryExactInt64(text, value)) return TVariant(static_cast<long long>(value));
             break;
         }
         case TNumberKind::Float: {
             // A whole number that a double cannot hold exactly keeps every
             // digit as a 64-bit integer.
             std::int64_t whole = 0;
-            if (TryInt64(text, whole) && !DoubleHoldsExactly(whole)) return TVariant(static_cast<long long>(whole));
+            if (TryExactInt64(text, whole) && !DoubleHoldsExactly(whole)) return TVariant(static_cast<long long>(whole));
             double value = 0;
-            if (TryDouble(text, value)) return TVariant(value);
+            if (TryExactDouble(text, value)) return TVariant(value);
             break;
         }
         case TNumberKind::Bool: {
             bool value = false;
-            if (TryBool(text, value)) return TVariant(value);
+            if (TryBool(text, exactBool, value)) return TVariant(value);
             break;
         }
         default:
             return TVariant(text);
     }
-    return DetectedValue(text);
+    return DetectedValue(text, exactBool);
 }
 
 void TMongoWriter::Write() {

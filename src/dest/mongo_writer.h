@@ -1,7 +1,10 @@
 // The writer of the row loop into MongoDB: each row of texts becomes one
 // document, inserted into the target collection with one insert command.
-// The writer decides per field whether a text is a date, a 64-bit integer, a
-// double, a boolean, a JSON document or array, or plain text.
+// Where the source gives column types, a field's kind follows its column's
+// type (numbers, dates, bytes); character columns and sources without types
+// decide per field whether a text is a date, a 64-bit integer, a double, a
+// boolean, a JSON document or array, or plain text, and a text becomes a
+// number or a boolean only when nothing of it is lost.
 #pragma once
 
 #include <map>
@@ -44,6 +47,8 @@ public:
     void SetValue(int i, const std::string& text) override;
     void Write() override;
     std::string GetDestDesc() override { return "To Collection: " + Collection; }
+    // Logs, once per typed field, the kind its column type gives it.
+    void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     // Every "/" of a name becomes "_"; a "." stays (no nesting is made).
@@ -58,17 +63,23 @@ public:
     const TFieldKinds* KindsOf(const std::string& fieldName) const;
 
 private:
-    void SetPlainValue(const std::string& name, TFieldKinds& kinds, const std::string& text);
-    void DecideKinds(TFieldKinds& kinds, const std::string& text) const;
+    const TSourceFieldType& ColumnType(std::size_t i) const;
+    void SetPlainValue(std::size_t i, const std::string& text);
+    // Decides the field's kinds from its first value and logs the choice.
+    void DecideKinds(std::size_t i, TFieldKinds& kinds, const std::string& text) const;
+    // The value of a column whose type is a number, a date or bytes.
+    TVariant TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const;
     // A date of the field's format, else of the text's own date format, else the text.
     TVariant DateValue(const std::string& text, const std::string& format) const;
-    TVariant NumberValue(TNumberKind kind, const std::string& text) const;
+    TVariant NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const;
 
     TMongoConnection* connection_ = nullptr;
     std::vector<std::string> fieldNames_;
     // Per position, the kinds of the field's name; the entries live in kinds_.
     std::vector<TFieldKinds*> fieldKinds_;
     std::map<std::string, TFieldKinds, TLessNoCase> kinds_;
+    // Per position, the source's type of the column (none past the end).
+    std::vector<TSourceFieldType> columnTypes_;
     IBSONDocumentPtr document_;
     // Holds an array value while it is read from its JSON text.
     IBSONDocumentPtr arrayHolder_;

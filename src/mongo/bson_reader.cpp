@@ -241,6 +241,13 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
         case 0x12:
             value.SetInteger(VT_I8, Int64(frame));
             return;
+        case 0x13: {
+            TDecimal128 decimal;
+            decimal.Low = static_cast<std::uint64_t>(Int64(frame));
+            decimal.High = static_cast<std::uint64_t>(Int64(frame));
+            value.SetDecimal128(decimal);
+            return;
+        }
         default:
             FailAt("Unknown BSON element type " + Hex(type, 2), offset);
     }

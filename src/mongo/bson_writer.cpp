@@ -179,6 +179,13 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
             Int64(DateTimeToUnixMs(days));
             return;
         }
+        case VT_DECIMAL128: {
+            TDecimal128 decimal = value.AsDecimal128();
+            Header(0x13, key);
+            Put(decimal.Low, 8);
+            Put(decimal.High, 8);
+            return;
+        }
         case VT_BOOL:
             Header(0x08, key);
             out_.push_back(value.AsBool() ? '\1' : '\0');

@@ -2,6 +2,7 @@
 // system uses: keys without quotes, ISODate("..."), new Date(y, m, d).
 // The text is UTF-8; positions in messages count characters.
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "base/date_text.h"
@@ -101,6 +102,7 @@ private:
     std::uint32_t CodeUnit();
     double DateParts();
     double IsoDate();
+    std::optional<TDecimal128> NumberDecimal();
     void Store(TVariant value);
     void Open(bool isArray, IBSONDocument* document);
     void Close();
@@ -254,6 +256,10 @@ void TJsonReader::Value() {
         Store(TVariant::Date(IsoDate()));
     } else if (c == '{') {
         ++pos_;
+        if (std::optional<TDecimal128> decimal = NumberDecimal()) {
+            Store(TVariant(*decimal));
+            return;
+        }
         Container& top = stack_.back();
         IBSONDocumentPtr embedded;
         if (!top.isArray) {
@@ -271,6 +277,29 @@ void TJsonReader::Value() {
     } else {
         Fail("JSON Unrecognized value type");
     }
+}
+
+// The extended form {"$numberDecimal": "1.5"} of a decimal, read after its
+// opening brace. Any other object (another key, or a second one) is left
+// unread for the caller.
+std::optional<TDecimal128> TJsonReader::NumberDecimal() {
+    std::size_t start = pos_;
+    if (Next() == '}' || Key() != "$numberDecimal" || Next() != ':') {
+        pos_ = start;
+        return std::nullopt;
+    }
+    ++pos_;
+    if (Next() != '"') Fail("JSON $numberDecimal needs a text");
+    ++pos_;
+    std::string text = String();
+    if (Next() != '}') {
+        pos_ = start;
+        return std::nullopt;
+    }
+    std::optional<TDecimal128> decimal = ParseDecimal128(text);
+    if (!decimal) Fail("JSON $numberDecimal is not a decimal number");
+    ++pos_;
+    return decimal;
 }
 
 std::string TJsonReader::String() {

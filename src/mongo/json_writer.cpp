@@ -148,6 +148,9 @@ void TJsonWriter::Value(const TVariant& value) {
         case VT_DATE: Date(value.AsDouble()); return;
         case VT_BSTR: AppendEscaped(out_, value.AsString()); return;
         case VT_BOOL: out_ += value.AsBool() ? "true" : "false"; return;
+        case VT_DECIMAL128:
+            out_ += "{\"$numberDecimal\":\"" + Decimal128Text(value.AsDecimal128()) + "\"}";
+            return;
         case VT_UNKNOWN:
         case VT_DISPATCH: {
             if (value.AsObject() == nullptr) {

@@ -53,11 +53,12 @@ TVariant::TVariant(const std::shared_ptr<IObject>& object) : vt_(VT_UNKNOWN), ob
 TVariant::TVariant(TVariantArray array)
     : vt_(VT_ARRAY | array.ElementType()),
       array_(std::make_shared<const TVariantArray>(std::move(array))) {}
+TVariant::TVariant(const TDecimal128& value) { SetDecimal128(value); }
 
 TVariant::TVariant(const TVariant& other) { CopyFrom(other); }
 
 TVariant::TVariant(TVariant&& other) noexcept
-    : vt_(other.vt_), i_(other.i_), text_(std::move(other.text_)),
+    : vt_(other.vt_), i_(other.i_), high_(other.high_), text_(std::move(other.text_)),
       object_(std::move(other.object_)), array_(std::move(other.array_)) {
     other.vt_ = VT_EMPTY;
 }
@@ -71,6 +72,7 @@ TVariant& TVariant::operator=(TVariant&& other) noexcept {
     if (this == &other) return *this;
     vt_ = other.vt_;
     i_ = other.i_;
+    high_ = other.high_;
     if (vt_ == VT_BSTR) text_.swap(other.text_);  // keeps a buffer on both sides
     object_ = std::move(other.object_);
     array_ = std::move(other.array_);
@@ -84,6 +86,7 @@ TVariant::~TVariant() = default;
 void TVariant::CopyFrom(const TVariant& other) {
     vt_ = other.vt_;
     i_ = other.i_;
+    high_ = other.high_;
     if (vt_ == VT_BSTR) text_.assign(other.text_);
     if (object_ != other.object_) object_ = other.object_;
     if (array_ != other.array_) array_ = other.array_;
@@ -193,6 +196,11 @@ const TVariantArray& TVariant::AsArray() const {
     return *array_;
 }
 
+TDecimal128 TVariant::AsDecimal128() const {
+    if (vt_ != VT_DECIMAL128) WrongKind("decimal", vt_);
+    return TDecimal128{static_cast<std::uint64_t>(i_), high_};
+}
+
 void TVariant::SetEmpty() {
     vt_ = VT_EMPTY;
     object_.reset();
@@ -231,6 +239,13 @@ void TVariant::SetDate(double days) {
     SetEmpty();
     vt_ = VT_DATE;
     d_ = days;
+}
+
+void TVariant::SetDecimal128(const TDecimal128& value) {
+    SetEmpty();
+    vt_ = VT_DECIMAL128;
+    i_ = static_cast<std::int64_t>(value.Low);
+    high_ = value.High;
 }
 
 void TVariant::SetString(std::string_view text) {

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "mongo/decimal128.h"
+
 namespace quarlen {
 
 using VARTYPE = std::uint16_t;
@@ -36,6 +38,9 @@ constexpr VARTYPE VT_UI2 = 0x0012;
 constexpr VARTYPE VT_UI4 = 0x0013;
 constexpr VARTYPE VT_I8 = 0x0014;
 constexpr VARTYPE VT_UI8 = 0x0015;
+// BSON's 128-bit decimal. The OLE kinds have no counterpart (VT_DECIMAL holds
+// 96 bits), so it has a code of its own, outside the OLE ones.
+constexpr VARTYPE VT_DECIMAL128 = 0x0080;
 constexpr VARTYPE VT_ARRAY = 0x2000;
 constexpr VARTYPE VT_BYREF = 0x4000;
 constexpr VARTYPE VT_TYPEMASK = 0x0FFF;
@@ -71,6 +76,7 @@ public:
     template <class T, class = std::enable_if_t<std::is_base_of_v<IObject, T>>>
     TVariant(const std::shared_ptr<T>& object) : TVariant(std::static_pointer_cast<IObject>(object)) {}
     TVariant(TVariantArray array);  // VT_ARRAY combined with the array's element kind
+    TVariant(const TDecimal128& value);  // VT_DECIMAL128
 
     TVariant(const TVariant& other);
     TVariant(TVariant&& other) noexcept;
@@ -109,6 +115,7 @@ public:
     const IObjectPtr& AsObject() const;        // may be null
     IBSONDocumentPtr AsDocument() const;       // null when no document is held
     const TVariantArray& AsArray() const;
+    TDecimal128 AsDecimal128() const;
 
     // In-place setters that keep the text buffer, so that reloading a
     // document fills its values without allocating.
@@ -117,6 +124,7 @@ public:
     void SetInteger(VARTYPE kind, std::int64_t value);
     void SetDouble(double value);
     void SetDate(double days);
+    void SetDecimal128(const TDecimal128& value);
     void SetString(std::string_view text);
     void SetObject(const IObjectPtr& object);
     void SetArray(TVariantArray array);
@@ -130,6 +138,7 @@ private:
         std::int64_t i_ = 0;  // integers, VT_BOOL, VT_UI8 bits, VT_CY in 1/10000 units
         double d_;            // VT_R4, VT_R8, VT_DATE
     };
+    std::uint64_t high_ = 0;  // the upper half of VT_DECIMAL128 (i_ holds the lower)
     std::string text_;
     IObjectPtr object_;
     std::shared_ptr<const TVariantArray> array_;

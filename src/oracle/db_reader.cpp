@@ -9,6 +9,7 @@
 #include "dbaccess/db_error.h"
 #include "dbaccess/db_query.h"
 #include "dbaccess/db_script.h"
+#include "dbaccess/oci_api.h"
 #include "oracle/db_helper.h"
 #include "oracle/db_object_factory.h"
 #include "platform/folders.h"
@@ -96,6 +97,60 @@ std::string CanonicalDateTimeText(const std::string& text, bool withOffset) {
     if (withOffset) result += " 00:00";
     return result;
 }
+
+// Column types
+
+namespace {
+
+// Oracle's name of a described type; NUMBER with its precision and scale.
+std::string OracleTypeName(const TDBField& field) {
+    using namespace oci;
+    switch (field.OracleType) {
+        case SQLT_NUM:
+            if (field.Precision == 0) return "NUMBER";
+            if (field.Scale == -127) return "FLOAT(" + std::to_string(field.Precision) + ")";
+            return "NUMBER(" + std::to_string(field.Precision) + "," + std::to_string(field.Scale) + ")";
+        case SQLT_CHR: return "VARCHAR2";
+        case SQLT_AFC: return "CHAR";
+        case SQLT_LNG: return "LONG";
+        case SQLT_DAT: return "DATE";
+        case SQLT_BIN: return "RAW";
+        case SQLT_LBI: return "LONG RAW";
+        case SQLT_IBFLOAT: return "BINARY_FLOAT";
+        case SQLT_IBDOUBLE: return "BINARY_DOUBLE";
+        case SQLT_CLOB: return "CLOB";
+        case SQLT_BLOB: return "BLOB";
+        case SQLT_TIMESTAMP: return "TIMESTAMP";
+        case SQLT_TIMESTAMP_TZ: return "TIMESTAMP WITH TIME ZONE";
+        case SQLT_TIMESTAMP_LTZ: return "TIMESTAMP WITH LOCAL TIME ZONE";
+        case SQLT_INTERVAL_YM:
+        case SQLT_INTERVAL_DS: return "INTERVAL";
+        default: return "ROWID";
+    }
+}
+
+TSourceFieldKind SourceFieldKindOf(const TDBField& field) {
+    switch (field.DataType) {
+        case TDBFieldType::Integer:
+        case TDBFieldType::LargeInt: return TSourceFieldKind::Integer;
+        case TDBFieldType::Float:
+            // A NUMBER without precision describes with precision 0 (and a
+            // scale of -127, or 0 for some expressions).
+            if (field.OracleType != oci::SQLT_NUM) return TSourceFieldKind::Float;
+            if (field.Precision == 0) return TSourceFieldKind::Number;
+            return field.Scale == 0 ? TSourceFieldKind::Integer : TSourceFieldKind::Float;
+        case TDBFieldType::DateTime:
+        case TDBFieldType::TimeStamp:
+        case TDBFieldType::TimeStampTZ: return TSourceFieldKind::DateTime;
+        case TDBFieldType::Bytes:
+        case TDBFieldType::Blob: return TSourceFieldKind::Binary;
+        default: return TSourceFieldKind::Text;
+    }
+}
+
+}  // namespace
+
+TSourceFieldType SourceFieldTypeOf(const TDBField& field) { return {SourceFieldKindOf(field), OracleTypeName(field)}; }
 
 // TUniDBReader
 
@@ -222,6 +277,11 @@ std::string TUniDBReader::GetValue(int i) {
         case TDBFieldType::TimeStampTZ: return CanonicalDateTimeText(text, true);
         default: return text;
     }
+}
+
+TSourceFieldType TUniDBReader::GetFieldType(int i) {
+    if (!query_ || i < 0 || i >= query_->FieldCount()) return {};
+    return SourceFieldTypeOf(query_->Field(i));
 }
 
 std::int64_t TUniDBReader::GetRecordCount() {

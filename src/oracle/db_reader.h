@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/data_reader.h"
+#include "dbaccess/db_field.h"
 
 namespace quarlen {
 
@@ -86,6 +87,7 @@ public:
     void Next() override;
     std::string GetFieldName(int i) override;
     std::string GetValue(int i) override;
+    TSourceFieldType GetFieldType(int i) override;
     // Before the reader is opened the rows of Sql are counted on demand, so
     // that a row window can be checked against the total while a run is
     // prepared. A text of several statements is not counted before it runs
@@ -122,5 +124,11 @@ private:
 // a TIMESTAMP "yyyy-mm-dd hh:nn:ss.<fraction>", a time-zone-aware one the
 // same with " hh:mm" of its offset. Other texts come back unchanged.
 std::string CanonicalDateTimeText(const std::string& text, bool withOffset);
+
+// What a result column's Oracle type says about its values: NUMBER with
+// scale 0 holds whole numbers, NUMBER without precision whole numbers or
+// fractions, other numbers fractions; RAW, BLOB and LONG RAW bytes; the
+// character types, ROWID and intervals text.
+TSourceFieldType SourceFieldTypeOf(const TDBField& field);
 
 }  // namespace quarlen

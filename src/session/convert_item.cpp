@@ -90,6 +90,10 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 void TConvertItem::DoAfterDataReaderOpen() {
     badFileCreator_->Init(dataReader_);
     CheckColumnCount();
+    Step("FDataWriter.SetSourceFieldTypes");
+    std::vector<TSourceFieldType> types;
+    for (int i = 0; i < dataReader_->GetFieldCount(); ++i) types.push_back(dataReader_->GetFieldType(i));
+    dataWriter_->SetSourceFieldTypes(types);
 }
 
 void TConvertItem::CheckColumnCount() {

@@ -138,12 +138,15 @@ TEST_F(CollectionOptions, ContainerKnowsTheCollectionsOfTheDatabase) {
     database_->Insert("Emp", "{\"a\": 1}");
     auto container = NewContainer();
     EXPECT_EQ(container->ExistingCollections, std::vector<std::string>{"Emp"});
-    EXPECT_FALSE(container->IsNewItem("EMP"));
+    EXPECT_FALSE(container->IsNewItem("Emp"));
+    // Collection names are case-sensitive: "EMP" is another collection than "Emp".
+    EXPECT_TRUE(container->IsNewItem("EMP"));
     EXPECT_TRUE(container->IsNewItem("DEPT"));
     database_->Insert("DEPT", "{\"a\": 1}");
     EXPECT_TRUE(container->IsNewItem("DEPT"));
     container->Refresh();
-    EXPECT_FALSE(container->IsNewItem("dept"));
+    EXPECT_FALSE(container->IsNewItem("DEPT"));
+    EXPECT_TRUE(container->IsNewItem("dept"));
     EXPECT_EQ(container->GetContainerName(), database_->Connection.Database);
 }
 

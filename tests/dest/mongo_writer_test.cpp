@@ -16,6 +16,7 @@
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
 #include "platform/date_time.h"
+#include "support/log_catcher.h"
 
 namespace quarlen {
 namespace {
@@ -37,6 +38,7 @@ std::string Describe(const TVariant& value) {
         case VT_BOOL: return value.AsBool() ? "bool:true" : "bool:false";
         case VT_BSTR: return "string:" + value.AsString();
         case VT_DATE: return "date:" + DateText(value.AsDouble());
+        case VT_DECIMAL128: return "decimal:" + Decimal128Text(value.AsDecimal128());
         case VT_R8: {
             char text[32];
             auto end = std::to_chars(text, text + sizeof text, value.AsDouble()).ptr;
@@ -46,6 +48,11 @@ std::string Describe(const TVariant& value) {
     }
     if (IBSONDocumentPtr document = value.IsObject() ? value.AsDocument() : nullptr)
         return "document:" + BsonToJson(*document);
+    if (value.IsArray() && value.AsArray().IsBytes()) {
+        std::string hex;
+        for (unsigned char c : value.AsArray().ByteData()) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        return "binary:" + hex;
+    }
     if (value.IsArray()) {
         IBSONDocumentPtr holder = NewBSONDocument();
         holder->SetItem("a", value);
@@ -85,16 +92,26 @@ TEST_P(WriterValues, FieldHoldsEachValueAsExpected) {
 const ValueCase kValueCases[] = {
     // The first plain value decides the kind; a later value that does not
     // convert to it is stored as what it is, never dropped.
-    {"IntegerFieldKeepsLaterNonIntegers", {"12", "12.5", "abc", "-7", "+3", "true"},
-     {"int64:12", "double:12.5", "string:abc", "int64:-7", "int64:3", "bool:true"}},
-    {"FloatFieldStoresIntegersAsDoubles", {"1.5", "2", "1e3", "x", "-.25"},
-     {"double:1.5", "double:2", "double:1000", "string:x", "double:-0.25"}},
+    {"IntegerFieldKeepsLaterNonIntegers", {"12", "12.5", "abc", "-7", "true"},
+     {"int64:12", "double:12.5", "string:abc", "int64:-7", "bool:true"}},
+    {"FloatFieldStoresIntegersAsDoubles", {"1.5", "2", "x", "0.30000000000000004"},
+     {"double:1.5", "double:2", "string:x", "double:0.30000000000000004"}},
+    // A text is a number only when the number written back is the text
+    // itself: codes with leading zeros, signs, exponents and trailing zeros
+    // stay text, in a number field as in a new one.
+    {"NumberFieldKeepsCodesAsText", {"12", "00123", "+48123456789", "1E5", "12.10", " 7", "-.25", "1e3"},
+     {"int64:12", "string:00123", "string:+48123456789", "string:1E5", "string:12.10", "string: 7",
+      "string:-.25", "string:1e3"}},
+    {"CodeWithLeadingZeroMakesATextField", {"00123", "01234", "12"}, {"string:00123", "string:01234", "string:12"}},
+    {"TrailingZeroMakesATextField", {"12.10", "12.5"}, {"string:12.10", "string:12.5"}},
     {"BooleanFieldReadsAnyLetterCase", {"true", "FALSE", "yes", "1"},
      {"bool:true", "bool:false", "string:yes", "int64:1"}},
     {"TextFieldKeepsNumbersAsText", {"abc", "12", "true"}, {"string:abc", "string:12", "string:true"}},
     {"FloatFieldKeepsEveryDigitOf64BitIntegers", {"1.5", "9007199254740993", "9007199254740992"},
      {"double:1.5", "int64:9007199254740993", "double:9007199254740992"}},
-    {"IntegerBeyond64BitsIsADouble", {"9223372036854775808"}, {"double:9223372036854775808"}},
+    // Past 64 bits a text is a double only where the double gives it back.
+    {"IntegerBeyond64BitsIsADoubleOnlyWhenExact", {"9223372036854775808", "123456789012345678901234567890"},
+     {"double:9223372036854775808", "string:123456789012345678901234567890"}},
     {"HexadecimalAndInfinityAreText", {"0x1F", "inf", "nan"}, {"string:0x1F", "string:inf", "string:nan"}},
     // Dates: a "-"-separated date-time with a capital T in its format name.
     {"DateWithTheTSeparator", {"2021-04-23T10:20:30", "2021-04-24T08:00:00"},
@@ -126,6 +143,89 @@ const ValueCase kValueCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WriterValues, testing::ValuesIn(kValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the source gives column types, the column's type decides: numbers
+// as the number column holds them (a decimal where a 64-bit integer or a
+// double would lose digits), bytes as binary data, dates as dates; a
+// character column is text unless nothing is lost.
+struct TypedCase {
+    const char* name;
+    TSourceFieldKind kind;
+    std::vector<std::string> texts;
+    std::vector<std::string> stored;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedWriterValues : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedWriterValues, ColumnTypeDecidesTheKind) {
+    TMongoWriter writer;
+    writer.SetFieldNames({"f"});
+    writer.SetSourceFieldTypes({{GetParam().kind, "TYPE"}});
+    std::vector<std::string> stored;
+    for (const std::string& text : GetParam().texts) {
+        writer.BeginRecord();
+        writer.SetValue(0, text);
+        stored.push_back(Describe(writer.CurrentDocument()->GetItem("f")));
+    }
+    EXPECT_EQ(stored, GetParam().stored);
+}
+
+const TypedCase kTypedCases[] = {
+    {"WholeNumbers", TSourceFieldKind::Integer, {"800", "-5", "9223372036854775808", "123456789012345678901234567890"},
+     {"int64:800", "int64:-5", "decimal:9223372036854775808", "decimal:123456789012345678901234567890"}},
+    {"NumbersWithoutPrecision", TSourceFieldKind::Number,
+     {"7", "1250.5", "-.25", "100000000000000000000", "12345678901234567890.1234567891", "1.5E+40"},
+     {"int64:7", "double:1250.5", "double:-0.25", "decimal:100000000000000000000",
+      "decimal:12345678901234567890.1234567891", "double:1.5e+40"}},
+    {"Fractions", TSourceFieldKind::Float, {"800", "1600.5", "0.30000000000000004", "1234567890123456.78", "Inf"},
+     {"double:800", "double:1600.5", "double:0.30000000000000004", "decimal:1234567890123456.78",
+      "decimal:Infinity"}},
+    // More digits than a decimal holds: kept as text rather than rounded.
+    {"NumberPastDecimalDigits", TSourceFieldKind::Number, {"1234567890123456789012345678.9012345678"},
+     {"string:1234567890123456789012345678.9012345678"}},
+    {"BytesThatLookLikeNumbers", TSourceFieldKind::Binary, {"0001", "FF", "313233", "", "0A0"},
+     {"binary:0001", "binary:ff", "binary:313233", "null", "string:0A0"}},
+    {"Dates", TSourceFieldKind::DateTime, {"1980-12-17T00:00:00", "2021-04-23T10:20:30", "soon"},
+     {"date:1980-12-17 00:00:00.000", "date:2021-04-23 10:20:30.000", "string:soon"}},
+    {"TimestampsInUtc", TSourceFieldKind::DateTime, {"2021-04-23T08:20:30.123Z"}, {"date:2021-04-23 08:20:30.123"}},
+    {"CharacterCodesStayText", TSourceFieldKind::Text, {"00123", "12", "+48123456789", "1E5", "12.10", " 7"},
+     {"string:00123", "string:12", "string:+48123456789", "string:1E5", "string:12.10", "string: 7"}},
+    {"CharacterNumbersWhenNothingIsLost", TSourceFieldKind::Text, {"12", "00123", "1.5", "TRUE", "true"},
+     {"int64:12", "string:00123", "double:1.5", "string:TRUE", "bool:true"}},
+    {"CharacterBooleansKeepTheirCase", TSourceFieldKind::Text, {"TRUE", "true"}, {"string:TRUE", "string:true"}},
+    {"CharacterFormsKeepTheirMeaning", TSourceFieldKind::Text,
+     {"2021-04-23T10:20:30", "{a: 1}", "[1]", "NumberLong(5)", "ISODate(\"2021-04-23\")"},
+     {"date:2021-04-23 10:20:30.000", "document:{\"a\":1}", "array:{\"a\":[1]}", "int64:5",
+      "date:2021-04-23 00:00:00.000"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TypedWriterValues, testing::ValuesIn(kTypedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The run log says once per field which kind was chosen and why.
+TEST(MongoWriter, LogSaysOncePerFieldWhichKindAndWhy) {
+    test::LogCatcher catcher(TLogLevel::Debug);
+    TMongoWriter writer;
+    writer.SetFieldNames({"SAL", "ZIP", "FLAGS", "X"});
+    writer.SetSourceFieldTypes({{TSourceFieldKind::Float, "NUMBER(8,2)"},
+                                {TSourceFieldKind::Text, "VARCHAR2"},
+                                {TSourceFieldKind::Binary, "RAW"}});
+    for (int row = 0; row < 3; ++row) {
+        writer.BeginRecord();
+        for (int i = 0; i < 4; ++i) writer.SetValue(i, row == 0 ? "00123" : "12");
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : catcher.Lines())
+        if (line.find("TMongoWriter field") != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[debug]\tTMongoWriter field SAL: double, or decimal128 where a double would lose digits "
+                         "(column type NUMBER(8,2))",
+                         "[debug]\tTMongoWriter field FLAGS: binary data (column type RAW)",
+                         "[debug]\tTMongoWriter field ZIP: string (column type VARCHAR2, decided by its first value)",
+                         "[debug]\tTMongoWriter field X: string (no column type, decided by its first value)"}));
+}
 
 TEST(MongoWriter, PrefixedValuesDoNotDecideTheFieldsKind) {
     TMongoWriter writer;

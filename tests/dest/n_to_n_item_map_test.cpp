@@ -105,15 +105,41 @@ TEST_F(NToNItemMap, ExistingCollectionTakesTheStoredMap) {
     EXPECT_EQ(Dest().CollectionFields, (std::vector<std::string>{"_id", "who"}));
 }
 
-// "To Be Created" names the table's collection; once that exists (in any
-// letter case) the stored map applies.
+// "To Be Created" names the table's collection; once that exists the stored
+// map applies.
 TEST_F(NToNItemMap, ToBeCreatedCollectionThatNowExistsTakesTheStoredMap) {
-    database_->Insert("emp", "{\"a\": 1}");
+    database_->Insert("EMP", "{\"a\": 1}");
     map_.Items = {{true, "EMP", kToBeCreated}};
     DestColumns().FieldsMaps.Add("EMP", "-1;ID;key;;0|0;NAME;;;0|0;NOTE;;;0");
     map_.SelectItem(0);
     EXPECT_FALSE(DestColumns().NewCollection);
     EXPECT_EQ(Dest().FieldNames, std::vector<std::string>{"key"});
+}
+
+// A saved session run again: its first run created the collection of the
+// item "To Be Created" and stored no map in the file, so the item is written
+// with every column again, into that collection, rather than with none.
+TEST_F(NToNItemMap, ToBeCreatedCollectionMadeByAnEarlierRunTakesEveryColumnAgain) {
+    database_->Insert("EMP", "{\"a\": 1}");
+    map_.Items = {{true, "EMP", kToBeCreated}};
+    map_.SelectItem(0);
+    EXPECT_FALSE(DestColumns().NewCollection);
+    EXPECT_EQ(Dest().Collection, "EMP");
+    EXPECT_EQ(Dest().LoadType, "Replace");
+    EXPECT_EQ(Dest().FieldNames, (std::vector<std::string>{"ID", "NAME", "NOTE"}));
+    EXPECT_EQ(Source().SelectedColumnNames, (std::vector<std::string>{"ID", "NAME", "NOTE"}));
+}
+
+// Collection names are case-sensitive: an existing "emp" is another
+// collection, so "EMP" is still to be created, with every column.
+TEST_F(NToNItemMap, CollectionInAnotherLetterCaseIsAnotherCollection) {
+    database_->Insert("emp", "{\"a\": 1}");
+    map_.Items = {{true, "EMP", kToBeCreated}};
+    DestColumns().FieldsMaps.Add("EMP", "-1;ID;key;;0|0;NAME;;;0|0;NOTE;;;0");
+    map_.SelectItem(0);
+    EXPECT_TRUE(DestColumns().NewCollection);
+    EXPECT_EQ(Dest().Collection, "EMP");
+    EXPECT_EQ(Dest().FieldNames, (std::vector<std::string>{"ID", "NAME", "NOTE"}));
 }
 
 TEST_F(NToNItemMap, ExistingCollectionWithoutAStoredMapSelectsNothing) {

@@ -5,6 +5,7 @@
 // the collections are read back with pymongo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -38,7 +39,7 @@ CREATE TABLE EMP (
 INSERT INTO EMP VALUES (1, 'SMITH', 800, '1980-12-17 00:00:00', '2021-04-23 10:20:30.123', 'AB',
   '{"a": 1, "tags": ["x", "y"]}', 9007199254740993, 'Grüße', 0.5, X'0A0B', 'true');
 INSERT INTO EMP VALUES (2, 'ALLEN', 1600.5, '1981-02-20 00:00:00', '2021-04-24 08:00:00.000', 'CD',
-  '[1, 2.5, "three"]', CAST('123456789012345678901234567890' AS BLOB), 'x', -0.25, X'FF00',
+  '[1, 2.5, "three"]', CAST('-9223372036854775808' AS BLOB), 'x', -0.25, X'FF00',
   'false');
 INSERT INTO EMP VALUES (3, 'WARD', NULL, '1981-02-22 00:00:00', NULL, NULL, NULL, 7, NULL, 1,
   NULL, 'true');
@@ -60,6 +61,31 @@ INSERT INTO DEPT2 VALUES (60, 'LEGAL', 'DENVER');
 
 const char* const kEmpFields = "ID|NAME|SAL|HIRED|STAMP|CODE|DOC|BIG|NNAME|RATE|FLAGS|ACTIVE";
 
+// A column of every Oracle type whose values a careless guess would corrupt:
+// character codes with leading zeros, signs, exponents and trailing zeros;
+// numbers past 64 bits and with 30 significant digits (kept as blobs of their
+// digits, as the test OCI library wants them); bytes that look like numbers;
+// nulls. (LONG is left out: Oracle allows one LONG or LONG RAW per table.)
+const char* const kTypesSql = R"sql(
+CREATE TABLE TYPES (
+  ID NUMBER(6), ZIP VARCHAR2(10), PHONE VARCHAR2(20), CODE VARCHAR2(10), FIXED CHAR(5),
+  NCODE NVARCHAR2(10), NFIXED NCHAR(4), NOTE CLOB, NNOTE NCLOB, WIDE NUMBER(38), AMOUNT NUMBER(38,10),
+  PLAIN NUMBER, RATE FLOAT, BF BINARY_FLOAT, BD BINARY_DOUBLE, HIRED DATE, STAMP "TIMESTAMP(3)",
+  STAMPTZ "TIMESTAMP(3) WITH TIME ZONE", FLAGS RAW(4), PICTURE BLOB, OLD "LONG RAW");
+INSERT INTO TYPES VALUES (1, '00123', '+48123456789', '1E5', 'AB', 'Grüße', 'x', '12', '{"a": 1}',
+  CAST('123456789012345678901234567890' AS BLOB), CAST('12345678901234567890.1234567891' AS BLOB),
+  800, 0.5, 1.5, 0.1, '1980-12-17 00:00:00', '2021-04-23 10:20:30.123',
+  '2021-04-23 10:20:30.123 +02:00', X'00FF', X'0001', X'3132');
+INSERT INTO TYPES VALUES (2, '01234', '0048 12', '12.10', '7', ' 7', NULL, 'true', NULL, 42, 1250.5,
+  CAST('123456789012345678901234567890' AS BLOB), -0.25, NULL, -2, '1981-02-20 00:00:00',
+  '2021-04-24 08:00:00.000', NULL, X'31', X'FF', NULL);
+INSERT INTO TYPES (ID) VALUES (3);
+)sql";
+
+const char* const kTypesFields =
+    "ID|ZIP|PHONE|CODE|FIXED|NCODE|NFIXED|NOTE|NNOTE|WIDE|AMOUNT|PLAIN|RATE|BF|BD|HIRED|STAMP|STAMPTZ|FLAGS|"
+    "PICTURE|OLD";
+
 // One MongoDB peer, with the account that the program logs on with.
 struct PeerKind {
     const char* name;
@@ -67,20 +93,21 @@ struct PeerKind {
     const char* user;
     const char* password;
     const char* mechanism;  // for pymongo
+    bool storesDecimal128;  // FerretDB 1.24 refuses documents holding one
 };
 
 void PrintTo(const PeerKind& kind, std::ostream* out) { *out << kind.name; }
 
 const PeerKind kPeers[] = {
-    {"JavaServer1_41", [] { return MongoPeer::JavaServer("1.41.0"); }, "", "", ""},
-    {"JavaServer1_47", [] { return MongoPeer::JavaServer("1.47.0"); }, "", "", ""},
+    {"JavaServer1_41", [] { return MongoPeer::JavaServer("1.41.0"); }, "", "", "", true},
+    {"JavaServer1_47", [] { return MongoPeer::JavaServer("1.47.0"); }, "", "", "", true},
     {"FerretDbScram", [] { return MongoPeer::FerretDb("loader", "s3cret", "sales"); }, "loader",
-     "s3cret", "SCRAM-SHA-1"},
+     "s3cret", "SCRAM-SHA-1", false},
     {"PythonServerCr",
      [] {
          return MongoPeer::PythonServer({"--user", "sales:loader:s3cret", "--require-auth"});
      },
-     "loader", "s3cret", "MONGODB-CR"},
+     "loader", "s3cret", "MONGODB-CR", true},
 };
 
 bool Holds(const Lines& lines, const std::string& line) {
@@ -234,36 +261,99 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
                      "Total Convert Records: 5",
                      "End Convert"}));
     // Integers are 64-bit (2^53 + 1 kept exactly; a number past 64 bits is a
-    // double), decimals doubles, DATE and TIMESTAMP dates, JSON
-    // texts documents and arrays, "true"/"false" booleans; CHAR keeps its
-    // padding, RAW is hexadecimal text, NULLs are left out, key order is the
-    // column order.
+    // decimal with every digit), NUMBER(8,2) and FLOAT doubles, DATE and
+    // TIMESTAMP dates, JSON texts documents and arrays, "true"/"false"
+    // booleans; CHAR keeps its padding, RAW is binary data, NULLs are left
+    // out, key order is the column order.
     EXPECT_EQ(Documents(Collection("emp")),
               (Lines{
-                  "ID=int64:1 | NAME=string:SMITH | SAL=int64:800 | "
+                  "ID=int64:1 | NAME=string:SMITH | SAL=double:800.0 | "
                   "HIRED=date:1980-12-17 00:00:00.000 | STAMP=date:2021-04-23 10:20:30.123 | "
                   "CODE=string:AB   | DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | "
                   "BIG=int64:9007199254740993 | NNAME=string:Grüße | RATE=double:0.5 | "
-                  "FLAGS=string:0A0B | ACTIVE=bool:true",
+                  "FLAGS=binary:0a0b | ACTIVE=bool:true",
                   "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | "
                   "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | "
                   "CODE=string:CD   | DOC=array:[int32:1, double:2.5, string:three] | "
-                  "BIG=double:1.2345678901234568e+29 | NNAME=string:x | RATE=double:-0.25 | "
-                  "FLAGS=string:FF00 | ACTIVE=bool:false",
+                  "BIG=int64:-9223372036854775808 | NNAME=string:x | RATE=double:-0.25 | "
+                  "FLAGS=binary:ff00 | ACTIVE=bool:false",
                   "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | "
                   "BIG=int64:7 | RATE=double:1.0 | ACTIVE=bool:true",
-                  "ID=int64:5 | NAME=string:MARTIN | SAL=int64:1250 | "
+                  "ID=int64:5 | NAME=string:MARTIN | SAL=double:1250.0 | "
                   "HIRED=date:1981-09-28 00:00:00.000 | STAMP=date:2021-04-26 07:08:09.000 | "
                   "CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
-                  "NNAME=string:z | RATE=double:3.0 | FLAGS=string:02 | ACTIVE=bool:true",
-                  "ID=int64:6 | NAME=string:BLAKE | SAL=int64:2850 | "
+                  "NNAME=string:z | RATE=double:3.0 | FLAGS=binary:02 | ACTIVE=bool:true",
+                  "ID=int64:6 | NAME=string:BLAKE | SAL=double:2850.0 | "
                   "HIRED=date:1981-05-01 00:00:00.000 | STAMP=date:2021-04-27 11:12:13.000 | "
                   "CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | NNAME=string:w | "
-                  "RATE=double:4.0 | FLAGS=string:03 | ACTIVE=bool:false"}));
+                  "RATE=double:4.0 | FLAGS=binary:03 | ACTIVE=bool:false"}));
     EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
               "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\","
               "\"2021-04-25T01:02:03.500\",\"EF  \","
               "\"{\"\"broken\"\": }\",\"8\",\"y\",\"2\",\"01\",\"false\"\r\n");
+}
+
+// Every field has the type its column gives it and its exact value, through
+// a table session and through a query session alike.
+TEST_P(CommandLineRunTest, DocumentsHoldTheValuesAsOracleTypedThem) {
+    if (!GetParam().storesDecimal128) GTEST_SKIP() << GetParam().name << " does not store Decimal128 values";
+    oracle_.RunSql("SCOTT", kTypesSql);
+    const Lines expected = {
+        "ID=int64:1 | ZIP=string:00123 | PHONE=string:+48123456789 | CODE=string:1E5 | FIXED=string:AB    | "
+        "NCODE=string:Grüße | NFIXED=string:x    | NOTE=int64:12 | NNOTE=doc:{a=int32:1} | "
+        "WIDE=decimal:123456789012345678901234567890 | AMOUNT=decimal:12345678901234567890.1234567891 | "
+        "PLAIN=int64:800 | RATE=double:0.5 | BF=double:1.5 | BD=double:0.1 | HIRED=date:1980-12-17 00:00:00.000 | "
+        "STAMP=date:2021-04-23 10:20:30.123 | STAMPTZ=date:2021-04-23 08:20:30.123 | FLAGS=binary:00ff | "
+        "PICTURE=binary:0001 | OLD=binary:3132",
+        "ID=int64:2 | ZIP=string:01234 | PHONE=string:0048 12 | CODE=string:12.10 | FIXED=string:7     | "
+        "NCODE=string: 7 | NOTE=bool:true | WIDE=int64:42 | AMOUNT=double:1250.5 | "
+        "PLAIN=decimal:123456789012345678901234567890 | RATE=double:-0.25 | BD=double:-2.0 | "
+        "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | FLAGS=binary:31 | "
+        "PICTURE=binary:ff",
+        "ID=int64:3"};
+    std::string table = SessionFile("types.uld", "TableToMongoCollection",
+                                    {{"SourceTable", "TYPES"},
+                                     {"Collection", Collection("table")},
+                                     {"LoadType", "Replace"},
+                                     {"DestFields", kTypesFields}});
+    RunResult run = Run(table);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    EXPECT_EQ(Documents(Collection("table")), expected);
+    std::string query = SessionFile("types.ulq", "QueryToMongoCollection",
+                                    {{"Sql", "select * from SCOTT.TYPES order by ID"},
+                                     {"Collection", Collection("query")},
+                                     {"LoadType", "Replace"},
+                                     {"DestFields", kTypesFields}});
+    run = Run(query);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    EXPECT_EQ(Documents(Collection("query")), expected);
+}
+
+// A saved session whose items say "To Be Created" runs again and again, as
+// a scheduler runs it every night, with either load type.
+TEST_P(CommandLineRunTest, SavedSessionWithToBeCreatedItemsRunsAgainAndAgain) {
+    // The collections are named after the tables: names of this test alone.
+    std::string first = prefix_ + "_A", second = prefix_ + "_B";
+    for (std::string* name : {&first, &second})
+        std::transform(name->begin(), name->end(), name->begin(), [](unsigned char c) { return std::toupper(c); });
+    oracle_.RunSql("SCOTT", "CREATE TABLE \"" + first + "\" AS SELECT * FROM DEPT;" + "CREATE TABLE \"" + second +
+                                "\" AS SELECT * FROM DEPT2;");
+    for (const char* loadType : {"Replace", "Append"}) {
+        std::string session =
+            SessionFile("again.ula", "TableSetToMongoCollectionSet",
+                        {{"SelectedItems", first + "," + second},
+                         {"LoadType", loadType},
+                         {"CollectionMaps", "-1;" + first + ";To Be Created|-1;" + second + ";To Be Created"}});
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(std::string(loadType) + " run " + std::to_string(round));
+            RunResult run = Run(session);
+            EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+            std::size_t rows = std::string(loadType) == "Replace" ? 3 : 3 + 3 * static_cast<std::size_t>(round);
+            EXPECT_EQ(Documents(first).size(), rows);
+            EXPECT_EQ(Documents(second).size(), rows);
+        }
+    }
+    EXPECT_EQ(Documents(first).front(), "DEPTNO=int64:10 | DNAME=string:ACCOUNTING | LOC=string:NEW YORK");
 }
 
 TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewNames) {

@@ -6,13 +6,14 @@
 Prints, per collection, "== name count" and then one line per document in
 insertion order: the fields in stored order as name=type:value joined by
 " | ". Types are int32, int64, double, bool, date (UTC, milliseconds),
-string, doc and array (their JSON text with the inner types named the same
-way). A server-made ObjectId "_id" is left out.
+string, decimal (its text), binary (its bytes in hexadecimal), doc and
+array (their JSON text with the inner types named the same way). A server-made ObjectId "_id" is left out.
 """
 import datetime
 import sys
 
 import pymongo
+from bson.decimal128 import Decimal128
 from bson.int64 import Int64
 from bson.objectid import ObjectId
 from bson.son import SON
@@ -31,6 +32,10 @@ def text(value):
         return "date:" + value.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (value.microsecond // 1000)
     if isinstance(value, str):
         return "string:" + value
+    if isinstance(value, Decimal128):
+        return "decimal:" + str(value)
+    if isinstance(value, bytes):
+        return "binary:" + value.hex()
     if isinstance(value, dict):
         return "doc:{" + ", ".join("%s=%s" % (k, text(v)) for k, v in value.items()) + "}"
     if isinstance(value, list):

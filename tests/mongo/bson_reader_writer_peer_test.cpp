@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -70,6 +71,7 @@ void Describe(const std::string& path, const TVariant& value, std::string& out) 
         case VT_I8: out += Line(path, "int64", std::to_string(value.AsInt64())); return;
         case VT_R8: out += Line(path, "double", DoubleHex(value.AsDouble())); return;
         case VT_DATE: out += Line(path, "date", std::to_string(DateTimeToUnixMs(value.AsDouble()))); return;
+        case VT_DECIMAL128: out += Line(path, "decimal", Decimal128Text(value.AsDecimal128())); return;
         case VT_BSTR: DescribeText(path, value.AsString(), out); return;
         case VT_UNKNOWN: {
             IBSONDocumentPtr document = value.AsDocument();
@@ -130,6 +132,38 @@ struct WriterCase {
     std::string expected;
 };
 
+// Decimals read from texts as a numeric column gives them, and the text
+// pymongo prints for each.
+std::pair<IBSONDocumentPtr, std::string> DecimalCases() {
+    const std::pair<const char*, const char*> cases[] = {
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"12345678901234567890.1234567891", "12345678901234567890.1234567891"},
+        {"-.25", "-0.25"},
+        {"12.10", "12.10"},
+        {"1.5E+40", "1.5E+40"},
+        {"0.0000001", "1E-7"},
+        {"1000", "1000"},
+        {"1e3", "1E+3"},
+        {"-0", "-0"},
+        // 41 digits: the trailing zeros past 34 move into the exponent.
+        {"10000000000000000000000000000000000000000", "1.000000000000000000000000000000000E+40"},
+        {"9999999999999999999999999999999999E6111", "9.999999999999999999999999999999999E+6144"},
+        {"NaN", "NaN"},
+        {"-Infinity", "-Infinity"},
+    };
+    IBSONDocumentPtr document = NewBSONDocument();
+    std::string expected;
+    int index = 0;
+    for (const auto& [text, printed] : cases) {
+        std::string key = "d" + std::to_string(index++);
+        std::optional<TDecimal128> decimal = ParseDecimal128(text);
+        EXPECT_TRUE(decimal.has_value()) << text;
+        document->SetItem(key, TVariant(decimal.value_or(TDecimal128{})));
+        expected += Line(key, "decimal", printed);
+    }
+    return {document, expected};
+}
+
 std::vector<WriterCase> WriterCases() {
     const std::string regexPrefix(kBsonRegExPrefix);
     const std::string jsPrefix(kBsonJavaScriptPrefix);
@@ -178,6 +212,7 @@ std::vector<WriterCase> WriterCases() {
              Line("nested.0", "array", "1") + Line("nested.0.0", "int32", "3") + Line("nested.1", "array", "0") +
              Line("empty", "array", "0") + Line("binaries", "array", "1") + Line("binaries.0", "binary", Hex("ab")) +
              Line("lowBound", "array", "1") + Line("lowBound.0", "int64", "7")},
+        {"decimals", DecimalCases().first, DecimalCases().second},
         {"empty", NewBSONDocument(), ""},
     };
 }
@@ -223,7 +258,7 @@ TEST_F(BsonPeerTest, WhatPymongoWritesSavesBackByteForByte) {
     // The other cases hold what the value model folds on purpose: top-level
     // nulls are left out, timestamps come back as 64-bit integers, binary
     // subtypes 2, 3 and 6 as 0 and 4.
-    const std::set<std::string> unchanged = {"dates", "nested", "arrays", "repeat", "empty"};
+    const std::set<std::string> unchanged = {"dates", "nested", "arrays", "decimals", "repeat", "empty"};
     for (const auto& [name, expected] : blocks) {
         std::uint64_t start = input.Position();
         auto document = NewBSONDocument();

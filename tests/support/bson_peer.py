@@ -23,6 +23,7 @@ import sys
 import bson
 from bson.binary import Binary, UuidRepresentation
 from bson.code import Code
+from bson.decimal128 import Decimal128
 from bson.codec_options import CodecOptions
 from bson.int64 import Int64
 from bson.objectid import ObjectId
@@ -50,6 +51,8 @@ def describe_value(path, value, out):
         out.append((path, "int32", str(value)))
     elif isinstance(value, float):
         out.append((path, "double", struct.pack("<d", value).hex()))
+    elif isinstance(value, Decimal128):
+        out.append((path, "decimal", str(value)))
     elif isinstance(value, Code):
         out.append((path, "code", hexof(str(value).encode("utf-8"))))
     elif isinstance(value, str):
@@ -128,6 +131,14 @@ def table():
                         ("dates", [when, before_1970]), ("docs", [SON([("k", 1)]), SON([("k", 2)])]),
                         ("nulls", [None, None]), ("i64s", [Int64(1), Int64(2)]), ("nested", [[1], [2, 3]]),
                         ("oids", [oid, oid])])),
+        ("decimals", SON([("wide", Decimal128("123456789012345678901234567890")),
+                          ("scale", Decimal128("12345678901234567890.1234567891")),
+                          ("trailing", Decimal128("12.10")), ("small", Decimal128("-0.000001234")),
+                          ("tiny", Decimal128("1E-7")), ("huge", Decimal128("1.23E+40")),
+                          ("max", Decimal128("9999999999999999999999999999999999E+6111")),
+                          ("min", Decimal128("1E-6176")), ("negzero", Decimal128("-0")),
+                          ("nan", Decimal128("NaN")), ("inf", Decimal128("-Infinity")),
+                          ("list", [Decimal128("1.5"), Decimal128("2")])])),
         ("repeat", SON([("k", 1), ("m", 2)])),
         ("empty", SON()),
     ]
