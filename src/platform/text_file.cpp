@@ -20,9 +20,17 @@ void WriteFile(const std::filesystem::path& file, const std::string& text, std::
 
 }  // namespace
 
+std::string LogLineText(const std::string& text) {
+    std::string line = "[" + FormatLogTime(Now()) + "] ";
+    line.reserve(line.size() + text.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') line += text[i];
+    return line + "\n";
+}
+
 void AppendLogLine(const std::filesystem::path& file, const std::string& text) {
     if (file.empty()) return;
-    WriteFile(file, "[" + FormatLogTime(Now()) + "] " + text + "\r\n", std::ios::app);
+    WriteFile(file, LogLineText(text), std::ios::app);
 }
 
 void AppendLine(const std::filesystem::path& file, const std::string& text) {

@@ -7,9 +7,13 @@
 
 namespace quarlen {
 
-// Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\r\n" (local time), creating
-// the file when missing. An empty file name writes nothing. Throws when the
-// file cannot be written.
+// "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\n" (local time): one line of a log.
+// Log files are read with Linux tools, so every line end, also those inside
+// a message of several lines, is a line feed alone.
+std::string LogLineText(const std::string& text);
+
+// Appends LogLineText(text), creating the file when missing. An empty file
+// name writes nothing. Throws when the file cannot be written.
 void AppendLogLine(const std::filesystem::path& file, const std::string& text);
 
 // Appends text + "\r\n", creating the file when missing; nothing for an empty name.

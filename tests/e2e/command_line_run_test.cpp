@@ -225,8 +225,8 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
     EXPECT_EQ(WithoutElapsed(run.log),
               (Lines{"[info]\t" + session,
                      "Start Convert",
-                     "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\r\n"
-                     "JSON Unrecognized value type\r\n(#12)\"...roken\":  >>> } <<< \"",
+                     "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\n"
+                     "JSON Unrecognized value type\n(#12)\"...roken\":  >>> } <<< \"",
                      "On record index 7, Please see the Bad File: " + BadFile("emp") + ".",
                      "From Table: SCOTT.EMP",
                      "To Collection: " + Collection("emp"),
