@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/class_registry.h"
+#include "app/cmd_outputer.h"
 #include "convert/outputer.h"
 #include "convert/session_executor.h"
 #include "platform/ini_file.h"
@@ -62,7 +63,7 @@ std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::CreateExe
 
 std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::CreateCmdOutputer(const std::string&,
                                                                                   const std::string& logFile) {
-    return std::make_unique<TLogConvertOutputer>(logFile);
+    return std::make_unique<TCmdConvertOutputer>(logFile);
 }
 
 std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& itemType,

@@ -7,6 +7,9 @@
 
 namespace quarlen {
 
+// The text with every "\r\n" made "\n".
+std::string WithLineFeeds(const std::string& text);
+
 // "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\n" (local time): one line of a log.
 // Log files are read with Linux tools, so every line end, also those inside
 // a message of several lines, is a line feed alone.
@@ -27,5 +30,9 @@ std::string ReadTextFile(const std::filesystem::path& file);
 
 // Tries WriteTextFile(file, "") and returns the failure message, or "" on success.
 std::string CheckFileWritable(const std::filesystem::path& file);
+
+// Opens the file for appending (creating it when missing, keeping what it
+// holds) and returns the failure message, or "" on success.
+std::string CheckFileAppendable(const std::filesystem::path& file);
 
 }  // namespace quarlen

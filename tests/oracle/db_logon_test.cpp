@@ -105,7 +105,7 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     TParamList params = kScottParams;
     params[1] = "oracle_password=wrong";
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromParams(params); }),
-              "Can not via cmd login database . ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 
     TOracleDBLogonOption option;
@@ -114,7 +114,7 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     option.Database = "FAKEDB";
     fs::path file = WriteSection(option);
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database . ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via ini login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 }
 
