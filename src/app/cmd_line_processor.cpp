@@ -185,9 +185,7 @@ bool TCmdLineProcessor::ParseParams() {
     std::string problem = logFileName_.empty() ? "" : CheckFileAppendable(logFileName_);
     if (!problem.empty()) {
         // Reported once, on standard error only: the run log is what failed.
-        logFileName_.clear();
-        AttachAppenders();
-        LogError(problem);
+        TConsole::WriteLine("quarlen: " + problem);
         return false;
     }
     AttachAppenders();
