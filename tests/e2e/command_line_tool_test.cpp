@@ -59,8 +59,9 @@ protected:
         for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
         fs::remove(LogFile());
         Outcome outcome;
-        outcome.exitCode = test::RunCommand(command + " >" + ShellQuoted((dir_ / "out").string()) +
-                                            " 2>" + ShellQuoted((dir_ / "err").string()));
+        // RunCommand adds its own 2>&1, outside the group.
+        outcome.exitCode = test::RunCommand("{ " + command + " >" + ShellQuoted((dir_ / "out").string()) +
+                                            " 2>" + ShellQuoted((dir_ / "err").string()) + "; }");
         outcome.out = test::ReadFileBytes(dir_ / "out");
         outcome.err = test::ReadFileBytes(dir_ / "err");
         if (fs::exists(LogFile())) outcome.log = test::ReadFileBytes(LogFile());
@@ -295,7 +296,7 @@ TEST_F(ToolRunTest, ProgressLineOnATerminalOnlyAndNeverInTheLog) {
 
     // Standard error into a file: no progress line.
     fs::path err = dir_ / "err";
-    ASSERT_EQ(test::RunCommand(Command(peer->Port()) + " 2>" + ShellQuoted(err.string())), 0);
+    ASSERT_EQ(test::RunCommand("{ " + Command(peer->Port()) + " 2>" + ShellQuoted(err.string()) + "; }"), 0);
     EXPECT_EQ(test::ReadFileBytes(err), "");
 }
 
