@@ -145,6 +145,7 @@ TCmdLineProcessor::TCmdLineProcessor(TParamList arguments, TSessionObjectFactory
 TCmdLineProcessor::~TCmdLineProcessor() {
     if (appender_) logger_.RemoveAppender(appender_.get());
     if (console_) logger_.RemoveAppender(console_.get());
+    if (errorsTold_) logger_.RemoveAppender(errorsTold_.get());
 }
 
 std::string TCmdLineProcessor::TrimmedValue(const std::string& name) const {
@@ -177,6 +178,17 @@ void TCmdLineProcessor::AttachAppenders() {
     appender_ = std::make_unique<TFileLogAppender>(logFileName_);
     appender_->SetInfoLevel();
     logger_.AddAppender(appender_.get());
+    errorsTold_ = std::make_unique<TMemoryLogAppender>();
+    errorsTold_->SetErrorLevel();
+    logger_.AddAppender(errorsTold_.get());
+}
+
+bool TCmdLineProcessor::AlreadyTold(const std::string& message) const {
+    if (!errorsTold_ || message.empty()) return false;
+    return std::any_of(errorsTold_->Lines().begin(), errorsTold_->Lines().end(), [&](const std::string& line) {
+        return line.size() > message.size() && line.compare(line.size() - message.size(), message.size(), message) == 0 &&
+               (line[line.size() - message.size() - 1] == '\n' || line[line.size() - message.size() - 1] == '\t');
+    });
 }
 
 bool TCmdLineProcessor::ParseParams() {
@@ -225,6 +237,9 @@ bool TCmdLineProcessor::Execute() {
 }
 
 void TCmdLineProcessor::LogError(const std::string& message) {
+    // The reader's "Run sql error: " line, for one, already holds the
+    // server's message that then ends the run.
+    if (AlreadyTold(message)) return;
     try {
         logger_.Error(message);
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@ namespace quarlen {
 class TLogger;
 class TFileLogAppender;
 class TConsoleLogAppender;
+class TMemoryLogAppender;
 class TSessionObjectFactory;
 class TConvertTypeOptions;
 class TDBObjectFactory;
@@ -74,11 +75,16 @@ private:
     bool AnswerInfoOption() const;
     bool ParseParams();
     void AttachAppenders();
+    // True when an error line of this run ends with the message.
+    bool AlreadyTold(const std::string& message) const;
 
     TParamList arguments_;
     TParamList parameters_;
     std::string logFileName_;
     std::unique_ptr<TConsoleLogAppender> console_;
+    // The error lines of this run, so that a failure already told by the
+    // line of the step that failed is not written a second time.
+    std::unique_ptr<TMemoryLogAppender> errorsTold_;
     std::unique_ptr<TFileLogAppender> appender_;
     TRunOutcome outcome_ = TRunOutcome::Done;
 };
