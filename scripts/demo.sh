@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A first run for a machine with no Oracle and no MongoDB:
-#   scripts/run.sh --demo      (or scripts/demo.sh)
+#   scripts/run.sh --demo [--keep]      (or scripts/demo.sh [--keep])
+# --keep leaves the demo's folder (session file, script, run log, stand-in
+# data) in place at the end; without it the folder is removed.
 #
 # It runs on STAND-INS, not on real servers:
 #   - "Oracle" is the project's test OCI library, which answers the Oracle
@@ -11,6 +13,14 @@
 # script a scheduler would start, runs that script, and prints the run log
 # and the documents that arrived.
 set -euo pipefail
+keep=0
+for arg in "$@"; do
+  case "$arg" in
+    --keep) keep=1 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) echo "demo.sh: unknown option '$arg' (known: --keep)" >&2; exit 2 ;;
+  esac
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARLEN_BUILD_DIR:-$root/build}
 peers=${QUARLEN_PEERS_DIR:-$HOME/.cache/quarlen-peers}
@@ -34,10 +44,16 @@ cleanup() {
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -rf "$demo"
+  if [ "$keep" = 1 ]; then
+    echo "The demo's files are kept in $demo"
+  else
+    rm -rf "$demo"
+    echo "The demo's files in $demo were removed (run with --keep to keep them)."
+  fi
   exit "$status"
 }
 trap cleanup EXIT
+echo "The demo's files go to $demo"
 
 say "Stand-in Oracle: schema SCOTT in $demo/oracle/SCOTT.db"
 mkdir -p "$demo/oracle"
@@ -109,15 +125,24 @@ echo "exit code: $status (0 = everything done, 1 = an item failed or ended partl
 say "Run log $demo/emp.log"
 cat "$demo/emp.log"
 
-say "Documents in demo.emp, read back with pymongo"
+say "Documents in demo.emp, read back with pymongo (dates in ISO 8601)"
 "$python" - "$port" <<'EOF'
+import datetime
+import json
 import sys
 import pymongo
-from bson import json_util
 from bson.son import SON
+
+
+def readable(value):
+    if isinstance(value, datetime.datetime):
+        return value.isoformat()
+    return str(value)
+
+
 client = pymongo.MongoClient("127.0.0.1", int(sys.argv[1]), document_class=SON)
 for document in client.demo.emp.find():
-    print(json_util.dumps(document))
+    print(json.dumps(document, default=readable, ensure_ascii=False))
 EOF
 
 cat <<EOF
@@ -129,11 +154,15 @@ the same scheduled run is the same line, with the logons in the session file:
   export QUARLEN_OCI_LIB=/opt/oracle/instantclient/libclntsh.so
   "$build/quarlen"  session="/path/emp.uld" logfile="/path/emp.log"
 
-or with the logons on the command line:
+or with the logons on the command line, the passwords from the environment
+(or from files: oracle_password_file=, mongo_password_file=, mode 0600):
 
+  export QUARLEN_ORACLE_PASSWORD=... QUARLEN_MONGO_PASSWORD=...
   "$build/quarlen" session="/path/emp.uld" logfile="/path/emp.log" \\
-      oracle_username=scott oracle_password=... oracle_database=dbhost:1521:ORCL \\
+      oracle_username=scott oracle_database=dbhost:1521:ORCL \\
       mongo_host=mongo.example.com mongo_port=27017 mongo_database=sales \\
-      mongo_username=loader mongo_password=...
+      mongo_username=loader
+
+"$build/quarlen" --help lists every parameter.
 EOF
 exit "$status"

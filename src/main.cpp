@@ -3,17 +3,22 @@
 
 #include "app/application.h"
 #include "base/log.h"
+#include "app/cmd_line_params.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The copy is all the program reads: ps must not show a password.
+    WipePasswordArguments(argc, argv);
     RunUnitStartups();
     int code = 1;
     try {
         TQuarlen& app = TQuarlen::GetInstance();
-        app.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+        app.SetArguments(std::move(arguments));
         if (!app.IsCommandLineMode()) {
             std::cerr << "quarlen: this build has no graphical interface yet; run a session with:\n"
-                         "  quarlen session=FILE logfile=FILE [oracle_... mongo_... parameters]\n";
+                         "  quarlen session=FILE logfile=FILE [oracle_... mongo_... parameters]\n"
+                         "see quarlen --help\n";
         }
         code = app.Run();
     } catch (const EAbort&) {

@@ -10,6 +10,8 @@
 
 #include "base/log.h"
 #include "session/session_object_factory.h"
+#include "app/cmd_line_params.h"
+#include "app/console.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
 #include "convert/batch_outputer.h"
@@ -20,6 +22,8 @@
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "platform/text_file.h"
+#include "session/convert_type_options.h"
 
 namespace quarlen {
 
@@ -103,6 +107,26 @@ std::string ParamName(const std::string& param) {
     return eq == std::string::npos ? std::string() : param.substr(0, eq);
 }
 
+bool HoldsDatabaseOrServer(const std::string& param) {
+    std::string name = LowerAscii(ParamName(param));
+    return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
+}
+
+struct TRequiredParam {
+    const char* name;
+    const char* olderName;
+};
+
+// "a, b" of the required parameters that params lack.
+std::string MissingParams(const TParamList& params, std::initializer_list<TRequiredParam> required) {
+    std::string missing;
+    for (const auto& param : required) {
+        if (!TrimmedParam(params, param.name, param.olderName).empty()) continue;
+        missing += (missing.empty() ? "" : ", ") + std::string(param.name);
+    }
+    return missing;
+}
+
 }  // namespace
 
 TRunOutcome WorseOutcome(TRunOutcome a, TRunOutcome b) {
@@ -120,23 +144,83 @@ TCmdLineProcessor::TCmdLineProcessor(TParamList arguments, TSessionObjectFactory
 
 TCmdLineProcessor::~TCmdLineProcessor() {
     if (appender_) logger_.RemoveAppender(appender_.get());
+    if (console_) logger_.RemoveAppender(console_.get());
+    if (errorsTold_) logger_.RemoveAppender(errorsTold_.get());
 }
 
 std::string TCmdLineProcessor::TrimmedValue(const std::string& name) const {
     return Trim(ParamValue(parameters_, name));
 }
 
-bool TCmdLineProcessor::ParseParams() {
-    if (arguments_.empty()) return false;
-    parameters_ = arguments_;
-    logFileName_ = TrimmedValue("logfile");
+bool TCmdLineProcessor::AnswerInfoOption() const {
+    for (const std::string& argument : arguments_) {
+        if (argument == "--help" || argument == "-h") {
+            std::cout << UsageText();
+            return true;
+        }
+        if (argument == "--version") {
+            std::cout << VersionText() << "\n";
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without a run log every line of it goes to standard error; beside one,
+// only the error lines. The console comes first, so that a line the run
+// log cannot take has been shown all the same.
+void TCmdLineProcessor::AttachAppenders() {
+    const bool toFile = !logFileName_.empty();
+    console_ = std::make_unique<TConsoleLogAppender>(toFile ? TConsoleLogAppender::TForm::Brief
+                                                            : TConsoleLogAppender::TForm::RunLog);
+    console_->SetLevel(toFile ? TLogLevel::Error : TLogLevel::Info);
+    logger_.AddAppender(console_.get());
     appender_ = std::make_unique<TFileLogAppender>(logFileName_);
     appender_->SetInfoLevel();
     logger_.AddAppender(appender_.get());
+    errorsTold_ = std::make_unique<TMemoryLogAppender>();
+    errorsTold_->SetErrorLevel();
+    logger_.AddAppender(errorsTold_.get());
+}
+
+bool TCmdLineProcessor::AlreadyTold(const std::string& message) const {
+    if (!errorsTold_ || message.empty()) return false;
+    return std::any_of(errorsTold_->Lines().begin(), errorsTold_->Lines().end(), [&](const std::string& line) {
+        return line.size() > message.size() && line.compare(line.size() - message.size(), message.size(), message) == 0 &&
+               (line[line.size() - message.size() - 1] == '\n' || line[line.size() - message.size() - 1] == '\t');
+    });
+}
+
+bool TCmdLineProcessor::ParseParams() {
+    parameters_ = arguments_;
+    logFileName_ = TrimmedValue("logfile");
+    std::string problem = logFileName_.empty() ? "" : CheckFileAppendable(logFileName_);
+    if (!problem.empty()) {
+        // Reported once, on standard error only: the run log is what failed.
+        TConsole::WriteLine("quarlen: " + problem);
+        return false;
+    }
+    AttachAppenders();
+    problem = UnknownParameterMessage(arguments_);
+    if (!problem.empty()) {
+        LogError(problem);
+        return false;
+    }
+    try {
+        AddOutsidePasswords(parameters_);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        return false;
+    }
     return true;
 }
 
 bool TCmdLineProcessor::Execute() {
+    if (arguments_.empty()) {
+        ReportOutcome(TRunOutcome::Impossible);
+        return false;
+    }
+    if (AnswerInfoOption()) return true;
     if (!ParseParams()) {
         ReportOutcome(TRunOutcome::Impossible);
         return false;
@@ -153,10 +237,14 @@ bool TCmdLineProcessor::Execute() {
 }
 
 void TCmdLineProcessor::LogError(const std::string& message) {
+    // The reader's "Run sql error: " line, for one, already holds the
+    // server's message that then ends the run.
+    if (AlreadyTold(message)) return;
     try {
         logger_.Error(message);
     } catch (const std::exception& e) {
-        std::cerr << "quarlen: " << message << "\n" << "quarlen: " << e.what() << "\n";
+        // The message itself reached standard error through the console.
+        TConsole::WriteLine("quarlen: " + std::string(e.what()));
     }
 }
 
@@ -164,17 +252,17 @@ void TCmdLineProcessor::LogError(const std::string& message) {
 
 bool TRARiRezezCmdLineProcessor::Run() {
     sessionFile_ = TrimmedValue("session");
+    if (!sessionFile_.empty() && !CheckSessionFile()) {
+        ReportOutcome(TRunOutcome::Impossible);
+        return true;
+    }
     bool ok = Logon();
     if (ok && !sessionFile_.empty()) RunSession();
     return ok;
 }
 
 bool TRARiRezezCmdLineProcessor::LogonFromParamsWanted() const {
-    return std::any_of(Parameters().begin(), Parameters().end(), [](const std::string& param) {
-        std::string name = LowerAscii(ParamName(param));
-        return name.find("database") != std::string::npos ||
-               name.find("server") != std::string::npos;
-    });
+    return std::any_of(Parameters().begin(), Parameters().end(), HoldsDatabaseOrServer);
 }
 
 bool TRARiRezezCmdLineProcessor::SessionHasSection(const std::string& section) const {
@@ -182,9 +270,54 @@ bool TRARiRezezCmdLineProcessor::SessionHasSection(const std::string& section) c
            TIniFile(sessionFile_).SectionExists(section);
 }
 
+bool TRARiRezezCmdLineProcessor::CheckSessionFile() {
+    if (!fs::exists(sessionFile_)) {
+        LogError("session file: " + sessionFile_ + " not exists.");
+        return false;
+    }
+    logger_.Info(sessionFile_);
+    // A file without a "[Convert]" (or older) section naming its source and
+    // destination types is no session, whatever its extension.
+    if (!sessionFactory_->IsSessionFile(sessionFile_) ||
+        !TConvertTypeOptions::LoadFromSessionFile(sessionFile_)) {
+        LogError("invalid session file: " + sessionFile_);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() const {
+    const std::string trigger =
+        ParamName(*std::find_if(Parameters().begin(), Parameters().end(), HoldsDatabaseOrServer));
+    auto problem = [&](const char* side, const std::string& missing) {
+        return "Can not logon " + std::string(side) + " DB: the parameter " + trigger +
+               " takes both logons from the command line (the session file's logon sections are "
+               "not read), and the command line lacks " + missing + ".";
+    };
+    std::vector<std::string> problems;
+    std::string missing;
+    if (dbFactory_)
+        missing = MissingParams(Parameters(), {{"oracle_username", "username"},
+                                               {"oracle_password", "password"},
+                                               {"oracle_database", "database"}});
+    if (!missing.empty()) problems.push_back(problem("Source", missing));
+    missing.clear();
+    if (mongoFactory_)
+        missing = MissingParams(Parameters(), {{"mongo_host", "host"},
+                                               {"mongo_port", "port"},
+                                               {"mongo_database", "database"}});
+    if (!missing.empty()) problems.push_back(problem("Target", missing));
+    return problems;
+}
+
 bool TRARiRezezCmdLineProcessor::Logon() {
     if (!dbFactory_ && !mongoFactory_) return true;
     const bool fromParams = LogonFromParamsWanted();
+    if (fromParams) {
+        std::vector<std::string> problems = IncompleteLogonParams();
+        for (const std::string& problem : problems) LogError(problem);
+        if (!problems.empty()) return false;
+    }
     try {
         if (dbFactory_) {
             bool ok = false;
@@ -209,17 +342,6 @@ bool TRARiRezezCmdLineProcessor::Logon() {
 }
 
 void TRARiRezezCmdLineProcessor::RunSession() {
-    if (!fs::exists(sessionFile_)) {
-        LogError("session file: " + sessionFile_ + " not exists.");
-        ReportOutcome(TRunOutcome::Impossible);
-        return;
-    }
-    logger_.Info(sessionFile_);
-    if (!sessionFactory_->IsSessionFile(sessionFile_)) {
-        LogError("invalid session file: " + sessionFile_);
-        ReportOutcome(TRunOutcome::Impossible);
-        return;
-    }
     TConvertSessionCmdHandler handler(*sessionFactory_);
     ReportOutcome(handler.Run(sessionFile_, LogFileName()));
 }

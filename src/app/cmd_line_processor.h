@@ -14,6 +14,8 @@ namespace quarlen {
 
 class TLogger;
 class TFileLogAppender;
+class TConsoleLogAppender;
+class TMemoryLogAppender;
 class TSessionObjectFactory;
 class TConvertTypeOptions;
 class TDBObjectFactory;
@@ -43,9 +45,11 @@ public:
     TCmdLineProcessor(const TCmdLineProcessor&) = delete;
     TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
 
-    // Parses the parameters, opens the run log and runs; false without
-    // arguments, when Run answers false or when it raises (the message
-    // then goes to the run log).
+    // Answers --help / -h and --version on standard output; otherwise
+    // parses the parameters, opens the run log and runs. False without
+    // arguments, with an unknown parameter name, an unwritable run log or
+    // an unreadable password file, when Run answers false or when it
+    // raises (the message then goes to the run log).
     bool Execute();
     virtual bool Run() { return false; }
 
@@ -58,19 +62,29 @@ protected:
     // The trimmed value of the parameter `name` (compared without regard to case).
     std::string TrimmedValue(const std::string& name) const;
     void ReportOutcome(TRunOutcome outcome) { outcome_ = WorseOutcome(outcome_, outcome); }
-    // An error line of the run log; when the run log itself cannot be
-    // written the message goes to standard error, where a scheduler keeps it.
+    // An error line of the run log, also shown on standard error (once).
+    // When the run log itself cannot be written, the reason goes to
+    // standard error too, where a scheduler keeps it.
     void LogError(const std::string& message);
 
     TSessionObjectFactory* sessionFactory_;
     TLogger& logger_;
 
 private:
+    // --help / -h or --version among the arguments: answered, true.
+    bool AnswerInfoOption() const;
     bool ParseParams();
+    void AttachAppenders();
+    // True when an error line of this run ends with the message.
+    bool AlreadyTold(const std::string& message) const;
 
     TParamList arguments_;
     TParamList parameters_;
     std::string logFileName_;
+    std::unique_ptr<TConsoleLogAppender> console_;
+    // The error lines of this run, so that a failure already told by the
+    // line of the step that failed is not written a second time.
+    std::unique_ptr<TMemoryLogAppender> errorsTold_;
     std::unique_ptr<TFileLogAppender> appender_;
     TRunOutcome outcome_ = TRunOutcome::Done;
 };
@@ -102,6 +116,12 @@ private:
     // then both logons come from the command line and no section is read.
     bool LogonFromParamsWanted() const;
     bool SessionHasSection(const std::string& section) const;
+    // Checked before any logon: the file exists and is a session of a
+    // known kind. False after logging why not.
+    bool CheckSessionFile();
+    // The errors that the logon parameters of the command line are
+    // incomplete, when both logons come from them.
+    std::vector<std::string> IncompleteLogonParams() const;
     void RunSession();
 
     std::string sessionFile_;

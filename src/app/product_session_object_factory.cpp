@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "app/cmd_outputer.h"
 #include "convert/outputer.h"
 #include "convert/session_executor.h"
 
@@ -17,7 +18,7 @@ std::unique_ptr<TConvertSessionExecutor> TRARiRezezSessionObjectFactory::CreateE
 
 std::unique_ptr<TConvertOutputer> TRARiRezezSessionObjectFactory::CreateCmdOutputer(const std::string&,
                                                                                   const std::string& logFile) {
-    return std::make_unique<TLogConvertOutputer>(logFile);
+    return std::make_unique<TCmdConvertOutputer>(logFile);
 }
 
 void TRARiRezezSessionObjectFactory::RegisterExtensions() {

@@ -12,8 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The server could not be reached. Open reports socket failures as the
-// socket's own ETcpSocketError with the system's message.
+// The server could not be reached: "MongoWire: failed to connect to
+// "host:port": " and the system's reason.
 class EMongoConnectFailed : public EMongoException {
 public:
     using EMongoException::EMongoException;

@@ -59,8 +59,14 @@ void TMongoWire::Open(const std::string& host, int port) {
     socket_.Disconnect();
     ClearQueue();
     maxWireVersion_ = 0;
-    // Connect raises with the system's message when it cannot connect.
-    socket_.Connect(host, port);
+    try {
+        socket_.Connect(host, port);
+    } catch (const ETcpSocketError& e) {
+        // The system's reason alone ("Connection refused") names neither the
+        // server kind nor where it was looked for.
+        throw EMongoConnectFailed("MongoWire: failed to connect to \"" + host + ":" + std::to_string(port) +
+                                  "\": " + e.what());
+    }
     socket_.SetNoDelay(true);
     if (options_.Handshake) Handshake();
 }

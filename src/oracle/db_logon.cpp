@@ -39,6 +39,14 @@ TDirectAddress ParseDirectAddress(const std::string& server) {
     return address;
 }
 
+// "Can not via ini login database " + the database text + ". ". An Oracle
+// connection has no database name of its own: its server text (a net
+// service alias, or host:port:SID) is what the user gave as the database.
+std::string LogonFailurePrefix(const std::string& how, const TDBConnection& connection) {
+    const std::string& database = connection.Database.empty() ? connection.Server : connection.Database;
+    return "Can not via " + how + " login database " + database + ". ";
+}
+
 }  // namespace
 
 TDBLogon::TDBLogon(const std::string& kind)
@@ -60,7 +68,7 @@ TDBLogon::~TDBLogon() {
 bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
     option_->LoadFromIni(fileName, section);
     option_->ApplyToConnections(*connection_, tunnel_.get());
-    std::string prefix = "Can not via ini login database " + connection_->Database + ". ";
+    std::string prefix = LogonFailurePrefix("ini", *connection_);
     connection_->Close();
     try {
         RouteThroughTunnel();
@@ -80,10 +88,11 @@ bool TDBLogon::LogonFromParams(const TParamList& params) {
     option_->LoadFromParams(params);
     option_->UseSSH = false;
     option_->ApplyToConnections(*connection_, tunnel_.get());
+    std::string prefix = LogonFailurePrefix("cmd", *connection_);
     try {
         Connect();
     } catch (const std::exception& e) {
-        throw std::runtime_error("Can not via cmd login database " + connection_->Database + ". " + e.what());
+        throw std::runtime_error(prefix + e.what());
     }
     option_->AfterConnect(*connection_);
     return connection_->Connected();

@@ -39,7 +39,8 @@ public:
     // the settings ask for one. Failures: "Can not via ini login database "
     // + database + ". At SSH connect: " + reason for the tunnel, and
     // "Can not via ini login database " + database + ". " + reason for the
-    // connection (the database name is the connection's, empty for Oracle).
+    // connection (the database is the connection's name, or for Oracle,
+    // which has none, its server text: the alias or host:port:SID).
     bool LogonFromIni(const std::string& fileName, const std::string& section);
     // The same from the command line, never through a tunnel:
     // "Can not via cmd login database " + database + ". " + reason.

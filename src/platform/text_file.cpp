@@ -18,11 +18,33 @@ void WriteFile(const std::filesystem::path& file, const std::string& text, std::
         throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(errno));
 }
 
+// The message of a failed write, or "" when it worked.
+std::string WriteFailure(const std::filesystem::path& file, const std::string& text, std::ios::openmode mode) {
+    try {
+        WriteFile(file, text, mode);
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 }  // namespace
+
+std::string WithLineFeeds(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') result += text[i];
+    return result;
+}
+
+std::string LogLineText(const std::string& text) {
+    return "[" + FormatLogTime(Now()) + "] " + WithLineFeeds(text) + "\n";
+}
 
 void AppendLogLine(const std::filesystem::path& file, const std::string& text) {
     if (file.empty()) return;
-    WriteFile(file, "[" + FormatLogTime(Now()) + "] " + text + "\r\n", std::ios::app);
+    WriteFile(file, LogLineText(text), std::ios::app);
 }
 
 void AppendLine(const std::filesystem::path& file, const std::string& text) {
@@ -43,12 +65,11 @@ std::string ReadTextFile(const std::filesystem::path& file) {
 }
 
 std::string CheckFileWritable(const std::filesystem::path& file) {
-    try {
-        WriteTextFile(file, "");
-        return "";
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return WriteFailure(file, "\r\n", std::ios::trunc);
+}
+
+std::string CheckFileAppendable(const std::filesystem::path& file) {
+    return WriteFailure(file, "", std::ios::app);
 }
 
 }  // namespace quarlen

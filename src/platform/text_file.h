@@ -7,9 +7,16 @@
 
 namespace quarlen {
 
-// Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\r\n" (local time), creating
-// the file when missing. An empty file name writes nothing. Throws when the
-// file cannot be written.
+// The text with every "\r\n" made "\n".
+std::string WithLineFeeds(const std::string& text);
+
+// "[yyyy-mm-dd hh:mm:ss:zzz] " + text + "\n" (local time): one line of a log.
+// Log files are read with Linux tools, so every line end, also those inside
+// a message of several lines, is a line feed alone.
+std::string LogLineText(const std::string& text);
+
+// Appends LogLineText(text), creating the file when missing. An empty file
+// name writes nothing. Throws when the file cannot be written.
 void AppendLogLine(const std::filesystem::path& file, const std::string& text);
 
 // Appends text + "\r\n", creating the file when missing; nothing for an empty name.
@@ -23,5 +30,9 @@ std::string ReadTextFile(const std::filesystem::path& file);
 
 // Tries WriteTextFile(file, "") and returns the failure message, or "" on success.
 std::string CheckFileWritable(const std::filesystem::path& file);
+
+// Opens the file for appending (creating it when missing, keeping what it
+// holds) and returns the failure message, or "" on success.
+std::string CheckFileAppendable(const std::filesystem::path& file);
 
 }  // namespace quarlen

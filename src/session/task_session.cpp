@@ -13,10 +13,11 @@ namespace {
 
 // The recent list is a convenience: a per-user store that cannot be written
 // (a read-only home of a scheduled run) must not stop a session from being
-// saved or loaded.
+// saved or loaded. The list is read from other working folders (the start
+// dialog, a later run), so it keeps absolute paths.
 void AddToRecent(TMruList& list, const std::string& file) {
     try {
-        list.Add(file);
+        list.Add(fs::absolute(file).lexically_normal().string());
     } catch (const std::exception& e) {
         TLog::GetLogger().Error("Cannot update the recent session list: " + std::string(e.what()));
     }

@@ -50,7 +50,11 @@ protected:
     }
     std::string SessionFile(const std::string& name, const std::string& table = "T") {
         std::string file = (scratch_ / name).string();
-        TIniFile(file).WriteString("Test", "Table", table);
+        TIniFile ini(file);
+        // The runner refuses a file whose [Convert] section names no source and destination type.
+        ini.WriteString("Convert", "SourceType", "Table");
+        ini.WriteString("Convert", "DestType", "MongoCollection");
+        ini.WriteString("Test", "Table", table);
         return file;
     }
     // Runs the processor without database factories (the logon then has nothing to do).
@@ -96,8 +100,10 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
     std::string missing = (scratch_ / "gone.uld").string();
     std::string text = (scratch_ / "notes.txt").string();
     test::WriteFileBytes(text, "[Test]\nTable=T\n");
+    std::string noSession = (scratch_ / "other.ulq").string();
+    test::WriteFileBytes(noSession, "[Other]\n");
     std::string broken = (scratch_ / "broken.ulq").string();
-    test::WriteFileBytes(broken, "[Other]\n");
+    test::WriteFileBytes(broken, "[Convert]\nSourceType=Query\nDestType=MongoCollection\n");
     const std::vector<Case> cases = {
         {"row error makes the item partly", SessionFile("a.uld", "BAD"), 1,
          {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert."}},
@@ -107,6 +113,8 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
          {"[error]\tsession file: " + missing + " not exists."}},
         {"not a session extension", text, 2,
          {"[info]\t" + text, "[error]\tinvalid session file: " + text}},
+        {"session extension, but no session inside", noSession, 2,
+         {"[info]\t" + noSession, "[error]\tinvalid session file: " + noSession}},
         {"session that cannot be loaded", broken, 2, {"[error]\tno test section in " + broken}},
         {"only a log file: logon and nothing else", "", 0, {}},
     };
@@ -162,14 +170,15 @@ TEST_F(CmdLineProcessorTest, RunLogThatCannotBeWrittenMakesTheRunImpossible) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run({"session=" + SessionFile("emp.uld"), "logfile=" + log}), 2);
     std::string printed = testing::internal::GetCapturedStderr();
-    // The line that could not reach the run log is kept on standard error.
-    EXPECT_NE(printed.find("quarlen: "), std::string::npos) << printed;
+    // Said once, on standard error, and nothing else is tried.
+    EXPECT_EQ(printed, "quarlen: Cannot write file \"" + log + "\": No such file or directory\n");
 }
 
 TEST_F(CmdLineProcessorTest, AppenderIsDetachedWhenTheProcessorGoes) {
     Run({"logfile=" + logFile_});
     TLog::GetLogger("cmdline").Error("after the run");
-    EXPECT_FALSE(std::filesystem::exists(logFile_));
+    // The run opened its log (and found it writable) but logged nothing.
+    EXPECT_EQ(test::ReadFileBytes(logFile_), "");
 }
 
 TEST_F(CmdLineProcessorTest, RunningSessionIsTheCurrentTypeOptionsOnlyWhileItRuns) {
@@ -252,12 +261,15 @@ TEST_F(CmdLineLogonTest, LogonThatRaisesIsLoggedAndNothingRuns) {
     std::string session = SessionFile("emp.uld");
     EXPECT_EQ(RunWithFactories({"session=" + session, "logfile=" + logFile_,
                                 "oracle_username=SCOTT", "oracle_password=wrong",
-                                "oracle_database=FAKEDB"}),
+                                "oracle_database=FAKEDB", "mongo_host=127.0.0.1", "mongo_port=1",
+                                "mongo_database=never"}),
               2);
+    // The session file is looked at before the logon.
     std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("[error]\tCan not via cmd login database ", 0), 0u) << log[0];
-    EXPECT_NE(log[0].find("ORA-01017"), std::string::npos) << log[0];
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "[info]\t" + session);
+    EXPECT_EQ(log[1], "[error]\tCan not via cmd login database FAKEDB. ORA-01017: invalid "
+                      "username/password; logon denied (while logging on)");
 }
 
 }  // namespace

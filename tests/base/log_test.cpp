@@ -92,7 +92,7 @@ TEST(LogTest, FileAppenderWritesStampedLinesAndNothingWithoutAName) {
     logger.Info("not an error");
     logger.Error("went wrong");
     std::string content = test::ReadFileBytes(file);
-    std::regex expected(std::string(R"(\[)") + kStamp + R"(\] \[error\]\twent wrong\r\n)");
+    std::regex expected(std::string(R"(\[)") + kStamp + R"(\] \[error\]\twent wrong\n)");
     EXPECT_TRUE(std::regex_match(content, expected)) << content;
 
     // A file that cannot be written raises to the caller of Log.

@@ -72,7 +72,7 @@ TEST_F(LogConvertOutputerTest, ErrorsStopMessageDescriptionsAndSummaryInOrder) {
     now_ += 1500;
     status_.Finish();
     EXPECT_EQ(test::RunLogEntries(scratch_ / "run.log"),
-              (std::vector<std::string>{"Read Data Error, at:  Row 3\r\nbroken", "Maxinum error count (1) exceeded. ",
+              (std::vector<std::string>{"Read Data Error, at:  Row 3\nbroken", "Maxinum error count (1) exceeded. ",
                                         "From Table: S.T", "To Collection: c",
                                         "8 records    Elapsed: 00:00:01.500.  2 rows can not convert."}));
 }

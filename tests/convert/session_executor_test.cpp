@@ -75,9 +75,9 @@ TEST_F(SessionExecutorTest, OneItemRunLog) {
     EXPECT_TRUE(executor_.Execute());
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "Start Convert",
-                         "Read Data Error, at:  Row 3\r\ncannot read column 0 of record 3",
-                         "Write Data Error, at:  Row 7\r\nCol: 0  Value: 7  Length: 1\r\n"
-                         "Col: 1  Value: name7  Length: 5\r\n\r\ncannot write record 7",
+                         "Read Data Error, at:  Row 3\ncannot read column 0 of record 3",
+                         "Write Data Error, at:  Row 7\nCol: 0  Value: 7  Length: 1\n"
+                         "Col: 1  Value: name7  Length: 5\n\ncannot write record 7",
                          "On record index 11, Please see the Bad File: " + BadFile("T") + ".",
                          "From Memory: rows",
                          "To Memory: records",
@@ -102,8 +102,8 @@ TEST_F(SessionExecutorTest, ThreeItemRunLogWithAPartlyAndAFailedItem) {
                          "From Memory: rows",
                          "To Memory: records",
                          "3 records    Elapsed: 00:00:00.000",
-                         "Write Data Error, at:  Row 2\r\nCol: 0  Value: 2  Length: 1\r\n"
-                         "Col: 1  Value: bad  Length: 3\r\n\r\ncannot write record 2",
+                         "Write Data Error, at:  Row 2\nCol: 0  Value: 2  Length: 1\n"
+                         "Col: 1  Value: bad  Length: 3\n\ncannot write record 2",
                          "On record index 3, Please see the Bad File: " + BadFile("B") + ".",
                          "From Memory: rows",
                          "To Memory: records",

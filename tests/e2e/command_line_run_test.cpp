@@ -252,8 +252,8 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
     EXPECT_EQ(WithoutElapsed(run.log),
               (Lines{"[info]\t" + session,
                      "Start Convert",
-                     "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\r\n"
-                     "JSON Unrecognized value type\r\n(#12)\"...roken\":  >>> } <<< \"",
+                     "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\n"
+                     "JSON Unrecognized value type\n(#12)\"...roken\":  >>> } <<< \"",
                      "On record index 7, Please see the Bad File: " + BadFile("emp") + ".",
                      "From Table: SCOTT.EMP",
                      "To Collection: " + Collection("emp"),
@@ -494,7 +494,8 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
          "DestType/ClassType: CsvFile/DestOptions"},
         // The session's options read the table's columns while the session loads.
         {"missing table", noTable, 2,
-         "[error]\tORA-00942: table or view does not exist (while executing statement)"},
+         "[error]\tRun sql error: select * from \"SCOTT\".\"NOPE\"\n"
+         "ORA-00942: table or view does not exist (while executing statement)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,6 +505,12 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
         if (c.exitCode == 2) {
             EXPECT_FALSE(Holds(run.log, "Start Convert"));
         }
+        // No failure is told twice: each line, and each message inside a line, once.
+        std::string all;
+        for (const std::string& line : run.log) all += line + "\n";
+        std::string message = c.line.substr(c.line.find_last_of("\t\n") + 1);
+        std::size_t first = all.find(message);
+        EXPECT_EQ(all.find(message, first + message.size()), std::string::npos) << all;
     }
 }
 

@@ -94,9 +94,12 @@ TEST(WireExchange, UnopenedConnectionFailsRequestsAndPingAnswersFalse) {
     EXPECT_EQ(MessageOf<EMongoException>([&] { wire.Insert("c", nullptr); }), "MongoWire.Insert: Doc required");
 }
 
-TEST(WireExchange, FailedOpenRaisesTheSocketError) {
+TEST(WireExchange, FailedOpenNamesTheServerAndTheSystemsReason) {
     TMongoWire wire("db");
-    EXPECT_THROW(wire.Open("127.0.0.1", test::FreeLoopbackPort()), ETcpSocketError);
+    const int port = test::FreeLoopbackPort();
+    EXPECT_EQ(MessageOf<EMongoConnectFailed>([&] { wire.Open("127.0.0.1", port); }),
+              "MongoWire: failed to connect to \"127.0.0.1:" + std::to_string(port) +
+                  "\": Connection refused");
     EXPECT_FALSE(wire.Connected());
 }
 

@@ -99,7 +99,7 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     TParamList params = kScottParams;
     params[1] = "oracle_password=wrong";
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromParams(params); }),
-              "Can not via cmd login database . ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 
     TOracleDBLogonOption option;
@@ -108,7 +108,7 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     option.Database = "FAKEDB";
     fs::path file = WriteSection(option);
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database . ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via ini login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 }
 
@@ -128,7 +128,7 @@ TEST_F(LogonTest, FromAMissingSectionFailsWithTheIniPrefix) {
     fs::path file = home_.Dir().Path() / "empty.uld";
     TIniFile(file).WriteString("Convert", "ConvertType", "x");
     std::string message = MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); });
-    EXPECT_EQ(message.rfind("Can not via ini login database . ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Can not via ini login database ", 0), 0u) << message;
     EXPECT_FALSE(logon_.IsConnected());
 }
 
@@ -208,14 +208,14 @@ TEST_F(TunnelLogonTest, TunnelFailureIsNamed) {
     tunnel_.FailWith = "Authentication failed";
     fs::path file = TunnelSection(kTcpIpConnect, "ORCL");
     EXPECT_EQ(MessageOf([&] { tunnelLogon_->LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database . At SSH connect: Authentication failed");
+              "Can not via ini login database dbhost:1522:ORCL. At SSH connect: Authentication failed");
     EXPECT_FALSE(tunnelLogon_->IsConnected());
 }
 
 TEST_F(TunnelLogonTest, AliasCannotGoThroughATunnel) {
     fs::path file = TunnelSection(kOciConnect, "FAKEDB");
     std::string message = MessageOf([&] { tunnelLogon_->LogonFromIni(file.string(), "SourceDB"); });
-    EXPECT_EQ(message.rfind("Can not via ini login database . At SSH connect: An SSH tunnel needs a TCP/IP", 0), 0u)
+    EXPECT_EQ(message.rfind("Can not via ini login database FAKEDB. At SSH connect: An SSH tunnel needs a TCP/IP", 0), 0u)
         << message;
     EXPECT_TRUE(tunnel_.Calls.empty());
 }
@@ -238,7 +238,8 @@ TEST_F(LogonTest, WithoutTunnelSupportSshIsRefused) {
     option.UseSSH = true;
     fs::path file = WriteSection(option);
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database . At SSH connect: SSH tunnels are not available in this program.");
+              "Can not via ini login database dbhost:1521:ORCL. At SSH connect: SSH tunnels are not available in this "
+              "program.");
 }
 
 // --- Passwords never reach a log ---------------------------------------------------------------

@@ -372,7 +372,8 @@ TEST_F(OracleTunnelTest, ConnectionGoesThroughTheTunnelToTheSameSid) {
 TEST_F(OracleTunnelTest, RefusedSSHLogonFailsBeforeTheDatabaseIsTried) {
     fs::path file = Section("wrong");
     EXPECT_EQ(MessageOf([&] { logon_->LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database . At SSH connect: The SSH server 127.0.0.1:" +
+              "Can not via ini login database 127.0.0.1:" + std::to_string(echo_.Port()) +
+                  ":ORCL. At SSH connect: The SSH server 127.0.0.1:" +
                   std::to_string(server_.Port()) + " refused the password of user \"" + server_.User() + "\".");
     EXPECT_FALSE(logon_->IsConnected());
     EXPECT_FALSE(Tunnel().IsActive());

@@ -19,13 +19,13 @@ TEST(TextFileTest, AppendLogLineStampsEachLineAndCreatesTheFile) {
     fs::path file = scratch / "run.log";
     std::string before = FormatLogTime(Now());
     AppendLogLine(file, "[error]\tfirst");
-    AppendLogLine(file, "second");
+    AppendLogLine(file, "second\r\nof two lines");
     std::string after = FormatLogTime(Now());
 
     std::string content = ReadFileBytes(file);
     std::smatch m;
-    const std::regex line(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] \[error\]\tfirst\r\n)"
-                          R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] second\r\n)");
+    const std::regex line(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] \[error\]\tfirst\n)"
+                          R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] second\nof two lines\n)");
     ASSERT_TRUE(std::regex_match(content, m, line)) << content;
     // Local wall-clock time: the stamps lie between the clock read before and after.
     EXPECT_LE(before, m[1].str());

@@ -305,6 +305,20 @@ TEST_F(ConvertSessionTest, RecentFilesAreKeptMostRecentFirst) {
     EXPECT_TRUE(NewSession("QueryToMongoCollection")->MruList.Items().empty());
 }
 
+// A run started in the session's folder names it relatively; the list is
+// read from elsewhere later, so it keeps the absolute path.
+TEST_F(ConvertSessionTest, RecentListKeepsTheAbsolutePathOfAFileLoadedByARelativeOne) {
+    auto s = FilledTableSession();
+    std::string file = PathOf("rel.uld");
+    s->SaveToFile(file);
+    const fs::path before = fs::current_path();
+    fs::current_path(fs::path(file).parent_path());
+    auto loaded = factory_.CreateSessionFromFile("./rel.uld");
+    fs::current_path(before);
+    ASSERT_FALSE(loaded->MruList.Items().empty());
+    EXPECT_EQ(fs::path(file).lexically_normal().string(), loaded->MruList.Items().front());
+}
+
 TEST_F(ConvertSessionTest, AnUnwritableRecentListDoesNotStopSaveOrLoad) {
     fs::path blocked = FileWith("not-a-folder", "x");
     setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);  // the fixture puts the old value back

@@ -32,17 +32,17 @@ std::vector<std::string> RunLogEntries(const std::filesystem::path& file) {
     std::string text = ReadFileBytes(file);
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
+        size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         std::smatch match;
         if (std::regex_search(line, match, prefix))
             entries.push_back(match.suffix());
         else if (!entries.empty())
-            entries.back() += "\r\n" + line;
+            entries.back() += "\n" + line;
         else
             throw std::runtime_error("run log starts without a time stamp: " + line);
-        start = end + 2;
+        start = end + 1;
     }
     return entries;
 }

@@ -26,7 +26,8 @@ private:
 };
 
 // The entries of a run log without their "[yyyy-mm-dd hh:mm:ss:zzz] "
-// prefix; an entry whose text holds line breaks spans several lines.
+// prefix; an entry whose text holds line breaks spans several lines (joined
+// here by "\n", the only line end of a log file).
 std::vector<std::string> RunLogEntries(const std::filesystem::path& file);
 
 }  // namespace quarlen::test
