@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mongo/bson_document.h"
+#include "mongo/bson_elements.h"
 #include "platform/date_time.h"
 
 namespace quarlen {
@@ -157,19 +158,19 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
 
 void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset, int depth,
                          TBSONDocument* reuse) {
-    switch (type) {
-        case 0x01: {
+    switch (static_cast<TBSONType>(type)) {
+        case TBSONType::Double: {
             std::uint64_t bits = static_cast<std::uint64_t>(Int64(frame));
             double number;
             std::memcpy(&number, &bits, 8);
             value.SetDouble(number);
             return;
         }
-        case 0x02:
-        case 0x0E:
+        case TBSONType::String:
+        case TBSONType::Symbol:
             value.SetString(String(frame, offset));
             return;
-        case 0x03: {
+        case TBSONType::Document: {
             CheckDepth(depth + 1, offset);
             if (reuse != nullptr) {
                 Document(*reuse, frame.limit, depth + 1);
@@ -180,14 +181,14 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             value.SetObject(embedded);
             return;
         }
-        case 0x04:
+        case TBSONType::Array:
             CheckDepth(depth + 1, offset);
             value.SetArray(Array(frame, offset, depth + 1));
             return;
-        case 0x05:
+        case TBSONType::Binary:
             Binary(value, frame, offset);
             return;
-        case 0x07: {
+        case TBSONType::ObjectId: {
             static const char kDigits[] = "0123456789abcdef";
             const char* bytes = Take(12, frame);
             char text[36];
@@ -202,20 +203,20 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             value.SetString(std::string_view(text, sizeof text));
             return;
         }
-        case 0x08:
+        case TBSONType::Boolean:
             value.SetBool(Byte(frame) != 0);
             return;
-        case 0x09: {
+        case TBSONType::DateTime: {
             std::int64_t ms = Int64(frame);
             value.SetDate(ms > -kCalendarMsRange && ms < kCalendarMsRange
                               ? UnixMsToDateTime(ms)
                               : static_cast<double>(ms) / kMsPerDay + kUnixEpochDays);
             return;
         }
-        case 0x0A:
+        case TBSONType::Null:
             value.SetNull();
             return;
-        case 0x0B: {
+        case TBSONType::RegEx: {
             std::string_view pattern = CString(frame);
             std::string_view options = CString(frame);
             std::string text;
@@ -224,7 +225,7 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             value.SetString(text);
             return;
         }
-        case 0x0D: {
+        case TBSONType::JavaScript: {
             std::string_view code = String(frame, offset);
             std::string text;
             text.reserve(kBsonJavaScriptPrefix.size() + code.size());
@@ -232,16 +233,16 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             value.SetString(text);
             return;
         }
-        case 0x0F:
+        case TBSONType::JavaScriptWithScope:
             throw EInvalidOperation("Not Implemented");
-        case 0x10:
+        case TBSONType::Int32:
             value.SetInteger(VT_I4, Int32(frame));
             return;
-        case 0x11:
-        case 0x12:
+        case TBSONType::Timestamp:
+        case TBSONType::Int64:
             value.SetInteger(VT_I8, Int64(frame));
             return;
-        case 0x13: {
+        case TBSONType::Decimal128: {
             TDecimal128 decimal;
             decimal.Low = static_cast<std::uint64_t>(Int64(frame));
             decimal.High = static_cast<std::uint64_t>(Int64(frame));

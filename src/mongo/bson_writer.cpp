@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "mongo/bson_document.h"
+#include "mongo/bson_elements.h"
 #include "platform/date_time.h"
 
 namespace quarlen {
@@ -59,7 +60,7 @@ private:
     void Element(std::string_view key, const TVariant& value, bool inArray, int depth);
     void Text(std::string_view key, const std::string& text);
     void Array(const TVariantArray& array, int depth);
-    void Header(std::uint8_t type, std::string_view key);
+    void Header(TBSONType type, std::string_view key);
     void CString(std::string_view text, std::string_view key);
     void LengthPrefixedString(std::string_view text, std::string_view key);
     void Int32(std::int32_t value) { Put(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)), 4); }
@@ -111,7 +112,7 @@ void TBSONEncoder::CloseLength(std::size_t at, std::string_view key) {
     for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>(length >> (8 * i));
 }
 
-void TBSONEncoder::Header(std::uint8_t type, std::string_view key) {
+void TBSONEncoder::Header(TBSONType type, std::string_view key) {
     out_.push_back(static_cast<char>(type));
     CString(key, key);
 }
@@ -141,53 +142,53 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
     if ((vt & VT_BYREF) != 0) throw EInvalidOperation("VarByRef: not implemented");
     switch (vt) {
         case VT_NULL:
-            if (inArray) Header(0x0A, key);
+            if (inArray) Header(TBSONType::Null, key);
             return;
         case VT_I1:
         case VT_UI1:
         case VT_I2:
         case VT_UI2:
         case VT_I4:
-            Header(0x10, key);
+            Header(TBSONType::Int32, key);
             Int32(static_cast<std::int32_t>(value.AsInt64()));
             return;
         case VT_UI4:
             // Values above the signed 32-bit range keep their value as 64-bit integers.
             if (value.AsInt64() > std::numeric_limits<std::int32_t>::max()) {
-                Header(0x12, key);
+                Header(TBSONType::Int64, key);
                 Int64(value.AsInt64());
             } else {
-                Header(0x10, key);
+                Header(TBSONType::Int32, key);
                 Int32(static_cast<std::int32_t>(value.AsInt64()));
             }
             return;
         case VT_I8:
-            Header(0x12, key);
+            Header(TBSONType::Int64, key);
             Int64(value.AsInt64());
             return;
         case VT_R4:
         case VT_R8:
         case VT_CY:
-            Header(0x01, key);
+            Header(TBSONType::Double, key);
             Double(value.AsDouble());
             return;
         case VT_DATE: {
             double days = value.AsDouble();
             if (!(std::fabs(days - kUnixEpochDays) < kMaxDateDays))
                 throw EBSONException("Invalid date value " + Quoted(key));
-            Header(0x09, key);
+            Header(TBSONType::DateTime, key);
             Int64(DateTimeToUnixMs(days));
             return;
         }
         case VT_DECIMAL128: {
             TDecimal128 decimal = value.AsDecimal128();
-            Header(0x13, key);
+            Header(TBSONType::Decimal128, key);
             Put(decimal.Low, 8);
             Put(decimal.High, 8);
             return;
         }
         case VT_BOOL:
-            Header(0x08, key);
+            Header(TBSONType::Boolean, key);
             out_.push_back(value.AsBool() ? '\1' : '\0');
             return;
         case VT_BSTR:
@@ -198,7 +199,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
             const IObjectPtr& object = value.AsObject();
             if (object == nullptr) {
                 // Leaving an array element out would break the index keys that follow.
-                if (inArray) Header(0x0A, key);
+                if (inArray) Header(TBSONType::Null, key);
                 return;
             }
             auto* document = dynamic_cast<IBSONDocument*>(object.get());
@@ -206,7 +207,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
             if (depth >= kMaxBsonNesting)
                 throw EBSONException("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) +
                                      " levels " + Quoted(key));
-            Header(0x03, key);
+            Header(TBSONType::Document, key);
             Document(*document, depth + 1);
             return;
         }
@@ -216,7 +217,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
     if (value.IsArray()) {
         const TVariantArray& array = value.AsArray();
         if (array.IsBytes()) {
-            Header(0x05, key);
+            Header(TBSONType::Binary, key);
             Int32(static_cast<std::int32_t>(array.ByteData().size()));
             out_.push_back('\0');
             out_.append(array.ByteData());
@@ -225,7 +226,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
         if (depth >= kMaxBsonNesting)
             throw EBSONException("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) + " levels " +
                                  Quoted(key));
-        Header(0x04, key);
+        Header(TBSONType::Array, key);
         std::size_t start = OpenLength();
         Array(array, depth + 1);
         out_.push_back('\0');
@@ -249,7 +250,7 @@ void TBSONEncoder::Array(const TVariantArray& array, int depth) {
 void TBSONEncoder::Text(std::string_view key, const std::string& text) {
     if (HasGuidShape(text)) {
         std::array<std::uint8_t, 16> bytes = GuidToBytes(StringToGuid(text));
-        Header(0x05, key);
+        Header(TBSONType::Binary, key);
         Int32(16);
         out_.push_back('\4');
         out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -257,13 +258,13 @@ void TBSONEncoder::Text(std::string_view key, const std::string& text) {
     }
     std::array<std::uint8_t, 12> objectId;
     if (ParseObjectId(text, objectId)) {
-        Header(0x07, key);
+        Header(TBSONType::ObjectId, key);
         out_.append(reinterpret_cast<const char*>(objectId.data()), objectId.size());
         return;
     }
     std::string_view view(text);
     if (view.starts_with(kBsonJavaScriptPrefix)) {
-        Header(0x0D, key);
+        Header(TBSONType::JavaScript, key);
         LengthPrefixedString(view.substr(kBsonJavaScriptPrefix.size()), key);
         return;
     }
@@ -275,12 +276,12 @@ void TBSONEncoder::Text(std::string_view key, const std::string& text) {
         std::size_t slash = rest.rfind('/');
         std::string_view pattern = slash == std::string_view::npos ? rest : rest.substr(0, slash);
         std::string_view options = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        Header(0x0B, key);
+        Header(TBSONType::RegEx, key);
         CString(pattern, key);
         CString(options, key);
         return;
     }
-    Header(0x02, key);
+    Header(TBSONType::String, key);
     LengthPrefixedString(view, key);
 }
 
