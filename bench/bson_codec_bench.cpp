@@ -127,10 +127,17 @@ void BM_Decode_Libbson(benchmark::State& state) {
                     benchmark::DoNotOptimize(bson_iter_utf8(&iter, &length));
                     break;
                 }
-                case BSON_TYPE_INT64: benchmark::DoNotOptimize(bson_iter_int64(&iter)); break;
-                case BSON_TYPE_DOUBLE: benchmark::DoNotOptimize(bson_iter_double(&iter)); break;
-                case BSON_TYPE_DATE_TIME: benchmark::DoNotOptimize(bson_iter_date_time(&iter)); break;
-                default: break;
+                case BSON_TYPE_INT64:
+                    benchmark::DoNotOptimize(bson_iter_int64(&iter));
+                    break;
+                case BSON_TYPE_DOUBLE:
+                    benchmark::DoNotOptimize(bson_iter_double(&iter));
+                    break;
+                case BSON_TYPE_DATE_TIME:
+                    benchmark::DoNotOptimize(bson_iter_date_time(&iter));
+                    break;
+                default:
+                    break;
             }
         }
     }

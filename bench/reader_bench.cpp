@@ -35,16 +35,19 @@ constexpr const char* kSelect = "select * from WIDE";
 struct Source {
     Source() {
         RegisterOracleClasses();
-        oracle.RunSql("SCOTT",
-                      "CREATE TABLE WIDE (ID NUMBER(10), AMOUNT NUMBER(12,2), RATE NUMBER, NAME VARCHAR2(30), "
-                      "CITY VARCHAR2(30), NOTE VARCHAR2(80), CODE CHAR(6), CREATED DATE, CHANGED \"TIMESTAMP(3)\", "
-                      "STATUS VARCHAR2(10), QTY NUMBER(5), EMAIL VARCHAR2(40));"
-                      "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < " +
-                          std::to_string(kRows) +
-                          ") INSERT INTO WIDE SELECT X, X * 1.25, X / 7.0, 'Kowalski ' || X, 'Krakow', "
-                          "'regular customer since 2011, prefers delivery before noon', 'C' || (X % 1000), "
-                          "'2021-04-23 10:20:30', '2021-04-23 10:20:30.123', 'ACTIVE', X % 10000, "
-                          "'jan' || X || '@example.org' FROM N;");
+        oracle.RunSql(
+            "SCOTT",
+            "CREATE TABLE WIDE (ID NUMBER(10), AMOUNT NUMBER(12,2), RATE NUMBER, NAME "
+            "VARCHAR2(30), "
+            "CITY VARCHAR2(30), NOTE VARCHAR2(80), CODE CHAR(6), CREATED DATE, CHANGED "
+            "\"TIMESTAMP(3)\", "
+            "STATUS VARCHAR2(10), QTY NUMBER(5), EMAIL VARCHAR2(40));"
+            "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < " +
+                std::to_string(kRows) +
+                ") INSERT INTO WIDE SELECT X, X * 1.25, X / 7.0, 'Kowalski ' || X, 'Krakow', "
+                "'regular customer since 2011, prefers delivery before noon', 'C' || (X % 1000), "
+                "'2021-04-23 10:20:30', '2021-04-23 10:20:30.123', 'ACTIVE', X % 10000, "
+                "'jan' || X || '@example.org' FROM N;");
         oracle.Logon(connection);
     }
 
@@ -99,7 +102,8 @@ void BM_AccessLayerQuery(benchmark::State& state) {
 void BM_PlainSqlite(benchmark::State& state) {
     Source& source = TheSource();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((source.oracle.Dir() / "SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2((source.oracle.Dir() / "SCOTT.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open SCOTT.db");
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM WIDE", -1, &statement, nullptr);
@@ -107,7 +111,8 @@ void BM_PlainSqlite(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_reset(statement);
         for (rows = 0; sqlite3_step(statement) == SQLITE_ROW; ++rows) {
-            for (int i = 0; i < kColumns; ++i) benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+            for (int i = 0; i < kColumns; ++i)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
         }
     }
     sqlite3_finalize(statement);
@@ -118,7 +123,12 @@ void BM_PlainSqlite(benchmark::State& state) {
 // Everything runs on this one thread (the test library included), so the
 // CPU time is the work done, also on a machine shared with other jobs.
 BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AccessLayerQuery)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AccessLayerQuery)
+    ->Arg(1)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Reader)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Shows the runs as usual and prints each one's CPU time per column above the plain loop.
@@ -131,7 +141,8 @@ public:
     void PrintOverheads() const {
         auto plain = times_.find("BM_PlainSqlite/iterations:3");
         if (plain == times_.end()) return;
-        std::printf("\nCPU time per column above the plain sqlite3 loop (%d rows x %d columns):\n", kRows, kColumns);
+        std::printf("\nCPU time per column above the plain sqlite3 loop (%d rows x %d columns):\n",
+                    kRows, kColumns);
         for (const auto& [name, time] : times_) {
             if (name == plain->first) continue;
             // Times are in milliseconds per iteration (one pass over the table).

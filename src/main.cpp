@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "app/application.h"
-#include "base/log.h"
 #include "app/cmd_line_params.h"
+#include "base/log.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "app/cmd_line_processor.h"
+#include "app/product_session_object_factory.h"
 #include "base/log.h"
 #include "base/run_settings.h"
-#include "app/product_session_object_factory.h"
 #include "convert/export_settings.h"
 #include "dest/collection_dest_options.h"
 #include "dest/dest_registration.h"
@@ -23,8 +23,8 @@
 #include "oracle/source_registration.h"
 #include "oracle/ssh_connection.h"
 #include "platform/folders.h"
-#include "session/batch_file.h"
 #include "platform/user_store.h"
+#include "session/batch_file.h"
 
 namespace quarlen {
 
@@ -86,7 +86,9 @@ bool ShowLaunch() {
     }
 }
 
-void SetShowLaunch(bool show) { TUserStore::Current().WriteString(kQuarlenKey, "NotShowLaunch", NumericBoolText(!show)); }
+void SetShowLaunch(bool show) {
+    TUserStore::Current().WriteString(kQuarlenKey, "NotShowLaunch", NumericBoolText(!show));
+}
 
 // TApp
 
@@ -129,8 +131,8 @@ int TApp::Run() {
 std::string TApp::GetSystemInfo() const {
     struct utsname info {};
     uname(&info);
-    return std::string(info.sysname) + " " + info.release + " " + info.version + " (" + info.machine + ")" +
-           "\r\n" + "System Language: " + UserLocaleName() + "\r\n" +
+    return std::string(info.sysname) + " " + info.release + " " + info.version + " (" +
+           info.machine + ")" + "\r\n" + "System Language: " + UserLocaleName() + "\r\n" +
            "System Decimal Separator: " + UserDecimalSeparator();
 }
 
@@ -141,7 +143,8 @@ void TApp::HandleException(const std::string& message) {
 
 void TApp::StartFileLog() {
     if (fileLog_) return;
-    fileLog_ = std::make_unique<TFileLogAppender>((AppConfigFolder(applicationName_) / "exception.log").string());
+    fileLog_ = std::make_unique<TFileLogAppender>(
+        (AppConfigFolder(applicationName_) / "exception.log").string());
     fileLog_->SetErrorLevel();
     TLog::GetLogger().AddAppender(fileLog_.get());
     TExceptionStat::Start();
@@ -171,7 +174,8 @@ void TConvertApp::Construct() {
         CreateObjectFactories();
         SetCurrentSessionObjectFactory(sessionFactory_.get());
         SetUseCanonicalDateTimeText(UseCanonicalDateTimeText());
-        batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
+        batchFileCreator_ =
+            std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
     } catch (const std::exception& e) {
         // The failure is shown (logged here) and start-up ends silently.
         TLog::GetLogger().Error(e.what());
@@ -246,7 +250,9 @@ bool TRARiRezez::RunCommandLine() {
 }
 
 int TRARiRezez::RunGUI() {
-    TLog::GetLogger().Error("This build has no graphical interface yet; run a session with: quarlen session=FILE logfile=FILE");
+    TLog::GetLogger().Error(
+        "This build has no graphical interface yet; run a session with: quarlen session=FILE "
+        "logfile=FILE");
     return 1;
 }
 
@@ -261,7 +267,8 @@ std::string TRARiRezez::GetSystemInfo() const {
     }
     if (mongoFactory_ && mongoFactory_->GetConnection().IsConnected()) {
         try {
-            info += "\r\nDest DB Version: " + ServerVersionOf(mongoFactory_->GetConnection().GetBuildInfo());
+            info += "\r\nDest DB Version: " +
+                    ServerVersionOf(mongoFactory_->GetConnection().GetBuildInfo());
         } catch (const std::exception& e) {
             TLog::GetLogger().Debug("TRARiRezez.GetSystemInfo " + std::string(e.what()));
         }

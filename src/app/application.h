@@ -113,7 +113,9 @@ public:
     TDBObjectFactory* DBObjectFactory() const { return dbFactory_.get(); }
     TDBConvertObjectFactory* DBConvertObjectFactory() const { return dbConvertFactory_.get(); }
     TMongoObjectFactory* MongoObjectFactory() const { return mongoFactory_.get(); }
-    TMongoConvertObjectFactory* MongoConvertObjectFactory() const { return mongoConvertFactory_.get(); }
+    TMongoConvertObjectFactory* MongoConvertObjectFactory() const {
+        return mongoConvertFactory_.get();
+    }
 
 protected:
     TRARiRezez();

@@ -28,16 +28,19 @@ struct TParameterHelp {
 
 // Every parameter, in the order --help lists them.
 const TParameterHelp kParameters[] = {
-    {"session", "FILE", "the session file to run (.uld .ulq .ula .uls);\n"
-                        "without it the program only logs on"},
-    {"logfile", "FILE", "the run log, appended to; without it every\n"
-                        "run-log line goes to standard error, with it\n"
-                        "only the error lines"},
+    {"session", "FILE",
+     "the session file to run (.uld .ulq .ula .uls);\n"
+     "without it the program only logs on"},
+    {"logfile", "FILE",
+     "the run log, appended to; without it every\n"
+     "run-log line goes to standard error, with it\n"
+     "only the error lines"},
     {"oracle_username", "NAME", "Oracle user"},
     {"oracle_password_file", "FILE", "file holding the Oracle password (mode 0600)"},
-    {"oracle_password", "TEXT", "the Oracle password; other users can see it\n"
-                                "while the program starts: prefer the file or\n"
-                                "QUARLEN_ORACLE_PASSWORD"},
+    {"oracle_password", "TEXT",
+     "the Oracle password; other users can see it\n"
+     "while the program starts: prefer the file or\n"
+     "QUARLEN_ORACLE_PASSWORD"},
     {"oracle_database", "TEXT", "a net service alias, or host:port:SID"},
     {"oracle_mode", "MODE", "normal, sysdba or sysoper"},
     {"oracle_unicode", "BOOL", "true to read texts as Unicode"},
@@ -46,13 +49,15 @@ const TParameterHelp kParameters[] = {
     {"mongo_database", "NAME", "MongoDB database"},
     {"mongo_username", "NAME", "MongoDB user, when the server checks logins"},
     {"mongo_password_file", "FILE", "file holding the MongoDB password (mode 0600)"},
-    {"mongo_password", "TEXT", "the MongoDB password; prefer the file or\n"
-                               "QUARLEN_MONGO_PASSWORD"},
+    {"mongo_password", "TEXT",
+     "the MongoDB password; prefer the file or\n"
+     "QUARLEN_MONGO_PASSWORD"},
 };
 
 // Older names the logons still read when the oracle_/mongo_ one is absent;
 // accepted, not advertised.
-const char* const kOlderNames[] = {"username", "password", "database", "mode", "unicode", "host", "port"};
+const char* const kOlderNames[] = {"username", "password", "database", "mode",
+                                   "unicode",  "host",     "port"};
 
 const char* const kOptions[] = {"--help", "-h", "--version"};
 
@@ -121,7 +126,8 @@ constexpr std::size_t kHelpColumn = 29;
 std::string HelpEntry(const std::string& head, const std::string& text) {
     const std::string indent(kHelpColumn, ' ');
     std::string entry = "  " + head;
-    entry += entry.size() < kHelpColumn ? std::string(kHelpColumn - entry.size(), ' ') : "\n" + indent;
+    entry +=
+        entry.size() < kHelpColumn ? std::string(kHelpColumn - entry.size(), ' ') : "\n" + indent;
     for (char c : text) entry += c == '\n' ? "\n" + indent : std::string(1, c);
     return entry + "\n";
 }
@@ -147,7 +153,8 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -158,7 +165,8 @@ bool IsPasswordArgument(const char* argument) {
     const char* eq = std::strchr(argument, '=');
     if (!eq) return false;
     std::string name = LowerAscii(std::string(argument, eq));
-    return std::find(std::begin(kPasswordNames), std::end(kPasswordNames), name) != std::end(kPasswordNames);
+    return std::find(std::begin(kPasswordNames), std::end(kPasswordNames), name) !=
+           std::end(kPasswordNames);
 }
 
 // The first line of a file only its owner can read.
@@ -201,16 +209,17 @@ std::string UsageText() {
             "Parameters (name=value; names without regard to case):\n";
     for (const auto& parameter : kParameters)
         text << HelpEntry(std::string(parameter.name) + "=" + parameter.value, parameter.text);
-    text << HelpEntry("--help, -h", "print this text") << HelpEntry("--version", "print the program name and version")
-         << "\n"
+    text << HelpEntry("--help, -h", "print this text")
+         << HelpEntry("--version", "print the program name and version") << "\n"
          << kUsageTail;
     return text.str();
 }
 
 std::string ManPageText() {
-    std::string page = ".TH QUARLEN 1 \"\" \"" + VersionText() + "\" \"User Commands\"\n" +
-                       ".SH NAME\nquarlen \\- copy Oracle data into MongoDB by running a saved session\n" +
-                       ".SH SYNOPSIS\n.nf\n";
+    std::string page =
+        ".TH QUARLEN 1 \"\" \"" + VersionText() + "\" \"User Commands\"\n" +
+        ".SH NAME\nquarlen \\- copy Oracle data into MongoDB by running a saved session\n" +
+        ".SH SYNOPSIS\n.nf\n";
     std::istringstream help(UsageText());
     std::string line;
     bool synopsis = true;
@@ -226,8 +235,10 @@ std::string ManPageText() {
         } else if (!line.empty() && line[0] != ' ' && line.back() == ':') {
             // "Parameters (name=value; ...):" heads PARAMETERS, its note below.
             std::size_t note = line.find(" (");
-            page += ".fi\n.SH \"" + UpperAscii(line.substr(0, std::min(note, line.size() - 1))) + "\"\n.nf\n";
-            if (note != std::string::npos) page += RoffLine(line.substr(note + 2, line.size() - note - 4)) + "\n";
+            page += ".fi\n.SH \"" + UpperAscii(line.substr(0, std::min(note, line.size() - 1))) +
+                    "\"\n.nf\n";
+            if (note != std::string::npos)
+                page += RoffLine(line.substr(note + 2, line.size() - note - 4)) + "\n";
         } else {
             page += RoffLine(line) + "\n";
         }
@@ -247,7 +258,8 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
         }
     }
     // A likely misspelling: a few edits, and fewer than half the name.
-    return best <= 3 && best * 2 < std::max(lowered.size(), nearest.size()) ? nearest : std::string();
+    return best <= 3 && best * 2 < std::max(lowered.size(), nearest.size()) ? nearest
+                                                                            : std::string();
 }
 
 std::string UnknownParameterMessage(const TParamList& arguments) {
@@ -256,7 +268,8 @@ std::string UnknownParameterMessage(const TParamList& arguments) {
         std::string name = ParamNameOf(argument);
         if (std::find(names.begin(), names.end(), LowerAscii(name)) != names.end()) continue;
         const bool option = !name.empty() && name[0] == '-';
-        std::string message = std::string(option ? "unknown option '" : "unknown parameter '") + name + "'";
+        std::string message =
+            std::string(option ? "unknown option '" : "unknown parameter '") + name + "'";
         std::string nearest = NearestName(name, names);
         if (!nearest.empty()) message += " (did you mean '" + nearest + "'?)";
         return message + "; see quarlen --help";

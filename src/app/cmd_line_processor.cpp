@@ -8,13 +8,12 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "base/log.h"
-#include "session/session_object_factory.h"
 #include "app/cmd_line_params.h"
 #include "app/console.h"
+#include "base/log.h"
+#include "convert/batch_outputer.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
-#include "convert/batch_outputer.h"
 #include "convert/session_executor.h"
 #include "dest/mongo_logon.h"
 #include "dest/mongo_object_factory.h"
@@ -24,6 +23,7 @@
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 #include "session/convert_type_options.h"
+#include "session/session_object_factory.h"
 
 namespace quarlen {
 
@@ -118,7 +118,8 @@ struct TRequiredParam {
 };
 
 // "a, b" of the required parameters that params lack.
-std::string MissingParams(const TParamList& params, std::initializer_list<TRequiredParam> required) {
+std::string MissingParams(const TParamList& params,
+                          std::initializer_list<TRequiredParam> required) {
     std::string missing;
     for (const auto& param : required) {
         if (!TrimmedParam(params, param.name, param.olderName).empty()) continue;
@@ -185,10 +186,13 @@ void TCmdLineProcessor::AttachAppenders() {
 
 bool TCmdLineProcessor::AlreadyTold(const std::string& message) const {
     if (!errorsTold_ || message.empty()) return false;
-    return std::any_of(errorsTold_->Lines().begin(), errorsTold_->Lines().end(), [&](const std::string& line) {
-        return line.size() > message.size() && line.compare(line.size() - message.size(), message.size(), message) == 0 &&
-               (line[line.size() - message.size() - 1] == '\n' || line[line.size() - message.size() - 1] == '\t');
-    });
+    return std::any_of(
+        errorsTold_->Lines().begin(), errorsTold_->Lines().end(), [&](const std::string& line) {
+            return line.size() > message.size() &&
+                   line.compare(line.size() - message.size(), message.size(), message) == 0 &&
+                   (line[line.size() - message.size() - 1] == '\n' ||
+                    line[line.size() - message.size() - 1] == '\t');
+        });
 }
 
 bool TCmdLineProcessor::ParseParams() {
@@ -292,7 +296,8 @@ std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() con
     auto problem = [&](const char* side, const std::string& missing) {
         return "Can not logon " + std::string(side) + " DB: the parameter " + trigger +
                " takes both logons from the command line (the session file's logon sections are "
-               "not read), and the command line lacks " + missing + ".";
+               "not read), and the command line lacks " +
+               missing + ".";
     };
     std::vector<std::string> problems;
     std::string missing;
@@ -303,9 +308,9 @@ std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() con
     if (!missing.empty()) problems.push_back(problem("Source", missing));
     missing.clear();
     if (mongoFactory_)
-        missing = MissingParams(Parameters(), {{"mongo_host", "host"},
-                                               {"mongo_port", "port"},
-                                               {"mongo_database", "database"}});
+        missing = MissingParams(
+            Parameters(),
+            {{"mongo_host", "host"}, {"mongo_port", "port"}, {"mongo_database", "database"}});
     if (!missing.empty()) problems.push_back(problem("Target", missing));
     return problems;
 }

@@ -11,7 +11,8 @@ namespace quarlen {
 std::string ProgressLineText(std::int64_t done, std::int64_t total, double elapsedMs) {
     const double seconds = elapsedMs / 1000;
     const double rate = seconds > 0 ? done / seconds : 0;
-    std::string text = std::to_string(done) + " rows  " + std::to_string(std::llround(rate)) + " rows/s";
+    std::string text =
+        std::to_string(done) + " rows  " + std::to_string(std::llround(rate)) + " rows/s";
     if (total > 0 && done <= total) {
         text += "  " + std::to_string(done * 100 / total) + "%";
         if (rate > 0) text += "  " + FormatElapsed(false, (total - done) / rate * 1000) + " left";

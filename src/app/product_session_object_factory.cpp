@@ -12,12 +12,13 @@ namespace quarlen {
 
 TRARiRezezSessionObjectFactory::TRARiRezezSessionObjectFactory() { RegisterTables(); }
 
-std::unique_ptr<TConvertSessionExecutor> TRARiRezezSessionObjectFactory::CreateExecutor(const std::string&) {
+std::unique_ptr<TConvertSessionExecutor> TRARiRezezSessionObjectFactory::CreateExecutor(
+    const std::string&) {
     return std::make_unique<TConvertSessionExecutor>();
 }
 
-std::unique_ptr<TConvertOutputer> TRARiRezezSessionObjectFactory::CreateCmdOutputer(const std::string&,
-                                                                                  const std::string& logFile) {
+std::unique_ptr<TConvertOutputer> TRARiRezezSessionObjectFactory::CreateCmdOutputer(
+    const std::string&, const std::string& logFile) {
     return std::make_unique<TCmdConvertOutputer>(logFile);
 }
 
@@ -31,14 +32,17 @@ void TRARiRezezSessionObjectFactory::RegisterExtensions() {
 void TRARiRezezSessionObjectFactory::RegisterFileSettings() {
     fileSettings_ = {
         {"TableToMongoCollection",
-         {"TableToCollectionSessions", "Table To Collection Session(*.uld)|*.uld", "uld", "Convert"}},
-        {"QueryToMongoCollection",
-         {"QueryToCollectionSessions", "Query To Collection Session(*.ulq)|*.ulq", "ulq", "Convert"}},
-        {"TableSetToMongoCollectionSet",
-         {"TablesToCollectionsSessions", "Tables To Collections Session(*.ula)|*.ula", "ula", "Convert"}},
-        {"TableSetToMongoCollection",
-         {"SimilarTablesToCollectionSessions", "Similar Tables To 1 Collection Session(*.uls)|*.uls", "uls",
+         {"TableToCollectionSessions", "Table To Collection Session(*.uld)|*.uld", "uld",
           "Convert"}},
+        {"QueryToMongoCollection",
+         {"QueryToCollectionSessions", "Query To Collection Session(*.ulq)|*.ulq", "ulq",
+          "Convert"}},
+        {"TableSetToMongoCollectionSet",
+         {"TablesToCollectionsSessions", "Tables To Collections Session(*.ula)|*.ula", "ula",
+          "Convert"}},
+        {"TableSetToMongoCollection",
+         {"SimilarTablesToCollectionSessions",
+          "Similar Tables To 1 Collection Session(*.uls)|*.uls", "uls", "Convert"}},
     };
 }
 
@@ -91,8 +95,10 @@ std::string TRARiRezezSessionObjectFactory::WizardDialogClass(const std::string&
     return TConvertSessionObjectFactory::WizardDialogClass(itemType, dlgType);
 }
 
-std::string TRARiRezezSessionObjectFactory::FieldMapControllerClass(const TConvertTypeOptions& typeOptions) const {
-    if (typeOptions.IsNToN()) return TConvertSessionObjectFactory::FieldMapControllerClass(typeOptions);
+std::string TRARiRezezSessionObjectFactory::FieldMapControllerClass(
+    const TConvertTypeOptions& typeOptions) const {
+    if (typeOptions.IsNToN())
+        return TConvertSessionObjectFactory::FieldMapControllerClass(typeOptions);
     return "MongoCollectionFieldMapController";
 }
 

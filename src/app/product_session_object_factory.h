@@ -15,12 +15,13 @@ class TRARiRezezSessionObjectFactory : public TConvertSessionObjectFactory {
 public:
     TRARiRezezSessionObjectFactory();
 
-    std::string WizardDialogClass(const std::string& itemType, const std::string& dlgType) const override;
+    std::string WizardDialogClass(const std::string& itemType,
+                                  const std::string& dlgType) const override;
     bool ShowFieldMapExtraColumn() const override { return false; }
     std::unique_ptr<TConvertSessionExecutor> CreateExecutor(const std::string& file) override;
-    std::unique_ptr<TConvertOutputer> CreateCmdOutputer(const std::string& file, const std::string& logFile) override;
+    std::unique_ptr<TConvertOutputer> CreateCmdOutputer(const std::string& file,
+                                                        const std::string& logFile) override;
     std::string FieldMapControllerClass(const TConvertTypeOptions& typeOptions) const override;
-
 
 protected:
     void RegisterExtensions() override;

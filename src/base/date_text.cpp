@@ -20,10 +20,9 @@ const TDatePattern& IsoDateWrapper() {
 // Groups: 1 year, 2 month, 3 day, 4 hour, 5 minute, 6 second, 7 fraction,
 // 8 "Z", 9 offset sign, 10 offset hours, 11 offset minutes.
 const TDatePattern& IsoDateBody() {
-    static const TDatePattern pattern(
-        R"(^(\d{4})-(\d{2})-(\d{2}))"
-        R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?)"
-        R"((?:(Z)|([+-])(\d{2})(?::?(\d{2}))?)?$)");
+    static const TDatePattern pattern(R"(^(\d{4})-(\d{2})-(\d{2}))"
+                                      R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?)"
+                                      R"((?:(Z)|([+-])(\d{2})(?::?(\d{2}))?)?$)");
     return pattern;
 }
 

@@ -11,11 +11,16 @@ namespace quarlen {
 
 const char* LogLevelPrefix(std::uint8_t level) {
     switch (level) {
-        case 1: return "[info]\t";
-        case 2: return "[warn]\t";
-        case 3: return "[error]\t";
-        case 4: return "[fatal]\t";
-        default: return "[debug]\t";
+        case 1:
+            return "[info]\t";
+        case 2:
+            return "[warn]\t";
+        case 3:
+            return "[error]\t";
+        case 4:
+            return "[fatal]\t";
+        default:
+            return "[debug]\t";
     }
 }
 
@@ -61,7 +66,8 @@ void TLogger::Log(std::uint8_t level, const std::string& text) {
     // The threshold compares the level value itself; only the prefix of an
     // unknown value falls back to debug.
     for (TLogAppender* appender : appenders_)
-        if (level >= static_cast<std::uint8_t>(appender->Level())) appender->Append(LogLevelPrefix(level) + text);
+        if (level >= static_cast<std::uint8_t>(appender->Level()))
+            appender->Append(LogLevelPrefix(level) + text);
 }
 
 namespace {
@@ -139,7 +145,8 @@ void TExceptionStat::Report(const std::string& message) {
     Clear();
 }
 
-void TExceptionStat::SetReporter(std::function<void(const std::string&, const std::string&)> reporter) {
+void TExceptionStat::SetReporter(
+    std::function<void(const std::string&, const std::string&)> reporter) {
     Reporter() = std::move(reporter);
 }
 

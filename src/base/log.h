@@ -67,7 +67,9 @@ public:
     void AddAppender(TLogAppender* appender);
     void RemoveAppender(TLogAppender* appender);
     void Log(std::uint8_t level, const std::string& text);
-    void Log(TLogLevel level, const std::string& text) { Log(static_cast<std::uint8_t>(level), text); }
+    void Log(TLogLevel level, const std::string& text) {
+        Log(static_cast<std::uint8_t>(level), text);
+    }
     void Debug(const std::string& text) { Log(TLogLevel::Debug, text); }
     void Info(const std::string& text) { Log(TLogLevel::Info, text); }
     void Error(const std::string& text) { Log(TLogLevel::Error, text); }
@@ -108,7 +110,8 @@ public:
     // was logged, then clears the statistics.
     static void Report(const std::string& message);
     // The GUI installs what "show the error report" means; the command line has none.
-    static void SetReporter(std::function<void(const std::string& message, const std::string& log)> reporter);
+    static void SetReporter(
+        std::function<void(const std::string& message, const std::string& log)> reporter);
 };
 
 }  // namespace quarlen

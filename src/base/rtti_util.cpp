@@ -22,7 +22,9 @@ void TRttiUtil::RegisterClass(const std::string& qualifiedName, Creator creator)
     Classes()[qualifiedName] = std::move(creator);
 }
 
-bool TRttiUtil::IsRegistered(const std::string& qualifiedName) { return Classes().count(qualifiedName) > 0; }
+bool TRttiUtil::IsRegistered(const std::string& qualifiedName) {
+    return Classes().count(qualifiedName) > 0;
+}
 
 std::unique_ptr<TObject> TRttiUtil::CreateByName(const std::string& qualifiedName) {
     auto found = Classes().find(qualifiedName);

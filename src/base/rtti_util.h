@@ -32,13 +32,15 @@ public:
     // CreateByName with the class checked: fails with "Cast Error: TObject to "
     // + expectedName + ", Real type: " + the created object's class name.
     template <typename T>
-    static std::unique_ptr<T> CreateByNameAs(const std::string& qualifiedName, const std::string& expectedName) {
+    static std::unique_ptr<T> CreateByNameAs(const std::string& qualifiedName,
+                                             const std::string& expectedName) {
         std::unique_ptr<TObject> object = CreateByName(qualifiedName);
         return CastOwned<T>(std::move(object), expectedName);
     }
 
     template <typename T>
-    static std::unique_ptr<T> CastOwned(std::unique_ptr<TObject> object, const std::string& expectedName) {
+    static std::unique_ptr<T> CastOwned(std::unique_ptr<TObject> object,
+                                        const std::string& expectedName) {
         if (auto* typed = dynamic_cast<T*>(object.get())) {
             object.release();
             return std::unique_ptr<T>(typed);
@@ -47,7 +49,8 @@ public:
     }
 
 private:
-    [[noreturn]] static void ThrowCastError(const std::string& expectedName, const std::string& realName);
+    [[noreturn]] static void ThrowCastError(const std::string& expectedName,
+                                            const std::string& realName);
 };
 
 }  // namespace quarlen

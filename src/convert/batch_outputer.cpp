@@ -12,10 +12,12 @@ TViewColor BatchResultColor(const std::string& result) {
     return TViewColor::Olive;
 }
 
-TProgressBatchOutputer::TProgressBatchOutputer() : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
+TProgressBatchOutputer::TProgressBatchOutputer()
+    : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
 
 void TProgressBatchOutputer::Setup(IProgressBarView* progressBar, ILabelView* statusLabel,
-                                   const std::string& unitText, ILabelView* percentLabel, ILabelView* errorLabel) {
+                                   const std::string& unitText, ILabelView* percentLabel,
+                                   ILabelView* errorLabel) {
     monitor_->Setup(progressBar, statusLabel, percentLabel, errorLabel);
     monitor_->SetUnit(unitText);
     monitor_->SetStep(1);
@@ -61,7 +63,9 @@ void TProgressBatchOutputer::Refresh() {
     if (!sourceName_.empty() && !destName_.empty()) monitor_->UpdateProgress(doneCount_);
 }
 
-void TProgressBatchOutputer::SetTotal(std::int64_t total) { monitor_->AppendStatus("Total Records: " + std::to_string(total)); }
+void TProgressBatchOutputer::SetTotal(std::int64_t total) {
+    monitor_->AppendStatus("Total Records: " + std::to_string(total));
+}
 
 void TProgressBatchOutputer::ShowMessage(const std::string& text) { monitor_->SetErrorText(text); }
 
@@ -89,7 +93,9 @@ void TGridBatchOutputer::SetCurrentCell(TBatchGridColumn column, const std::stri
     if (index >= 0) grid_->SetCellText(currentRow_, index, text);
 }
 
-void TGridBatchOutputer::SetResult(const std::string& result) { SetCurrentCell(TBatchGridColumn::Result, result); }
+void TGridBatchOutputer::SetResult(const std::string& result) {
+    SetCurrentCell(TBatchGridColumn::Result, result);
+}
 
 void TGridBatchOutputer::SetConverted(std::int64_t converted) {
     SetCurrentCell(TBatchGridColumn::Converted, std::to_string(converted));

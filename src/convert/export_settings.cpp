@@ -19,6 +19,8 @@ bool TDBExportSettings::NotCreateEmptyExportFile() { return NotCreateEmpty().Get
 
 void TDBExportSettings::SetNotCreateEmptyExportFile(bool on) { NotCreateEmpty().Set(on); }
 
-void TDBExportSettings::Load(const std::filesystem::path& configFile) { NotCreateEmpty().Load(configFile); }
+void TDBExportSettings::Load(const std::filesystem::path& configFile) {
+    NotCreateEmpty().Load(configFile);
+}
 
 }  // namespace quarlen

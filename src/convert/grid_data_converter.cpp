@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "base/log.h"
+#include "convert/export_settings.h"
 #include "data/bad_file_creator.h"
 #include "data/data_reader.h"
 #include "data/data_writer.h"
-#include "convert/export_settings.h"
 #include "platform/text_codec.h"
 #include "session/convert_item.h"
 #include "session/dest_options.h"
@@ -35,7 +35,8 @@ void TGridDataConverter::Init() {
     writer_ = convertItem_->DataWriter();
     Log().Debug("TGridDataConverter.Init BadFileCreator");
     badFileCreator_ = &convertItem_->BadFileCreator();
-    if (!reader_ || !writer_) throw std::logic_error("TGridDataConverter.Init: the convert item has no reader or writer");
+    if (!reader_ || !writer_)
+        throw std::logic_error("TGridDataConverter.Init: the convert item has no reader or writer");
     ErrorsToAllow = convertItem_->GetErrorsToAllow();
     Status().SourceDesc = reader_->GetSourceDesc();
     Status().DestDesc = writer_->GetDestDesc();
@@ -61,7 +62,9 @@ bool TGridDataConverter::IsTotalUnknown() {
     return reader_->IsRecordCountUnknown() || Status().TotalRows == -1;
 }
 
-std::int64_t TGridDataConverter::GetRecordIndex() { return reader_ ? reader_->GetRecordIndex() : 0; }
+std::int64_t TGridDataConverter::GetRecordIndex() {
+    return reader_ ? reader_->GetRecordIndex() : 0;
+}
 
 bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
 
@@ -87,7 +90,8 @@ void TGridDataConverter::StartConvert() {
             writer_->BeforeWork();
         }
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
-        if (!reader_->IsRecordCountUnknown() && reader_->GetRecordCount() > 0) reader_->GotoIndex(1);
+        if (!reader_->IsRecordCountUnknown() && reader_->GetRecordCount() > 0)
+            reader_->GotoIndex(1);
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         ReportError(e);
@@ -101,14 +105,16 @@ void TGridDataConverter::ConvertOneRecord() {
         try {
             value_ = reader_->FilteredValue(i);
         } catch (const std::exception& e) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+            Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
+                        std::to_string(i) + ")");
             ReadError(e);
             return;
         }
         try {
             writer_->SetValue(i, value_);
         } catch (const std::exception& e) {
-            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+            Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" +
+                        std::to_string(i) + ")");
             SetValueError(e, i, value_);
             return;
         }
@@ -123,8 +129,8 @@ void TGridDataConverter::ConvertOneRecord() {
 void TGridDataConverter::WriteFailedRecord(const std::exception& e) {
     std::int64_t errors = Status().ErrorRows;
     if (errors < kLoggedWriteErrors)
-        Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->GetPositionText() + ": " +
-                    e.what());
+        Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
+                    reader_->GetPositionText() + ": " + e.what());
     else if (errors == kLoggedWriteErrors)
         Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
     WriteError(e);
@@ -163,7 +169,8 @@ void TGridDataConverter::EndConvert() {
         return;
     }
     if (badFileCreator_->HasRows())
-        ReportError(std::runtime_error("Please see the Bad File: " + badFileCreator_->FileName() + "."));
+        ReportError(
+            std::runtime_error("Please see the Bad File: " + badFileCreator_->FileName() + "."));
     TIterativeConverter::EndConvert();
 }
 
@@ -179,8 +186,9 @@ void TGridDataConverter::ReadError(const std::exception& e) {
 
 void TGridDataConverter::SetValueError(const std::exception& e, int i, const std::string& value) {
     ++Status().ErrorRows;
-    std::string text = "Set Value Error, at " + reader_->GetPositionText() + ", Col: " + std::to_string(i) + " [" +
-                       reader_->GetFieldName(i) + "]" + ", Value: " + value;
+    std::string text = "Set Value Error, at " + reader_->GetPositionText() +
+                       ", Col: " + std::to_string(i) + " [" + reader_->GetFieldName(i) + "]" +
+                       ", Value: " + value;
     badFileCreator_->WriteRow();
     ReportRowError(text, e);
 }
@@ -196,8 +204,8 @@ void TGridDataConverter::WriteError(const std::exception& e) {
         text = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
         for (int i = 0; i < fieldCount_; ++i) {
             std::string value = Trim(reader_->GetValue(i));
-            text += "Col: " + std::to_string(i) + "  Value: " + value + "  Length: " +
-                    std::to_string(Utf8Length(value)) + "\r\n";
+            text += "Col: " + std::to_string(i) + "  Value: " + value +
+                    "  Length: " + std::to_string(Utf8Length(value)) + "\r\n";
         }
         badFileCreator_->WriteRow();
     }

@@ -68,7 +68,8 @@ void TIterativeConverter::EndConvert() {
 bool TIterativeConverter::ShouldStop() {
     if (stopped_) return true;
     if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
-        status_.StopMessage = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+        status_.StopMessage =
+            "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
         TLog::GetLogger().Info(status_.StopMessage);
         status_.FireStopMessage();
         return true;

@@ -14,17 +14,19 @@ std::string FormatElapsed(bool withMillis, double ms) {
     if (!(ms > 0)) ms = 0;
     // Rounding the whole span (not the seconds alone) keeps 59.6 s from
     // showing as "00:00:60".
-    auto total = static_cast<std::int64_t>(withMillis ? std::floor(ms) : std::round(ms / 1000) * 1000);
+    auto total =
+        static_cast<std::int64_t>(withMillis ? std::floor(ms) : std::round(ms / 1000) * 1000);
     std::int64_t hours = total / 3600000;
     std::int64_t minutes = total % 3600000 / 60000;
     std::int64_t seconds = total % 60000 / 1000;
     std::int64_t millis = total % 1000;
     char text[64];
     if (withMillis)
-        std::snprintf(text, sizeof text, "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64 ".%.3" PRId64, hours, minutes,
-                      seconds, millis);
+        std::snprintf(text, sizeof text, "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64 ".%.3" PRId64,
+                      hours, minutes, seconds, millis);
     else
-        std::snprintf(text, sizeof text, "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64, hours, minutes, seconds);
+        std::snprintf(text, sizeof text, "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64, hours, minutes,
+                      seconds);
     return text;
 }
 
@@ -52,7 +54,8 @@ void TLogConvertOutputer::OnEndHandler() {
     }
     std::string line = std::to_string(status_->ConvertedRows) + " records" +
                        "    Elapsed: " + FormatElapsed(true, status_->ElapsedMs());
-    if (status_->ErrorRows > 0) line += ".  " + std::to_string(status_->ErrorRows) + " rows can not convert.";
+    if (status_->ErrorRows > 0)
+        line += ".  " + std::to_string(status_->ErrorRows) + " rows can not convert.";
     Output(line);
 }
 

@@ -22,8 +22,8 @@ std::int64_t ProgressStepFor(std::int64_t totalRows) {
     return ceiling > 0 && step > ceiling ? ceiling : step;
 }
 
-void TGUIProgressMonitor::Setup(IProgressBarView* progressBar, ILabelView* statusLabel, ILabelView* percentLabel,
-                                ILabelView* errorLabel) {
+void TGUIProgressMonitor::Setup(IProgressBarView* progressBar, ILabelView* statusLabel,
+                                ILabelView* percentLabel, ILabelView* errorLabel) {
     progressBar_ = progressBar;
     statusLabel_ = statusLabel;
     percentLabel_ = percentLabel;
@@ -55,7 +55,8 @@ void TGUIProgressMonitor::Position(std::int64_t value) {
 
 void TGUIProgressMonitor::ShowPercent(std::int64_t done) {
     if (!percentLabel_) return;
-    percentLabel_->SetText(std::to_string(std::llround(static_cast<double>(done) * 100.0 / total_)) + " %");
+    percentLabel_->SetText(
+        std::to_string(std::llround(static_cast<double>(done) * 100.0 / total_)) + " %");
 }
 
 void TGUIProgressMonitor::UpdateProgress(std::int64_t done) {
@@ -71,9 +72,11 @@ void TGUIProgressMonitor::UpdateProgress(std::int64_t done) {
     double elapsed = TickCountMs() - startTick_;
     // Without a known total there is nothing to extrapolate from.
     double remaining = 0;
-    if (done > 0 && total_ > 0) remaining = elapsed / (static_cast<double>(done) / total_) - elapsed;
+    if (done > 0 && total_ > 0)
+        remaining = elapsed / (static_cast<double>(done) / total_) - elapsed;
     SetStatusText(std::to_string(done) + " " + unit_ + " / " + totalText + " " + unit_ +
-                  "    Elapsed: " + FormatElapsed(false, elapsed) + "    Remaining: " + FormatElapsed(false, remaining));
+                  "    Elapsed: " + FormatElapsed(false, elapsed) +
+                  "    Remaining: " + FormatElapsed(false, remaining));
 }
 
 void TGUIProgressMonitor::SetFinalPosition(std::int64_t position) {

@@ -10,7 +10,9 @@
 namespace quarlen {
 
 // value / divisor rounded up, for positive numbers.
-inline std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) { return (value + divisor - 1) / divisor; }
+inline std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
+    return (value + divisor - 1) / divisor;
+}
 
 // How many rows pass between two progress updates for a total, at most the
 // run's progress step ceiling.

@@ -5,7 +5,8 @@
 
 namespace quarlen {
 
-TProgressConvertOutputer::TProgressConvertOutputer() : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
+TProgressConvertOutputer::TProgressConvertOutputer()
+    : monitor_(std::make_unique<TGUIProgressMonitor>()) {}
 
 void TProgressConvertOutputer::Setup(IProgressBarView* progressBar, ILabelView* statusLabel,
                                      IMessageListView* messageList, ILabelView* percentLabel,
@@ -33,7 +34,9 @@ void TProgressConvertOutputer::OnStartHandler() {
     monitor_->UpdateProgress(0);
 }
 
-void TProgressConvertOutputer::OnProgressHandler() { monitor_->UpdateProgress(status_->ConvertedRows); }
+void TProgressConvertOutputer::OnProgressHandler() {
+    monitor_->UpdateProgress(status_->ConvertedRows);
+}
 
 void TProgressConvertOutputer::OnEndHandler() {
     monitor_->SetTotal(status_->TotalRows);
@@ -43,10 +46,12 @@ void TProgressConvertOutputer::OnEndHandler() {
     if (!status_->SourceDesc.empty() && !status_->DestDesc.empty())
         line += ".    " + status_->SourceDesc + ",    " + status_->DestDesc;
     line += ".    ";
-    if (status_->ErrorRows > 0) line += std::to_string(status_->ErrorRows) + " rows can not convert.";
+    if (status_->ErrorRows > 0)
+        line += std::to_string(status_->ErrorRows) + " rows can not convert.";
     monitor_->SetStatusText(line);
     Output(line);
-    std::string message = status_->ErrorMessage.empty() ? std::string() : "Error, please see log.    ";
+    std::string message =
+        status_->ErrorMessage.empty() ? std::string() : "Error, please see log.    ";
     message += status_->StopMessage;
     if (!message.empty()) monitor_->SetErrorText(message);
 }

@@ -14,8 +14,8 @@ class TProgressConvertOutputer : public TConvertOutputer {
 public:
     TProgressConvertOutputer();
 
-    void Setup(IProgressBarView* progressBar, ILabelView* statusLabel, IMessageListView* messageList,
-               ILabelView* percentLabel, ILabelView* errorLabel);
+    void Setup(IProgressBarView* progressBar, ILabelView* statusLabel,
+               IMessageListView* messageList, ILabelView* percentLabel, ILabelView* errorLabel);
     TGUIProgressMonitor& Monitor() { return *monitor_; }
 
     void Output(const std::string& text) override;

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "base/log.h"
+#include "base/run_settings.h"
 #include "convert/batch_outputer.h"
 #include "convert/outputer.h"
-#include "base/run_settings.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
@@ -38,7 +38,8 @@ private:
 
 void TConvertSessionExecutor::SetSession(TTaskSession* session) {
     auto* convertSession = dynamic_cast<TConvertSession*>(session);
-    if (session && !convertSession) throw std::logic_error("TConvertSessionExecutor needs a convert session");
+    if (session && !convertSession)
+        throw std::logic_error("TConvertSessionExecutor needs a convert session");
     session_ = convertSession;
     converter_.SetConvertItem(session_ ? &session_->ConvertItem() : nullptr);
 }
@@ -93,7 +94,8 @@ void TConvertSessionExecutor::OutputLogged(const std::string& text) {
 }
 
 void TConvertSessionExecutor::ConvertItems() {
-    const std::string noun = TConvertTypeOptions::ItemNoun(session_->ConvertTypeOptions().SourceType);
+    const std::string noun =
+        TConvertTypeOptions::ItemNoun(session_->ConvertTypeOptions().SourceType);
     std::vector<std::string> failed, succeeded;
     totalConverted_ = 0;
     int attempted = 0;
@@ -116,8 +118,8 @@ void TConvertSessionExecutor::ConvertItems() {
                 converter_.Execute();
             } catch (const std::exception& e) {
                 std::string reason = converter_.Step().empty() ? e.what() : converter_.Step();
-                Log().Debug("MaybeExceptReason: " + reason + " , DataIndex: " +
-                            std::to_string(converter_.ProcessedCount()) + ". ");
+                Log().Debug("MaybeExceptReason: " + reason +
+                            " , DataIndex: " + std::to_string(converter_.ProcessedCount()) + ". ");
                 ItemFailed(e, "GridDataConverter.Execute");
                 failed.push_back(name);
                 continue;
@@ -158,7 +160,8 @@ void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::str
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + where + " Exception");
     Output(message);
-    if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+    if (Trim(message) == "I/O error 32")
+        Output("Please close data file if it is opened in other application.");
     BatchItemResult("Failed");
     Log().Error("In " + where + ", " + message);
 }

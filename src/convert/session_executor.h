@@ -51,7 +51,8 @@ private:
     void OutputLogged(const std::string& text);
     void ItemFailed(const std::exception& e, const std::string& where);
     void BatchItemResult(const std::string& result);
-    void OutputSummary(const std::string& noun, int attempted, const std::vector<std::string>& failed);
+    void OutputSummary(const std::string& noun, int attempted,
+                       const std::vector<std::string>& failed);
 
     bool stopped_ = false;
     int itemCount_ = 0;

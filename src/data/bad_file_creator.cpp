@@ -107,7 +107,8 @@ void TBadFileCreator::Open() {
     hasRows_ = false;
     try {
         if (!CheckFileWritable(fileName_).empty())
-            fileName_ = (DocumentsQuarlenFolder() / std::filesystem::path(fileName_).filename()).string();
+            fileName_ =
+                (DocumentsQuarlenFolder() / std::filesystem::path(fileName_).filename()).string();
         writer_->Create(fileName_, withHeader_);
         isOpen_ = true;
     } catch (const std::exception& e) {
@@ -134,8 +135,10 @@ void TBadFileCreator::WriteWholeText(const std::string& text) {
     isOpen_ = false;
     try {
         std::error_code error;
-        bool isNew = !std::filesystem::exists(fileName_, error) || std::filesystem::file_size(fileName_, error) == 0;
-        AppendLine(fileName_, (isNew ? std::string(TDelimitedTextWriter::kUtf8Bom) : std::string()) + text);
+        bool isNew = !std::filesystem::exists(fileName_, error) ||
+                     std::filesystem::file_size(fileName_, error) == 0;
+        AppendLine(fileName_,
+                   (isNew ? std::string(TDelimitedTextWriter::kUtf8Bom) : std::string()) + text);
         hasRows_ = true;
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + e.what());

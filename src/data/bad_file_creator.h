@@ -19,7 +19,8 @@ class TDelimitedTextWriter {
 public:
     static constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 
-    TDelimitedTextWriter(char delimiter = ',', char quote = '"') : delimiter_(delimiter), quote_(quote) {}
+    TDelimitedTextWriter(char delimiter = ',', char quote = '"')
+        : delimiter_(delimiter), quote_(quote) {}
 
     std::vector<std::string> FieldNames;
 

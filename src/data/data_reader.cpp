@@ -58,7 +58,8 @@ int TPartColumnDataReader::InnerColumn(int i) const {
     int column = 0;
     auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), column);
     if (error != std::errc() || end != entry.data() + entry.size() || column < -1)
-        throw std::runtime_error("Invalid column index \"" + entry + "\" of column " + std::to_string(i));
+        throw std::runtime_error("Invalid column index \"" + entry + "\" of column " +
+                                 std::to_string(i));
     return column;
 }
 
@@ -90,7 +91,9 @@ TPartColumnDataReader* TPartColumnDataReaderAdapter::Wrap(TDataReader* reader,
     return reader_.get();
 }
 
-std::int64_t TPartRowDataReader::GetRecordIndex() { return inner_->GetRecordIndex() - startRow_ + 1; }
+std::int64_t TPartRowDataReader::GetRecordIndex() {
+    return inner_->GetRecordIndex() - startRow_ + 1;
+}
 
 void TPartRowDataReader::GotoIndex(std::int64_t index) { inner_->GotoIndex(index + startRow_ - 1); }
 

@@ -10,7 +10,9 @@ void TDataWriter::ReadSourceSample(const TSampleRows&) {}
 
 void TDataWriter::SetSourceFieldTypes(const std::vector<TSourceFieldType>&) {}
 
-std::string TDataWriter::GetDescription() { return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDestDesc(); }
+std::string TDataWriter::GetDescription() {
+    return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDestDesc();
+}
 
 int TDataWriter::GetFieldCount() { return static_cast<int>(GetFieldNames().size()); }
 

@@ -48,14 +48,22 @@ constexpr std::string_view kTwoDigitDay = "([1|2][0-9]|3[0-1]|0[0-9])";
 
 std::string_view SeparatorPattern(char c) {
     switch (c) {
-        case ' ': return R"(\s+)";
-        case '.': return R"(\.)";
-        case '/': return "/";
-        case '-': return "-";
-        case ':': return ":";
-        case ',': return ",";
-        case '_': return "_";
-        default: return {};
+        case ' ':
+            return R"(\s+)";
+        case '.':
+            return R"(\.)";
+        case '/':
+            return "/";
+        case '-':
+            return "-";
+        case ':':
+            return ":";
+        case ',':
+            return ",";
+        case '_':
+            return "_";
+        default:
+            return {};
     }
 }
 
@@ -199,10 +207,14 @@ std::string WithAnyCharDateDots(std::string pattern) {
 
 std::string RowPattern(const TRowSpec& row) {
     switch (row.style) {
-        case TRowStyle::Literal: return std::string(row.literal);
-        case TRowStyle::TwoDigitMonthDay: return BuildPattern(row.name, true);
-        case TRowStyle::AnyCharDateDots: return WithAnyCharDateDots(BuildPattern(row.name, false));
-        case TRowStyle::Rule: break;
+        case TRowStyle::Literal:
+            return std::string(row.literal);
+        case TRowStyle::TwoDigitMonthDay:
+            return BuildPattern(row.name, true);
+        case TRowStyle::AnyCharDateDots:
+            return WithAnyCharDateDots(BuildPattern(row.name, false));
+        case TRowStyle::Rule:
+            break;
     }
     return BuildPattern(row.name, false);
 }
@@ -245,7 +257,9 @@ const std::vector<TDateFormatRow>& DateFormatTable() {
     return table;
 }
 
-std::string BuildDatePattern(std::string_view formatName) { return BuildPattern(formatName, false); }
+std::string BuildDatePattern(std::string_view formatName) {
+    return BuildPattern(formatName, false);
+}
 
 std::string_view NormaliseDateText(std::string_view text) {
     return WithoutEnclosing(WithoutEnclosing(TrimDateText(text), '"'), '\'');
@@ -261,7 +275,8 @@ std::string TDateFormatDetector::DetectFormat(std::string_view text) const {
 }
 
 bool TDateFormatDetector::HasFormat(std::string_view text, std::string_view format) const {
-    if (const TDateFormatRow* row = FindRow(format)) return row->pattern.Matches(NormaliseDateText(text));
+    if (const TDateFormatRow* row = FindRow(format))
+        return row->pattern.Matches(NormaliseDateText(text));
     for (const TExcelForm& form : ExcelForms())
         if (form.name == format) return form.pattern.Matches(text);
     return false;

@@ -39,7 +39,7 @@ const std::map<std::string, std::string>& TokenMap() {
 
 TDatePart PartOfToken(const std::string& token) {
     static const std::map<std::string, TDatePart, std::less<>> parts = {
-        {"YEAR_4_REG", TDatePart::Year4},   {"YEAR_2_REG", TDatePart::Year2},
+        {"YEAR_4_REG", TDatePart::Year4},    {"YEAR_2_REG", TDatePart::Year2},
         {"CENTURY_REG", TDatePart::Century}, {"MONTH_D_REG", TDatePart::Month},
         {"MONTH_D_2_REG", TDatePart::Month}, {"MONTH_W_REG", TDatePart::MonthName},
         {"DAY_REG", TDatePart::Day},         {"DAY_2_REG", TDatePart::Day},
@@ -133,7 +133,8 @@ std::string TDateFormatParser::DetectFormat(std::string_view text) const {
     return detector_.DetectFormat(text);
 }
 
-std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, std::size_t column) const {
+std::string TDateFormatParser::DetectColumnFormat(const TSampleRows& rows,
+                                                  std::size_t column) const {
     std::vector<std::string_view> values;
     std::vector<std::string> candidates;
     for (const TSampleRow& row : rows) {
@@ -192,25 +193,50 @@ TDateTime TDateFormatParser::EncodeGroups(const TDateFormatLayout& layout,
         if (!group) continue;
         std::string_view text = TrimDateText(*group);
         switch (layout.parts[i]) {
-            case TDatePart::Century: century = NumberOr(text, century); break;
-            case TDatePart::Year4: parts.year = NumberOr(text, 1900); break;
-            case TDatePart::Year2: parts.year = century * 100 + NumberOr(text, 0); break;
-            case TDatePart::Month: parts.month = NumberOr(text, 1); break;
-            case TDatePart::MonthName: parts.month = translator_.MonthNameToNumber(text); break;
-            case TDatePart::Day: parts.day = NumberOr(text, 1); break;
-            case TDatePart::Hour: parts.hour = NumberOr(text, 0); break;
-            case TDatePart::Minute: parts.minute = NumberOr(text, 0); break;
-            case TDatePart::Second: parts.second = NumberOr(text, 0); break;
-            case TDatePart::Fraction: parts.millisecond = FractionDigitsToMilliseconds(text); break;
-            case TDatePart::AmPm: designator = text; break;
+            case TDatePart::Century:
+                century = NumberOr(text, century);
+                break;
+            case TDatePart::Year4:
+                parts.year = NumberOr(text, 1900);
+                break;
+            case TDatePart::Year2:
+                parts.year = century * 100 + NumberOr(text, 0);
+                break;
+            case TDatePart::Month:
+                parts.month = NumberOr(text, 1);
+                break;
+            case TDatePart::MonthName:
+                parts.month = translator_.MonthNameToNumber(text);
+                break;
+            case TDatePart::Day:
+                parts.day = NumberOr(text, 1);
+                break;
+            case TDatePart::Hour:
+                parts.hour = NumberOr(text, 0);
+                break;
+            case TDatePart::Minute:
+                parts.minute = NumberOr(text, 0);
+                break;
+            case TDatePart::Second:
+                parts.second = NumberOr(text, 0);
+                break;
+            case TDatePart::Fraction:
+                parts.millisecond = FractionDigitsToMilliseconds(text);
+                break;
+            case TDatePart::AmPm:
+                designator = text;
+                break;
             case TDatePart::ZoneHour: {
                 std::size_t start = match.GroupStart(i + 1);
                 zoneSign = start > 0 && match.Subject()[start - 1] == '-' ? -1 : 1;
                 zoneHour = NumberOr(text, 0);
                 break;
             }
-            case TDatePart::ZoneMinute: zoneMinute = NumberOr(text, 0); break;
-            case TDatePart::None: break;
+            case TDatePart::ZoneMinute:
+                zoneMinute = NumberOr(text, 0);
+                break;
+            case TDatePart::None:
+                break;
         }
     }
     if (!designator.empty()) {
@@ -228,13 +254,17 @@ TDateTime TDateFormatParser::EncodeGroups(const TDateFormatLayout& layout,
 
 const std::vector<std::string>& TDateFormatParser::GetFormatNames() const { return FormatNames(); }
 
-const std::map<std::string, std::string>& TDateFormatParser::GetTokenMap() const { return TokenMap(); }
+const std::map<std::string, std::string>& TDateFormatParser::GetTokenMap() const {
+    return TokenMap();
+}
 
-const std::map<std::string, TDateFormatLayout, std::less<>>& TDateFormatParser::GetFormatMap() const {
+const std::map<std::string, TDateFormatLayout, std::less<>>& TDateFormatParser::GetFormatMap()
+    const {
     return FormatMap();
 }
 
-std::string TDateFormatMatcher::DetectFromSample(std::size_t column, const TSampleRows& rows) const {
+std::string TDateFormatMatcher::DetectFromSample(std::size_t column,
+                                                 const TSampleRows& rows) const {
     const TDateFormatParser* parser = GetParser();
     return parser != nullptr ? parser->DetectColumnFormat(rows, column) : std::string();
 }

@@ -21,8 +21,20 @@ inline constexpr std::string_view kDefaultDateFormat = "yyyy-mm-dd hh24:mi:ss";
 
 // What one capture group of a format's pattern holds.
 enum class TDatePart {
-    None, Century, Year4, Year2, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm,
-    ZoneHour, ZoneMinute
+    None,
+    Century,
+    Year4,
+    Year2,
+    Month,
+    MonthName,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    Fraction,
+    AmPm,
+    ZoneHour,
+    ZoneMinute
 };
 
 // A format's row and the part that each of its capture groups holds, in group order.

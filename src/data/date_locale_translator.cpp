@@ -17,9 +17,9 @@ namespace {
 constexpr std::array<std::string_view, 12> kEnglishMonths = {
     "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
 
-constexpr std::array<nl_item, 12> kAbbreviatedMonthItems = {
-    ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
-    ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+constexpr std::array<nl_item, 12> kAbbreviatedMonthItems = {ABMON_1, ABMON_2,  ABMON_3,  ABMON_4,
+                                                            ABMON_5, ABMON_6,  ABMON_7,  ABMON_8,
+                                                            ABMON_9, ABMON_10, ABMON_11, ABMON_12};
 
 struct TLocaleDeleter {
     void operator()(locale_t locale) const { freelocale(locale); }

@@ -34,32 +34,42 @@ bool ParsesWhole(const std::string& text, Number& value) {
     return error == std::errc() && stop == end;
 }
 
-bool IsSkippedSampleValue(const std::string& value) { return value.empty() || SameTextAscii(value, "N/A"); }
+bool IsSkippedSampleValue(const std::string& value) {
+    return value.empty() || SameTextAscii(value, "N/A");
+}
 
 // A value the date parser found a usable format for: not an undetected text,
 // not a spreadsheet serial number, and none of the digit-only formats that
 // plain numbers match.
 bool IsUsableDateFormat(const std::string& format) {
     std::string upper = UpperAscii(format);
-    return upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos && format != "yyyymm" &&
-           format != "yymmdd";
+    return upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos &&
+           format != "yyyymm" && format != "yymmdd";
 }
 
 }  // namespace
 
 std::string FieldTypeName(TFieldType type) {
     switch (type) {
-        case TFieldType::Memo: return "ftMemo";
-        case TFieldType::Integer: return "ftInteger";
-        case TFieldType::Float: return "ftFloat";
-        case TFieldType::DateTime: return "ftDateTime";
-        case TFieldType::TimeStamp: return "ftTimeStamp";
-        case TFieldType::String: break;
+        case TFieldType::Memo:
+            return "ftMemo";
+        case TFieldType::Integer:
+            return "ftInteger";
+        case TFieldType::Float:
+            return "ftFloat";
+        case TFieldType::DateTime:
+            return "ftDateTime";
+        case TFieldType::TimeStamp:
+            return "ftTimeStamp";
+        case TFieldType::String:
+            break;
     }
     return "ftString";
 }
 
-void TNameValueList::Add(std::string name, std::string value) { lines_.push_back({std::move(name), std::move(value)}); }
+void TNameValueList::Add(std::string name, std::string value) {
+    lines_.push_back({std::move(name), std::move(value)});
+}
 
 void TNameValueList::SetValue(const std::string& name, std::string value) {
     int index = IndexOfName(name);
@@ -84,7 +94,9 @@ bool TLessNoCase::operator()(const std::string& a, const std::string& b) const {
     return LowerAscii(a) < LowerAscii(b);
 }
 
-void SetDateFormatParserCreator(TDateFormatParserCreator creator) { ParserCreator() = std::move(creator); }
+void SetDateFormatParserCreator(TDateFormatParserCreator creator) {
+    ParserCreator() = std::move(creator);
+}
 
 std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind) {
     if (!kind.empty() && ParserCreator()) {
@@ -129,7 +141,8 @@ TNameValueList TTableStruct::GetFieldTypesText() const {
     TNameValueList lines;
     for (const std::string& name : FieldNames) {
         auto found = FieldTypes.find(name);
-        lines.Add(name, FieldTypeName(found == FieldTypes.end() ? TFieldType::String : found->second));
+        lines.Add(name,
+                  FieldTypeName(found == FieldTypes.end() ? TFieldType::String : found->second));
     }
     return lines;
 }
@@ -152,9 +165,10 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
         // A format for a field the source does not have stays as it is.
         if (index < 0) continue;
         if (static_cast<size_t>(index) + 1 > columnCount)
-            throw std::runtime_error("TTableStruct.ReadSourceSample, FieldName: " + name + " FieldIndex: " +
-                                     std::to_string(index) + " > " + " Source Column Count: " +
-                                     std::to_string(columnCount) + " - 1");
+            throw std::runtime_error("TTableStruct.ReadSourceSample, FieldName: " + name +
+                                     " FieldIndex: " + std::to_string(index) + " > " +
+                                     " Source Column Count: " + std::to_string(columnCount) +
+                                     " - 1");
         DateFormats[line].Value = dateParser_->DetectColumnFormat(rows, static_cast<size_t>(index));
     }
 }
@@ -166,9 +180,10 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
     size_t columnCount = rows.front().size();
     for (size_t i = 0; i < FieldNames.size(); ++i) {
         if (i + 1 > columnCount)
-            throw std::runtime_error("TTableStruct.ReadSourceSampleForFieldTypes, FieldName: " + FieldNames[i] +
-                                     " FieldIndex: " + std::to_string(i) + " > " + " Source Column Count: " +
-                                     std::to_string(columnCount) + " - 1");
+            throw std::runtime_error(
+                "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: " + FieldNames[i] +
+                " FieldIndex: " + std::to_string(i) + " > " +
+                " Source Column Count: " + std::to_string(columnCount) + " - 1");
         FieldTypes[FieldNames[i]] = DetectFieldType(rows, i);
     }
 }
@@ -185,7 +200,8 @@ TFieldType TTableStruct::DetectFieldType(const TSampleRows& rows, size_t column)
     std::string format = dateParser_->DetectColumnFormat(rows, column);
     if (IsUsableDateFormat(format)) {
         std::string normalized = dateParser_->ToDbFormat(format);
-        return normalized.find("ff") != std::string::npos ? TFieldType::TimeStamp : TFieldType::DateTime;
+        return normalized.find("ff") != std::string::npos ? TFieldType::TimeStamp
+                                                          : TFieldType::DateTime;
     }
     bool anyValue = false, allInt = true, allFloat = true;
     for (const TSampleRow& row : rows) {

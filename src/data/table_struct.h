@@ -94,7 +94,8 @@ private:
 // Creates the date parser of a database kind. The database convert object
 // factory installs one that creates the kind's parser by name; without it,
 // and for the empty kind, every kind gets the generic parser.
-using TDateFormatParserCreator = std::function<std::unique_ptr<TDateFormatParser>(const std::string& kind)>;
+using TDateFormatParserCreator =
+    std::function<std::unique_ptr<TDateFormatParser>(const std::string& kind)>;
 void SetDateFormatParserCreator(TDateFormatParserCreator creator);
 std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& kind);
 

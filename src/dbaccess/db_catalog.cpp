@@ -8,7 +8,8 @@ namespace {
 
 // " and COLUMN = 'value'" when the value is not empty.
 std::string Condition(const char* column, const std::string& value) {
-    return value.empty() ? std::string() : std::string(" and ") + column + " = " + QuoteSqlLiteral(value);
+    return value.empty() ? std::string()
+                         : std::string(" and ") + column + " = " + QuoteSqlLiteral(value);
 }
 
 }  // namespace
@@ -23,21 +24,24 @@ std::string QuoteSqlLiteral(std::string_view text) {
 }
 
 std::string TDBCatalog::TablesSql(const std::string& schema) {
-    return "select TABLE_NAME from ALL_TABLES where 1 = 1" + Condition("OWNER", schema) + " order by TABLE_NAME";
+    return "select TABLE_NAME from ALL_TABLES where 1 = 1" + Condition("OWNER", schema) +
+           " order by TABLE_NAME";
 }
 
 std::string TDBCatalog::ViewsSql(const std::string& schema) {
-    return "select VIEW_NAME from ALL_VIEWS where 1 = 1" + Condition("OWNER", schema) + " order by VIEW_NAME";
+    return "select VIEW_NAME from ALL_VIEWS where 1 = 1" + Condition("OWNER", schema) +
+           " order by VIEW_NAME";
 }
 
 std::string TDBCatalog::IndexesSql(const std::string& schema, const std::string& table) {
-    return "select INDEX_NAME, UNIQUENESS from ALL_INDEXES where TABLE_NAME = " + QuoteSqlLiteral(table) +
-           Condition("TABLE_OWNER", schema) + " order by INDEX_NAME";
+    return "select INDEX_NAME, UNIQUENESS from ALL_INDEXES where TABLE_NAME = " +
+           QuoteSqlLiteral(table) + Condition("TABLE_OWNER", schema) + " order by INDEX_NAME";
 }
 
 std::string TDBCatalog::IndexColumnsSql(const std::string& schema, const std::string& table) {
-    return "select INDEX_NAME, COLUMN_NAME from ALL_IND_COLUMNS where TABLE_NAME = " + QuoteSqlLiteral(table) +
-           Condition("TABLE_OWNER", schema) + " order by INDEX_NAME, COLUMN_POSITION";
+    return "select INDEX_NAME, COLUMN_NAME from ALL_IND_COLUMNS where TABLE_NAME = " +
+           QuoteSqlLiteral(table) + Condition("TABLE_OWNER", schema) +
+           " order by INDEX_NAME, COLUMN_POSITION";
 }
 
 std::vector<std::vector<std::string>> TDBCatalog::QueryRows(const std::string& sql) {
@@ -58,19 +62,27 @@ std::vector<std::string> TDBCatalog::FirstColumn(const std::string& sql) {
     return values;
 }
 
-std::vector<std::string> TDBCatalog::GetTables(const std::string& schema) { return FirstColumn(TablesSql(schema)); }
+std::vector<std::string> TDBCatalog::GetTables(const std::string& schema) {
+    return FirstColumn(TablesSql(schema));
+}
 
-std::vector<std::string> TDBCatalog::GetViews(const std::string& schema) { return FirstColumn(ViewsSql(schema)); }
+std::vector<std::string> TDBCatalog::GetViews(const std::string& schema) {
+    return FirstColumn(ViewsSql(schema));
+}
 
-std::vector<TDBIndexInfo> TDBCatalog::GetIndexes(const std::string& schema, const std::string& table) {
+std::vector<TDBIndexInfo> TDBCatalog::GetIndexes(const std::string& schema,
+                                                 const std::string& table) {
     std::vector<TDBIndexInfo> indexes;
-    for (const auto& row : QueryRows(IndexesSql(schema, table))) indexes.push_back({row[0], row[1] == "UNIQUE"});
+    for (const auto& row : QueryRows(IndexesSql(schema, table)))
+        indexes.push_back({row[0], row[1] == "UNIQUE"});
     return indexes;
 }
 
-std::vector<TDBIndexColumn> TDBCatalog::GetIndexColumns(const std::string& schema, const std::string& table) {
+std::vector<TDBIndexColumn> TDBCatalog::GetIndexColumns(const std::string& schema,
+                                                        const std::string& table) {
     std::vector<TDBIndexColumn> columns;
-    for (const auto& row : QueryRows(IndexColumnsSql(schema, table))) columns.push_back({row[0], row[1]});
+    for (const auto& row : QueryRows(IndexColumnsSql(schema, table)))
+        columns.push_back({row[0], row[1]});
     return columns;
 }
 

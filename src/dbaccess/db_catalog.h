@@ -33,7 +33,8 @@ public:
     std::vector<std::string> GetTables(const std::string& schema);
     std::vector<std::string> GetViews(const std::string& schema);
     std::vector<TDBIndexInfo> GetIndexes(const std::string& schema, const std::string& table);
-    std::vector<TDBIndexColumn> GetIndexColumns(const std::string& schema, const std::string& table);
+    std::vector<TDBIndexColumn> GetIndexColumns(const std::string& schema,
+                                                const std::string& table);
 
     // The rows of a query, every value as text.
     std::vector<std::vector<std::string>> QueryRows(const std::string& sql);

@@ -28,7 +28,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     size_t start = 0;
     while (true) {
         size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) return parts;
         start = end + 1;
     }
@@ -38,8 +39,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 // change its structure are refused.
 void CheckDescriptorPart(const std::string& part, const char* what, const std::string& server) {
     if (part.empty() || part.find_first_of("()= \t\r\n") != std::string::npos) {
-        throw EDatabaseError("building the connect descriptor",
-                             "The server text \"" + server + "\" has no usable " + what + " (host:port:sid expected)");
+        throw EDatabaseError("building the connect descriptor", "The server text \"" + server +
+                                                                    "\" has no usable " + what +
+                                                                    " (host:port:sid expected)");
     }
 }
 
@@ -47,7 +49,8 @@ oci::ub4 SessionMode(const std::string& connectMode) {
     if (connectMode.empty() || SameText(connectMode, "cmNormal")) return oci::OCI_DEFAULT;
     if (SameText(connectMode, "cmSysDBA")) return oci::OCI_SYSDBA;
     if (SameText(connectMode, "cmSysOper")) return oci::OCI_SYSOPER;
-    throw EDatabaseError("logging on", "Unknown ConnectMode \"" + connectMode + "\" (cmNormal, cmSysDBA or cmSysOper)");
+    throw EDatabaseError("logging on", "Unknown ConnectMode \"" + connectMode +
+                                           "\" (cmNormal, cmSysDBA or cmSysOper)");
 }
 
 }  // namespace
@@ -61,7 +64,9 @@ std::string TProviderOptions::Value(const std::string& name) const {
     return found == values_.end() ? std::string() : found->second;
 }
 
-void TProviderOptions::SetValue(const std::string& name, std::string value) { values_[name] = std::move(value); }
+void TProviderOptions::SetValue(const std::string& name, std::string value) {
+    values_[name] = std::move(value);
+}
 
 TDBConnection::TDBConnection() = default;
 
@@ -71,18 +76,20 @@ std::string TDBConnection::ConnectString() const {
     if (!SameText(SpecificOptions.Value("Direct"), "True")) return Server;
     std::vector<std::string> parts = Split(Server, ':');
     if (parts.size() != 3) {
-        throw EDatabaseError("building the connect descriptor",
-                             "The server text \"" + Server + "\" of a direct connection is not host:port:sid");
+        throw EDatabaseError(
+            "building the connect descriptor",
+            "The server text \"" + Server + "\" of a direct connection is not host:port:sid");
     }
     std::string port = Port > 0 ? std::to_string(Port) : parts[1].empty() ? kDefaultPort : parts[1];
     CheckDescriptorPart(parts[0], "host", Server);
     CheckDescriptorPart(parts[2], "SID", Server);
     if (port.find_first_not_of("0123456789") != std::string::npos) {
-        throw EDatabaseError("building the connect descriptor",
-                             "The server text \"" + Server + "\" has no usable port (host:port:sid expected)");
+        throw EDatabaseError(
+            "building the connect descriptor",
+            "The server text \"" + Server + "\" has no usable port (host:port:sid expected)");
     }
-    return "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + parts[0] + ")(PORT=" + port + "))(CONNECT_DATA=(SID=" +
-           parts[2] + ")))";
+    return "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + parts[0] + ")(PORT=" + port +
+           "))(CONNECT_DATA=(SID=" + parts[2] + ")))";
 }
 
 oci::TOciSession& TDBConnection::Session() const {
@@ -93,9 +100,11 @@ oci::TOciSession& TDBConnection::Session() const {
 void TDBConnection::Open() {
     if (session_) return;
     if (!SameText(ProviderName, "Oracle")) {
-        throw EDatabaseError("opening the connection", "The provider \"" + ProviderName + "\" is not supported; only Oracle is");
+        throw EDatabaseError("opening the connection", "The provider \"" + ProviderName +
+                                                           "\" is not supported; only Oracle is");
     }
-    oci::TLogonSettings settings{ConnectString(), Username, Password, SessionMode(SpecificOptions.Value("ConnectMode"))};
+    oci::TLogonSettings settings{ConnectString(), Username, Password,
+                                 SessionMode(SpecificOptions.Value("ConnectMode"))};
     auto session = std::make_unique<oci::TOciSession>(oci::LoadOciApi(), settings);
     oci::TOciStatement formats(*session, kSessionFormatsSql);
     formats.Execute(1);

@@ -10,7 +10,8 @@ std::string FullText(const std::string& action, const std::string& message) {
 
 }  // namespace
 
-EDatabaseError::EDatabaseError(std::string action, std::string message, int errorCode, std::string statement)
+EDatabaseError::EDatabaseError(std::string action, std::string message, int errorCode,
+                               std::string statement)
     : std::runtime_error(FullText(action, message)),
       action_(std::move(action)),
       message_(std::move(message)),

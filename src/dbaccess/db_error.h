@@ -12,7 +12,8 @@ namespace quarlen {
 // statement)"; each part is kept apart as well.
 class EDatabaseError : public std::runtime_error {
 public:
-    EDatabaseError(std::string action, std::string message, int errorCode = 0, std::string statement = {});
+    EDatabaseError(std::string action, std::string message, int errorCode = 0,
+                   std::string statement = {});
 
     // What the layer was doing: "logging on", "fetching rows", ...
     const std::string& Action() const { return action_; }

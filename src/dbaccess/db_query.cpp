@@ -28,7 +28,8 @@ TDBQuery::~TDBQuery() { Close(); }
 
 void TDBQuery::SetFetchRows(int rows) {
     if (rows < 1 || rows > kMaxFetchRows) {
-        throw std::runtime_error("The fetch size must lie between 1 and 65535, not " + std::to_string(rows));
+        throw std::runtime_error("The fetch size must lie between 1 and 65535, not " +
+                                 std::to_string(rows));
     }
     fetchRows_ = rows;
 }
@@ -43,7 +44,8 @@ void TDBQuery::Run(bool requireRows) {
     try {
         auto statement = std::make_unique<oci::TOciStatement>(connection_.Session(), sql_);
         if (requireRows && !statement->IsQuery()) {
-            throw EDatabaseError("opening query", "The statement is not a query and returns no rows");
+            throw EDatabaseError("opening query",
+                                 "The statement is not a query and returns no rows");
         }
         statement->Execute(static_cast<oci::ub4>(fetchRows_));
         if (!statement->IsQuery()) {

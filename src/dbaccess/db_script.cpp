@@ -9,11 +9,15 @@ namespace quarlen {
 
 namespace {
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'; }
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -58,7 +62,8 @@ bool IsPlsqlBlock(std::string_view statement) {
     if (i + 1 < words.size() && words[i] == "OR" && words[i + 1] == "REPLACE") i += 2;
     if (i < words.size() && (words[i] == "EDITIONABLE" || words[i] == "NONEDITIONABLE")) ++i;
     if (i >= words.size()) return false;
-    for (const char* kind : {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"}) {
+    for (const char* kind :
+         {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"}) {
         if (words[i] == kind) return true;
     }
     return false;
@@ -66,11 +71,16 @@ bool IsPlsqlBlock(std::string_view statement) {
 
 char ClosingQuote(char open) {
     switch (open) {
-        case '[': return ']';
-        case '{': return '}';
-        case '(': return ')';
-        case '<': return '>';
-        default: return open;
+        case '[':
+            return ']';
+        case '{':
+            return '}';
+        case '(':
+            return ')';
+        case '<':
+            return '>';
+        default:
+            return open;
     }
 }
 
@@ -103,8 +113,9 @@ size_t EndOfQuoted(std::string_view text, size_t pos) {
         return text.size();
     }
     // Oracle's alternative quoting q'[...]', also after N.
-    bool startsWord = pos == 0 || !IsWordChar(text[pos - 1]) ||
-                      ((text[pos - 1] == 'n' || text[pos - 1] == 'N') && (pos < 2 || !IsWordChar(text[pos - 2])));
+    bool startsWord =
+        pos == 0 || !IsWordChar(text[pos - 1]) ||
+        ((text[pos - 1] == 'n' || text[pos - 1] == 'N') && (pos < 2 || !IsWordChar(text[pos - 2])));
     if ((c == 'q' || c == 'Q') && next == '\'' && startsWord && pos + 2 < text.size()) {
         return until(pos + 3, std::string{ClosingQuote(text[pos + 2]), '\''});
     }
@@ -113,7 +124,8 @@ size_t EndOfQuoted(std::string_view text, size_t pos) {
 
 bool IsSlashLine(std::string_view text, size_t lineStart) {
     size_t end = text.find('\n', lineStart);
-    return Trim(text.substr(lineStart, end == std::string_view::npos ? std::string_view::npos : end - lineStart)) == "/";
+    return Trim(text.substr(lineStart, end == std::string_view::npos ? std::string_view::npos
+                                                                     : end - lineStart)) == "/";
 }
 
 }  // namespace
@@ -123,7 +135,8 @@ std::vector<std::string> SplitSqlStatements(std::string_view script) {
     std::string current;
     auto flush = [&] {
         std::string_view statement = Trim(current);
-        if (SkipSpaceAndComments(statement, 0) < statement.size()) statements.emplace_back(statement);
+        if (SkipSpaceAndComments(statement, 0) < statement.size())
+            statements.emplace_back(statement);
         current.clear();
     };
     size_t pos = 0;

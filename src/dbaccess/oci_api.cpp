@@ -37,8 +37,10 @@ void Resolve(void* library, const std::string& path, const char* name, Function&
     if (symbol == nullptr) {
         std::string reason = LoaderError();
         dlclose(library);
-        throw EDatabaseError("", "The library " + path + " is not a usable Oracle client library: it has no function " +
-                                     name + " (" + reason + "). Install Oracle Instant Client 11.2 or later.");
+        throw EDatabaseError("", "The library " + path +
+                                     " is not a usable Oracle client library: it has no function " +
+                                     name + " (" + reason +
+                                     "). Install Oracle Instant Client 11.2 or later.");
     }
     target = reinterpret_cast<Function>(symbol);
 }
@@ -104,11 +106,12 @@ std::shared_ptr<const TOciApi> LoadOciApi() {
         loaded.emplace(candidate.Path, api);
         return api;
     }
-    throw EDatabaseError("", "Cannot load the Oracle client library " + std::string(kClientLibrary) + ". Tried:" +
-                                 tried + notes +
-                                 "\nInstall Oracle Instant Client and set QUARLEN_OCI_LIB to the path of its " +
-                                 kClientLibrary + ", or ORACLE_HOME to the Oracle home that holds lib/" +
-                                 kClientLibrary + ".");
+    throw EDatabaseError(
+        "", "Cannot load the Oracle client library " + std::string(kClientLibrary) +
+                ". Tried:" + tried + notes +
+                "\nInstall Oracle Instant Client and set QUARLEN_OCI_LIB to the path of its " +
+                kClientLibrary + ", or ORACLE_HOME to the Oracle home that holds lib/" +
+                kClientLibrary + ".");
 }
 
 }  // namespace quarlen::oci

@@ -83,17 +83,17 @@ inline constexpr ub2 AL32UTF8_CHARSET_ID = 873;
 inline constexpr ub1 SQLCS_IMPLICIT = 1;
 
 // Data type codes of describes and defines.
-inline constexpr ub2 SQLT_CHR = 1;            // VARCHAR2
-inline constexpr ub2 SQLT_NUM = 2;            // NUMBER
-inline constexpr ub2 SQLT_LNG = 8;            // LONG
-inline constexpr ub2 SQLT_RID = 11;           // ROWID
-inline constexpr ub2 SQLT_DAT = 12;           // DATE
-inline constexpr ub2 SQLT_BIN = 23;           // RAW
-inline constexpr ub2 SQLT_LBI = 24;           // LONG RAW
-inline constexpr ub2 SQLT_AFC = 96;           // CHAR
-inline constexpr ub2 SQLT_IBFLOAT = 100;      // BINARY_FLOAT
-inline constexpr ub2 SQLT_IBDOUBLE = 101;     // BINARY_DOUBLE
-inline constexpr ub2 SQLT_RDD = 104;          // ROWID descriptor
+inline constexpr ub2 SQLT_CHR = 1;         // VARCHAR2
+inline constexpr ub2 SQLT_NUM = 2;         // NUMBER
+inline constexpr ub2 SQLT_LNG = 8;         // LONG
+inline constexpr ub2 SQLT_RID = 11;        // ROWID
+inline constexpr ub2 SQLT_DAT = 12;        // DATE
+inline constexpr ub2 SQLT_BIN = 23;        // RAW
+inline constexpr ub2 SQLT_LBI = 24;        // LONG RAW
+inline constexpr ub2 SQLT_AFC = 96;        // CHAR
+inline constexpr ub2 SQLT_IBFLOAT = 100;   // BINARY_FLOAT
+inline constexpr ub2 SQLT_IBDOUBLE = 101;  // BINARY_DOUBLE
+inline constexpr ub2 SQLT_RDD = 104;       // ROWID descriptor
 inline constexpr ub2 SQLT_CLOB = 112;
 inline constexpr ub2 SQLT_BLOB = 113;
 inline constexpr ub2 SQLT_TIMESTAMP = 187;
@@ -114,33 +114,43 @@ struct TOciApi {
     std::string LibraryPath;
 
     sword (*EnvNlsCreate)(OCIEnv** envp, ub4 mode, void* context, void* (*malloc)(void*, size_t),
-                          void* (*realloc)(void*, void*, size_t), void (*free)(void*, void*), size_t extraMemory,
-                          void** userMemory, ub2 charset, ub2 ncharset);
-    sword (*HandleAlloc)(const void* parent, void** handle, ub4 type, size_t extraMemory, void** userMemory);
+                          void* (*realloc)(void*, void*, size_t), void (*free)(void*, void*),
+                          size_t extraMemory, void** userMemory, ub2 charset, ub2 ncharset);
+    sword (*HandleAlloc)(const void* parent, void** handle, ub4 type, size_t extraMemory,
+                         void** userMemory);
     sword (*HandleFree)(void* handle, ub4 type);
-    sword (*DescriptorAlloc)(const void* parent, void** descriptor, ub4 type, size_t extraMemory, void** userMemory);
+    sword (*DescriptorAlloc)(const void* parent, void** descriptor, ub4 type, size_t extraMemory,
+                             void** userMemory);
     sword (*DescriptorFree)(void* descriptor, ub4 type);
-    sword (*AttrGet)(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute, OCIError* error);
-    sword (*AttrSet)(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute, OCIError* error);
-    sword (*ErrorGet)(void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer, ub4 bufferSize,
-                      ub4 type);
-    sword (*ServerAttach)(OCIServer* server, OCIError* error, const OraText* dblink, sb4 length, ub4 mode);
+    sword (*AttrGet)(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute,
+                     OCIError* error);
+    sword (*AttrSet)(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute,
+                     OCIError* error);
+    sword (*ErrorGet)(void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer,
+                      ub4 bufferSize, ub4 type);
+    sword (*ServerAttach)(OCIServer* server, OCIError* error, const OraText* dblink, sb4 length,
+                          ub4 mode);
     sword (*ServerDetach)(OCIServer* server, OCIError* error, ub4 mode);
-    sword (*SessionBegin)(OCISvcCtx* svc, OCIError* error, OCISession* session, ub4 credentials, ub4 mode);
+    sword (*SessionBegin)(OCISvcCtx* svc, OCIError* error, OCISession* session, ub4 credentials,
+                          ub4 mode);
     sword (*SessionEnd)(OCISvcCtx* svc, OCIError* error, OCISession* session, ub4 mode);
-    sword (*StmtPrepare2)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* error, const OraText* text, ub4 length,
-                          const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
-    sword (*StmtRelease)(OCIStmt* stmt, OCIError* error, const OraText* key, ub4 keyLength, ub4 mode);
+    sword (*StmtPrepare2)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* error, const OraText* text,
+                          ub4 length, const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
+    sword (*StmtRelease)(OCIStmt* stmt, OCIError* error, const OraText* key, ub4 keyLength,
+                         ub4 mode);
     sword (*StmtExecute)(OCISvcCtx* svc, OCIStmt* stmt, OCIError* error, ub4 iters, ub4 rowOffset,
                          const OCISnapshot* snapIn, OCISnapshot* snapOut, ub4 mode);
-    sword (*StmtFetch2)(OCIStmt* stmt, OCIError* error, ub4 rows, ub2 orientation, sb4 offset, ub4 mode);
+    sword (*StmtFetch2)(OCIStmt* stmt, OCIError* error, ub4 rows, ub2 orientation, sb4 offset,
+                        ub4 mode);
     sword (*ParamGet)(const void* handle, ub4 type, OCIError* error, void** param, ub4 position);
-    sword (*DefineByPos)(OCIStmt* stmt, OCIDefine** define, OCIError* error, ub4 position, void* value,
-                         sb4 valueSize, ub2 dataType, void* indicators, ub2* lengths, ub2* returnCodes, ub4 mode);
+    sword (*DefineByPos)(OCIStmt* stmt, OCIDefine** define, OCIError* error, ub4 position,
+                         void* value, sb4 valueSize, ub2 dataType, void* indicators, ub2* lengths,
+                         ub2* returnCodes, ub4 mode);
     sword (*LobGetLength2)(OCISvcCtx* svc, OCIError* error, OCILobLocator* locator, oraub8* length);
     sword (*LobRead2)(OCISvcCtx* svc, OCIError* error, OCILobLocator* locator, oraub8* byteAmount,
-                      oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength, ub1 piece, void* context,
-                      OCICallbackLobRead2 callback, ub2 charset, ub1 charsetForm);
+                      oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength,
+                      ub1 piece, void* context, OCICallbackLobRead2 callback, ub2 charset,
+                      ub1 charsetForm);
 };
 
 // The client library: the file named by QUARLEN_OCI_LIB, else

@@ -12,15 +12,18 @@ namespace {
 bool ReadError(const TOciApi& api, void* handle, ub4 type, std::string& message, sb4& code) {
     OraText buffer[3072] = {};
     code = 0;
-    if (api.ErrorGet(handle, 1, nullptr, &code, buffer, sizeof buffer, type) != OCI_SUCCESS) return false;
+    if (api.ErrorGet(handle, 1, nullptr, &code, buffer, sizeof buffer, type) != OCI_SUCCESS)
+        return false;
     message = reinterpret_cast<const char*>(buffer);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
     }
     return true;
 }
 
-EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 type, const char* action) {
+EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 type,
+                           const char* action) {
     std::string message;
     sb4 code = 0;
     if (status == OCI_INVALID_HANDLE) {
@@ -33,7 +36,8 @@ EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 t
 
 }  // namespace
 
-TOciSession::TOciSession(std::shared_ptr<const TOciApi> api, const TLogonSettings& settings) : api_(std::move(api)) {
+TOciSession::TOciSession(std::shared_ptr<const TOciApi> api, const TLogonSettings& settings)
+    : api_(std::move(api)) {
     try {
         Logon(settings);
     } catch (...) {
@@ -57,9 +61,10 @@ void* TOciSession::Allocate(ub4 type, const char* action) {
 }
 
 void TOciSession::Logon(const TLogonSettings& settings) {
-    sword status = api_->EnvNlsCreate(&env_, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                                      AL32UTF8_CHARSET_ID, AL32UTF8_CHARSET_ID);
-    if (status != OCI_SUCCESS) throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, "creating the OCI environment");
+    sword status = api_->EnvNlsCreate(&env_, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
+                                      nullptr, AL32UTF8_CHARSET_ID, AL32UTF8_CHARSET_ID);
+    if (status != OCI_SUCCESS)
+        throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, "creating the OCI environment");
     error_ = static_cast<OCIError*>(Allocate(OCI_HTYPE_ERROR, "allocating the error handle"));
     server_ = static_cast<OCIServer*>(Allocate(OCI_HTYPE_SERVER, "allocating the server handle"));
     const std::string& link = settings.ConnectString;
@@ -70,17 +75,19 @@ void TOciSession::Logon(const TLogonSettings& settings) {
 
     svc_ = static_cast<OCISvcCtx*>(Allocate(OCI_HTYPE_SVCCTX, "allocating the service context"));
     Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, server_, 0, OCI_ATTR_SERVER, error_), "logging on");
-    session_ = static_cast<OCISession*>(Allocate(OCI_HTYPE_SESSION, "allocating the session handle"));
+    session_ =
+        static_cast<OCISession*>(Allocate(OCI_HTYPE_SESSION, "allocating the session handle"));
     std::string username = settings.Username, password = settings.Password;
-    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, username.data(), static_cast<ub4>(username.size()),
-                        OCI_ATTR_USERNAME, error_),
+    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, username.data(),
+                        static_cast<ub4>(username.size()), OCI_ATTR_USERNAME, error_),
           "logging on");
-    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, password.data(), static_cast<ub4>(password.size()),
-                        OCI_ATTR_PASSWORD, error_),
+    Check(api_->AttrSet(session_, OCI_HTYPE_SESSION, password.data(),
+                        static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, error_),
           "logging on");
     Check(api_->SessionBegin(svc_, error_, session_, OCI_CRED_RDBMS, settings.Mode), "logging on");
     loggedOn_ = true;
-    Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, error_), "logging on");
+    Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, error_),
+          "logging on");
 }
 
 // Failures while closing have nobody left to report to; each step runs anyway.

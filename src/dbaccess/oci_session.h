@@ -13,7 +13,7 @@ struct TLogonSettings {
     std::string ConnectString;  // alias or connect descriptor
     std::string Username;
     std::string Password;
-    ub4 Mode = OCI_DEFAULT;     // OCI_DEFAULT, OCI_SYSDBA or OCI_SYSOPER
+    ub4 Mode = OCI_DEFAULT;  // OCI_DEFAULT, OCI_SYSDBA or OCI_SYSOPER
 };
 
 // Environment (AL32UTF8), error handle, server attachment and user session.

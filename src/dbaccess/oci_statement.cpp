@@ -31,7 +31,8 @@ TDBFieldType NumberType(sb2 precision, sb1 scale) {
 class TParam {
 public:
     TParam(TOciSession& session, OCIStmt* stmt, ub4 position) : api_(session.Api()) {
-        session.Check(api_.ParamGet(stmt, OCI_HTYPE_STMT, session.Error(), &param_, position), "describing the result");
+        session.Check(api_.ParamGet(stmt, OCI_HTYPE_STMT, session.Error(), &param_, position),
+                      "describing the result");
     }
     ~TParam() { api_.DescriptorFree(param_, OCI_DTYPE_PARAM); }
     TParam(const TParam&) = delete;
@@ -64,20 +65,34 @@ void LayOut(const TColumnDescribe& column, TDBField& field, TOciColumnBuffer& bu
     switch (column.Type) {
         case SQLT_CHR:
         case SQLT_AFC:
-            field.DataType = column.Type == SQLT_AFC ? TDBFieldType::FixedChar : TDBFieldType::String;
+            field.DataType =
+                column.Type == SQLT_AFC ? TDBFieldType::FixedChar : TDBFieldType::String;
             field.Size = column.CharSize;
-            buffer.Size = std::clamp<sb4>(std::max<sb4>(column.DataSize, column.CharSize) * kMaxBytesPerCharacter, 1,
-                                          kLongBytes);
+            buffer.Size = std::clamp<sb4>(
+                std::max<sb4>(column.DataSize, column.CharSize) * kMaxBytesPerCharacter, 1,
+                kLongBytes);
             break;
-        case SQLT_NUM: field.DataType = NumberType(column.Precision, column.Scale); break;
+        case SQLT_NUM:
+            field.DataType = NumberType(column.Precision, column.Scale);
+            break;
         case SQLT_IBFLOAT:
-        case SQLT_IBDOUBLE: field.DataType = TDBFieldType::Float; break;
-        case SQLT_DAT: field.DataType = TDBFieldType::DateTime; break;
-        case SQLT_TIMESTAMP: field.DataType = TDBFieldType::TimeStamp; break;
+        case SQLT_IBDOUBLE:
+            field.DataType = TDBFieldType::Float;
+            break;
+        case SQLT_DAT:
+            field.DataType = TDBFieldType::DateTime;
+            break;
+        case SQLT_TIMESTAMP:
+            field.DataType = TDBFieldType::TimeStamp;
+            break;
         case SQLT_TIMESTAMP_TZ:
-        case SQLT_TIMESTAMP_LTZ: field.DataType = TDBFieldType::TimeStampTZ; break;
+        case SQLT_TIMESTAMP_LTZ:
+            field.DataType = TDBFieldType::TimeStampTZ;
+            break;
         case SQLT_INTERVAL_YM:
-        case SQLT_INTERVAL_DS: field.DataType = TDBFieldType::String; break;
+        case SQLT_INTERVAL_DS:
+            field.DataType = TDBFieldType::String;
+            break;
         case SQLT_RID:
         case SQLT_RDD:
         case SQLT_UROWID:
@@ -103,21 +118,26 @@ void LayOut(const TColumnDescribe& column, TDBField& field, TOciColumnBuffer& bu
             buffer.Size = sizeof(OCILobLocator*);
             break;
         default:
-            throw EDatabaseError("describing the result", "Column " + column.Name + " has the Oracle data type " +
-                                                              std::to_string(column.Type) + ", which cannot be read as text");
+            throw EDatabaseError("describing the result", "Column " + column.Name +
+                                                              " has the Oracle data type " +
+                                                              std::to_string(column.Type) +
+                                                              ", which cannot be read as text");
     }
 }
 
 }  // namespace
 
-TOciStatement::TOciStatement(TOciSession& session, const std::string& sql) : session_(session), api_(session.Api()) {
-    session_.Check(api_.StmtPrepare2(session_.Svc(), &stmt_, session_.Error(),
-                                     reinterpret_cast<const OraText*>(sql.data()), static_cast<ub4>(sql.size()),
-                                     nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
-                   "preparing statement");
+TOciStatement::TOciStatement(TOciSession& session, const std::string& sql)
+    : session_(session), api_(session.Api()) {
+    session_.Check(
+        api_.StmtPrepare2(session_.Svc(), &stmt_, session_.Error(),
+                          reinterpret_cast<const OraText*>(sql.data()),
+                          static_cast<ub4>(sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
+        "preparing statement");
     ub2 type = 0;
     try {
-        session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, session_.Error()),
+        session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE,
+                                    session_.Error()),
                        "preparing statement");
     } catch (...) {
         api_.StmtRelease(stmt_, session_.Error(), nullptr, 0, OCI_DEFAULT);
@@ -142,16 +162,17 @@ void TOciStatement::FreeLocators() {
 
 void TOciStatement::Execute(ub4 fetchRows) {
     if (!isQuery_) {
-        session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 1, 0, nullptr, nullptr,
-                                        OCI_COMMIT_ON_SUCCESS),
+        session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 1, 0, nullptr,
+                                        nullptr, OCI_COMMIT_ON_SUCCESS),
                        "executing statement");
         return;
     }
     ub4 prefetch = fetchRows;
-    session_.Check(api_.AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS,
-                                session_.Error()),
+    session_.Check(api_.AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, sizeof prefetch,
+                                OCI_ATTR_PREFETCH_ROWS, session_.Error()),
                    "setting the prefetch count");
-    session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 0, 0, nullptr, nullptr, OCI_DEFAULT),
+    session_.Check(api_.StmtExecute(session_.Svc(), stmt_, session_.Error(), 0, 0, nullptr, nullptr,
+                                    OCI_DEFAULT),
                    "executing statement");
     Describe();
     DefineBuffers(fetchRows);
@@ -159,8 +180,9 @@ void TOciStatement::Execute(ub4 fetchRows) {
 
 int64_t TOciStatement::RowsAffected() const {
     ub4 rows = 0;
-    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, session_.Error()),
-                   "reading the row count");
+    session_.Check(
+        api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, session_.Error()),
+        "reading the row count");
     return rows;
 }
 
@@ -168,11 +190,13 @@ void TOciStatement::Describe() {
     const char* action = "describing the result";
     OCIError* error = session_.Error();
     ub4 count = 0;
-    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, error), action);
+    session_.Check(
+        api_.AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, error), action);
     for (ub4 position = 1; position <= count; ++position) {
         TParam param(session_, stmt_, position);
         auto get = [&](void* value, ub4* size, ub4 attribute) {
-            session_.Check(api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, value, size, attribute, error), action);
+            session_.Check(
+                api_.AttrGet(param.Get(), OCI_DTYPE_PARAM, value, size, attribute, error), action);
         };
         TColumnDescribe column;
         OraText* name = nullptr;
@@ -195,7 +219,8 @@ void TOciStatement::Describe() {
 void TOciStatement::DefineBuffers(ub4 fetchRows) {
     size_t rowBytes = 1;
     for (const TOciColumnBuffer& buffer : buffers_) rowBytes += static_cast<size_t>(buffer.Size);
-    arraySize_ = static_cast<ub4>(std::clamp<size_t>(kMaxBufferBytes / rowBytes, 1, std::max<ub4>(fetchRows, 1)));
+    arraySize_ = static_cast<ub4>(
+        std::clamp<size_t>(kMaxBufferBytes / rowBytes, 1, std::max<ub4>(fetchRows, 1)));
     for (size_t i = 0; i < buffers_.size(); ++i) {
         TOciColumnBuffer& buffer = buffers_[i];
         buffer.Indicators.assign(arraySize_, 0);
@@ -206,8 +231,9 @@ void TOciStatement::DefineBuffers(ub4 fetchRows) {
             buffer.Locators.assign(arraySize_, nullptr);
             for (OCILobLocator*& locator : buffer.Locators) {
                 void* descriptor = nullptr;
-                session_.Check(api_.DescriptorAlloc(session_.Env(), &descriptor, OCI_DTYPE_LOB, 0, nullptr),
-                               "allocating LOB locators");
+                session_.Check(
+                    api_.DescriptorAlloc(session_.Env(), &descriptor, OCI_DTYPE_LOB, 0, nullptr),
+                    "allocating LOB locators");
                 locator = static_cast<OCILobLocator*>(descriptor);
             }
             value = buffer.Locators.data();
@@ -216,16 +242,18 @@ void TOciStatement::DefineBuffers(ub4 fetchRows) {
             value = buffer.Data.data();
         }
         OCIDefine* define = nullptr;
-        session_.Check(api_.DefineByPos(stmt_, &define, session_.Error(), static_cast<ub4>(i + 1), value, buffer.Size,
-                                        buffer.DefineType, buffer.Indicators.data(), buffer.Lengths.data(),
-                                        buffer.ReturnCodes.data(), OCI_DEFAULT),
-                       "defining the result buffers");
+        session_.Check(
+            api_.DefineByPos(stmt_, &define, session_.Error(), static_cast<ub4>(i + 1), value,
+                             buffer.Size, buffer.DefineType, buffer.Indicators.data(),
+                             buffer.Lengths.data(), buffer.ReturnCodes.data(), OCI_DEFAULT),
+            "defining the result buffers");
     }
 }
 
 ub4 TOciStatement::FetchBlock() {
     if (exhausted_) return 0;
-    sword status = api_.StmtFetch2(stmt_, session_.Error(), arraySize_, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    sword status =
+        api_.StmtFetch2(stmt_, session_.Error(), arraySize_, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
     // OCI_NO_DATA also comes with the last, partly filled block.
     if (status == OCI_NO_DATA) {
         exhausted_ = true;
@@ -233,7 +261,8 @@ ub4 TOciStatement::FetchBlock() {
         session_.Check(status, "fetching rows");
     }
     ub4 rows = 0;
-    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROWS_FETCHED, session_.Error()),
+    session_.Check(api_.AttrGet(stmt_, OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROWS_FETCHED,
+                                session_.Error()),
                    "fetching rows");
     CheckTruncation(rows);
     return rows;
@@ -245,21 +274,26 @@ void TOciStatement::CheckTruncation(ub4 rows) const {
         if (!buffer.Locators.empty()) continue;
         for (ub4 row = 0; row < rows; ++row) {
             if (buffer.ReturnCodes[row] == ORA_VALUE_TRUNCATED) {
-                throw EDatabaseError("fetching rows", "The value of column " + fields_[i].Name + " is longer than the " +
-                                                          std::to_string(buffer.Size) + " bytes read for it");
+                throw EDatabaseError("fetching rows", "The value of column " + fields_[i].Name +
+                                                          " is longer than the " +
+                                                          std::to_string(buffer.Size) +
+                                                          " bytes read for it");
             }
         }
     }
 }
 
-bool TOciStatement::IsNull(size_t column, ub4 row) const { return buffers_[column].Indicators[row] == -1; }
+bool TOciStatement::IsNull(size_t column, ub4 row) const {
+    return buffers_[column].Indicators[row] == -1;
+}
 
 void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
     out.clear();
     const TOciColumnBuffer& buffer = buffers_[column];
     if (buffer.Indicators[row] == -1) return;
     const bool isLob = !buffer.Locators.empty();
-    const char* data = isLob ? nullptr : buffer.Data.data() + static_cast<size_t>(buffer.Size) * row;
+    const char* data =
+        isLob ? nullptr : buffer.Data.data() + static_cast<size_t>(buffer.Size) * row;
     const size_t length = isLob ? 0 : buffer.Lengths[row];
     switch (fields_[column].DataType) {
         case TDBFieldType::Bytes:
@@ -301,9 +335,9 @@ void TOciStatement::ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string
     ub1 piece = OCI_FIRST_PIECE;
     while (true) {
         oraub8 bytes = 0, characters = 0;
-        sword status = api_.LobRead2(session_.Svc(), session_.Error(), locator, &bytes, &characters, 1,
-                                     lobChunk_.data(), lobChunk_.size(), piece, nullptr, nullptr, 0,
-                                     buffer.CharsetForm);
+        sword status = api_.LobRead2(session_.Svc(), session_.Error(), locator, &bytes, &characters,
+                                     1, lobChunk_.data(), lobChunk_.size(), piece, nullptr, nullptr,
+                                     0, buffer.CharsetForm);
         if (status != OCI_NEED_DATA) session_.Check(status, action);
         out.append(lobChunk_.data(), static_cast<size_t>(bytes));
         if (status != OCI_NEED_DATA) return;

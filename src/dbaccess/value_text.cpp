@@ -36,8 +36,8 @@ std::string UtcTimestampText(std::string_view text) {
     // "YYYY-MM-DDTHH:MI:SS[.fff]" then "+HH:MM" / "-HH:MM" or nothing.
     int year, month, day, hour, minute;
     if (!Digits(text, 0, 4, year) || !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day) ||
-        !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || text.size() < 19 || text[4] != '-' ||
-        text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+        !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || text.size() < 19 ||
+        text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
         return std::string(text);
     }
     size_t end = 19;
@@ -52,7 +52,8 @@ std::string UtcTimestampText(std::string_view text) {
     }
     if (!IsValidDate(year, month, day)) return std::string(text);
     int64_t shift = (offsetHours * 60 + offsetMinutes) * (offset[0] == '-' ? -1 : 1);
-    int64_t minutes = static_cast<int64_t>(EncodeDate(year, month, day)) * 1440 + hour * 60 + minute - shift;
+    int64_t minutes =
+        static_cast<int64_t>(EncodeDate(year, month, day)) * 1440 + hour * 60 + minute - shift;
     int64_t days = minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440;
     int64_t inDay = minutes - days * 1440;
     DateTimeParts date = DecodeDateTime(static_cast<TDateTime>(days));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dest/mongo_object_factory.h"
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
-#include "dest/mongo_object_factory.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 
@@ -31,7 +31,8 @@ TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
 
 }  // namespace
 
-void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory, TMongoConvertObjectFactory* convertFactory) {
+void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory,
+                                      TMongoConvertObjectFactory* convertFactory) {
     gMongoObjectFactory = mongoFactory;
     gMongoConvertObjectFactory = convertFactory;
 }
@@ -39,7 +40,8 @@ void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory, TMongoC
 // TMongoCollectionDestOptions
 
 TMongoCollectionDestOptions::TMongoCollectionDestOptions()
-    : TMongoCollectionDestOptions(ApplicationMongoDictionary(), ApplicationMongoConvertObjectFactory()) {}
+    : TMongoCollectionDestOptions(ApplicationMongoDictionary(),
+                                  ApplicationMongoConvertObjectFactory()) {}
 
 TMongoCollectionDestOptions::TMongoCollectionDestOptions(TMongoDictionary& dictionary,
                                                          TMongoConvertObjectFactory& convertFactory)
@@ -65,16 +67,22 @@ void TMongoCollectionDestOptions::LoadFromIni(const TIniFile& ini, const std::st
 
 bool TMongoCollectionDestOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TMongoCollectionDestOptions*>(&other);
-    return o && Collection == o->Collection && LoadType == o->LoadType && TDestOptions::SameAs(other);
+    return o && Collection == o->Collection && LoadType == o->LoadType &&
+           TDestOptions::SameAs(other);
 }
 
 void TMongoCollectionDestOptions::Refresh() {
-    CollectionFields = Collection.empty() ? std::vector<std::string>() : dictionary_.GetFieldNames(Collection);
+    CollectionFields =
+        Collection.empty() ? std::vector<std::string>() : dictionary_.GetFieldNames(Collection);
 }
 
-std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateWriter() { return convertFactory_.CreateWriter(); }
+std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateWriter() {
+    return convertFactory_.CreateWriter();
+}
 
-TMongoWriter& TMongoCollectionDestOptions::MongoWriter() { return static_cast<TMongoWriter&>(Writer()); }
+TMongoWriter& TMongoCollectionDestOptions::MongoWriter() {
+    return static_cast<TMongoWriter&>(Writer());
+}
 
 void TMongoCollectionDestOptions::ConfigureWriter() {
     TMongoWriter& writer = MongoWriter();
@@ -112,13 +120,17 @@ bool TMongoCollectionsContainOptions::SameAs(const TDataConvertModel& other) con
     return o && LoadType == o->LoadType;
 }
 
-void TMongoCollectionsContainOptions::Refresh() { ExistingCollections = dictionary_.GetCollectionNames(); }
+void TMongoCollectionsContainOptions::Refresh() {
+    ExistingCollections = dictionary_.GetCollectionNames();
+}
 
-void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions, const TReferableItems& items) {
+void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions,
+                                                     const TReferableItems& items) {
     auto* collection = dynamic_cast<TMongoCollectionDestOptions*>(&destOptions);
     if (!collection)
-        throw std::runtime_error("TMongoCollectionsContainOptions.SetCurrentItem needs collection options, not " +
-                                 destOptions.ClassName());
+        throw std::runtime_error(
+            "TMongoCollectionsContainOptions.SetCurrentItem needs collection options, not " +
+            destOptions.ClassName());
     collection->Collection = MakeItemName(items.DestName());
     collection->LoadType = LoadType;
     collection->ClearFields();
@@ -128,7 +140,8 @@ void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions, 
 // Collection names are case-sensitive: an existing "emp" does not make "EMP"
 // exist, and the run must not treat the one as the other.
 bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
-    return std::find(ExistingCollections.begin(), ExistingCollections.end(), name) == ExistingCollections.end();
+    return std::find(ExistingCollections.begin(), ExistingCollections.end(), name) ==
+           ExistingCollections.end();
 }
 
 std::string TMongoCollectionsContainOptions::GetContainerName() const {

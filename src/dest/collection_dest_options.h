@@ -22,13 +22,15 @@ class TMongoObjectFactory;
 // The process-wide factories that the destination options created by name
 // read through. The application installs them at start-up and clears them
 // (null) before it frees them; a missing one is an error.
-void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory, TMongoConvertObjectFactory* convertFactory);
+void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory,
+                                      TMongoConvertObjectFactory* convertFactory);
 
 class TMongoCollectionDestOptions : public TDestOptions {
 public:
     // On the application's MongoDB dictionary and convert object factory.
     TMongoCollectionDestOptions();
-    TMongoCollectionDestOptions(TMongoDictionary& dictionary, TMongoConvertObjectFactory& convertFactory);
+    TMongoCollectionDestOptions(TMongoDictionary& dictionary,
+                                TMongoConvertObjectFactory& convertFactory);
     ~TMongoCollectionDestOptions() override;
 
     std::string Collection;

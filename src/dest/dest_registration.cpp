@@ -2,8 +2,8 @@
 
 #include "base/rtti_util.h"
 #include "dest/collection_dest_options.h"
-#include "dest/n_to_n_item_map.h"
 #include "dest/item_map_columns.h"
+#include "dest/n_to_n_item_map.h"
 
 namespace quarlen {
 

@@ -11,7 +11,8 @@ namespace quarlen {
 
 // TFieldsMapStringTranslator
 
-void TFieldsMapStringTranslator::SetOptions(TSourceOptions* sourceOptions, TDestOptions* destOptions) {
+void TFieldsMapStringTranslator::SetOptions(TSourceOptions* sourceOptions,
+                                            TDestOptions* destOptions) {
     sourceOptions_ = sourceOptions;
     destOptions_ = destOptions;
 }
@@ -73,7 +74,8 @@ void TFieldsMapper::SetOptions(TSourceOptions* sourceOptions, TDestOptions* dest
 }
 
 void TFieldsMapper::GiveOptions() {
-    if (!sourceOptions_ || !destOptions_) throw std::logic_error("TFieldsMapper: no source or destination options");
+    if (!sourceOptions_ || !destOptions_)
+        throw std::logic_error("TFieldsMapper: no source or destination options");
     dialog_.SetOptions(*sourceOptions_, *destOptions_);
 }
 

@@ -54,7 +54,8 @@ std::vector<std::string> TItemMapSourceColumnOptions::GetSourceNames() const {
     return names;
 }
 
-void TTableItemMapSourceColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+void TTableItemMapSourceColumnOptions::LoadFromIni(const TIniFile& ini,
+                                                   const std::string& section) {
     std::vector<std::string> tables;
     for (const char* key : {"SelectedItems", "SelectedTables", "Tables"}) {
         tables = ini.ReadCommaList(section, key);
@@ -75,14 +76,16 @@ std::string TItemMapDestColumnOptions::GetItemDestName(int index) const {
 
 // TMongoCollectionItemMapDestColumnOptions
 
-void TMongoCollectionItemMapDestColumnOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+void TMongoCollectionItemMapDestColumnOptions::SaveToIni(TIniFile& ini,
+                                                         const std::string& section) {
     ini.WriteString(section, "CollectionMaps", FormatCollectionMap(Items()));
     std::vector<std::string> lines;
     for (const auto& line : FieldsMaps) lines.push_back(line.Name + "=" + line.Value);
     ini.WriteCommaList(section, "FieldsMaps", lines);
 }
 
-void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
+void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini,
+                                                           const std::string& section) {
     Items() = ParseCollectionMap(ini.ReadString(section, "CollectionMaps", ""));
     FieldsMaps.Clear();
     std::string text = WithoutDoubleQuotes(ini.ReadString(section, "FieldsMaps", ""));
@@ -100,13 +103,17 @@ bool TMongoCollectionItemMapDestColumnOptions::SameAs(const TDataConvertModel& o
     auto* o = dynamic_cast<const TMongoCollectionItemMapDestColumnOptions*>(&other);
     if (!o || FieldsMaps.Count() != o->FieldsMaps.Count()) return false;
     for (std::size_t i = 0; i < FieldsMaps.Count(); ++i)
-        if (FieldsMaps[i].Name != o->FieldsMaps[i].Name || FieldsMaps[i].Value != o->FieldsMaps[i].Value) return false;
+        if (FieldsMaps[i].Name != o->FieldsMaps[i].Name ||
+            FieldsMaps[i].Value != o->FieldsMaps[i].Value)
+            return false;
     return true;
 }
 
 TNItemDestSetOptions& TMongoCollectionItemMapDestColumnOptions::CollectionSet() const {
     auto* set = dynamic_cast<TNItemDestSetOptions*>(destSet_);
-    if (!set) throw std::logic_error("TMongoCollectionItemMapDestColumnOptions needs a set of collections");
+    if (!set)
+        throw std::logic_error(
+            "TMongoCollectionItemMapDestColumnOptions needs a set of collections");
     return *set;
 }
 
@@ -127,7 +134,8 @@ bool TMongoCollectionItemMapDestColumnOptions::IsToBeCreated(const std::string& 
 
 void TMongoCollectionItemMapDestColumnOptions::ApplyFieldsMap(const std::string& sourceName) {
     if (!sourceSet_ || !destSet_)
-        throw std::logic_error("TMongoCollectionItemMapDestColumnOptions: no source or destination set");
+        throw std::logic_error(
+            "TMongoCollectionItemMapDestColumnOptions: no source or destination set");
     TSourceOptions& source = sourceSet_->SourceOptions();
     TDestOptions& dest = destSet_->DestOptions();
     translator_.SetOptions(&source, &dest);

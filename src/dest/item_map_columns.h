@@ -19,8 +19,10 @@ namespace quarlen {
 inline constexpr const char* kItemMapSourceColumnOptions = "TableItemMapSourceColumnOptions";
 inline constexpr const char* kItemMapDestColumnOptions = "MongoCollectionItemMapDestColumnOptions";
 inline constexpr const char* kItemMapSourceColumnController = "TableItemMapSourceColumnController";
-inline constexpr const char* kItemMapDestColumnController = "MongoCollectionItemMapDestColumnController";
-inline constexpr const char* kItemMapFieldsConfigColumnController = "MongoCollectionItemMapFiledsConfigColumnController";
+inline constexpr const char* kItemMapDestColumnController =
+    "MongoCollectionItemMapDestColumnController";
+inline constexpr const char* kItemMapFieldsConfigColumnController =
+    "MongoCollectionItemMapFiledsConfigColumnController";
 
 class TItemMapSourceColumnOptions : public TDataConvertModel {
 public:

@@ -11,11 +11,11 @@ namespace quarlen {
 namespace {
 
 // Checked before the parts are used, so that a short entry names itself.
-void RequireParts(const std::vector<std::string>& parts, std::size_t count, const char* what, std::size_t number,
-                  const std::string& entry) {
+void RequireParts(const std::vector<std::string>& parts, std::size_t count, const char* what,
+                  std::size_t number, const std::string& entry) {
     if (parts.size() < count)
-        throw std::runtime_error(std::string(what) + " entry #" + std::to_string(number) + " \"" + entry +
-                                 "\" has fewer than " + std::to_string(count) + " parts");
+        throw std::runtime_error(std::string(what) + " entry #" + std::to_string(number) + " \"" +
+                                 entry + "\" has fewer than " + std::to_string(count) + " parts");
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ bool StrToBool(const std::string& text) {
 std::string FormatFieldMap(const std::vector<TFieldMapEntry>& entries) {
     std::vector<std::string> texts;
     for (const TFieldMapEntry& e : entries)
-        texts.push_back(NumericBoolText(e.Included) + ";" + e.SourceColumn + ";" + e.FieldName + ";" + e.DateFormat +
-                        ";" + NumericBoolText(e.Flag));
+        texts.push_back(NumericBoolText(e.Included) + ";" + e.SourceColumn + ";" + e.FieldName +
+                        ";" + e.DateFormat + ";" + NumericBoolText(e.Flag));
     return JoinBarList(texts);
 }
 

@@ -19,7 +19,8 @@ bool TMongoLogon::ConnectOrRaise(const std::string& how) {
     try {
         connection_.Connect();
     } catch (const std::exception& e) {
-        throw std::runtime_error("Can not via " + how + " login database " + option_.Database + ". " + e.what());
+        throw std::runtime_error("Can not via " + how + " login database " + option_.Database +
+                                 ". " + e.what());
     }
     return connection_.IsConnected();
 }

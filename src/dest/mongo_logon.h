@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "mongo/mongo_connection.h"
 #include "dest/mongo_logon_option.h"
+#include "mongo/mongo_connection.h"
 
 namespace quarlen {
 

@@ -19,7 +19,8 @@ const char* kDefaultDatabase = "test";
 // with the number conversion error.
 int TextToInt(const std::string& text) {
     std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+' && !(digits.size() > 1 && digits[1] == '-')) digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+' && !(digits.size() > 1 && digits[1] == '-'))
+        digits.remove_prefix(1);
     int value = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
@@ -101,8 +102,8 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
 }
 
 std::string TMongoLogonOption::GetConnectionName(const TMongoConnection& connection) const {
-    return connection.Username + "@" + connection.Host + ":" + std::to_string(connection.Port) + ":" +
-           connection.Database;
+    return connection.Username + "@" + connection.Host + ":" + std::to_string(connection.Port) +
+           ":" + connection.Database;
 }
 
 }  // namespace quarlen

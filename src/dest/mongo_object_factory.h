@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "mongo/mongo_dictionary.h"
 #include "dest/mongo_logon.h"
+#include "mongo/mongo_dictionary.h"
 
 namespace quarlen {
 

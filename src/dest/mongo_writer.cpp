@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "base/log.h"
 #include "base/date_text.h"
+#include "base/log.h"
 #include "mongo/json.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
@@ -47,7 +47,9 @@ bool TryDouble(std::string_view text, double& value) {
 // "true"/"false" in any letter case, or, when exact, only in lower case (a
 // character column's "TRUE" would not come back as it was written).
 bool TryBool(const std::string& text, bool exact, bool& value) {
-    auto same = [&](std::string_view word) { return exact ? text == word : SameTextAscii(text, std::string(word)); };
+    auto same = [&](std::string_view word) {
+        return exact ? text == word : SameTextAscii(text, std::string(word));
+    };
     if (same("true")) {
         value = true;
         return true;
@@ -65,15 +67,18 @@ bool TryExactInt64(const std::string& text, std::int64_t& value) {
     if (!TryInt64(text, value)) return false;
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() && std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
+    return error == std::errc() &&
+           std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
 }
 
 bool TryExactDouble(const std::string& text, double& value) {
     if (!TryDouble(text, value)) return false;
     // The longest plain form of a finite double (1E308, 5E-324) fits.
     char buffer[512];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return error == std::errc() && std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return error == std::errc() &&
+           std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
 }
 
 // The significant digits of a number text: no sign, point, exponent, or
@@ -92,19 +97,24 @@ std::string SignificantDigits(std::string_view text) {
 // shortest text has the same significant digits.
 bool DoubleKeepsDigits(std::string_view text, double value) {
     char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return error == std::errc() &&
-           SignificantDigits(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) == SignificantDigits(text);
+           SignificantDigits(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) ==
+               SignificantDigits(text);
 }
 
-bool IsWholeNumberText(const std::string& text) { return text.find_first_of(".eE") == std::string::npos; }
+bool IsWholeNumberText(const std::string& text) {
+    return text.find_first_of(".eE") == std::string::npos;
+}
 
 // A number of a numeric column: a 64-bit integer when it is whole and fits,
 // else a double when the double keeps every digit, else a decimal. A number
 // that none of them holds exactly (more than 34 significant digits) stays text.
 TVariant ColumnNumberValue(const std::string& text) {
     std::int64_t integer = 0;
-    if (IsWholeNumberText(text) && TryInt64(text, integer)) return TVariant(static_cast<long long>(integer));
+    if (IsWholeNumberText(text) && TryInt64(text, integer))
+        return TVariant(static_cast<long long>(integer));
     double floating = 0;
     if (!IsWholeNumberText(text) && TryDouble(text, floating) && DoubleKeepsDigits(text, floating))
         return TVariant(floating);
@@ -192,22 +202,33 @@ TVariant DetectedValue(const std::string& text, bool exactBool) {
 
 const char* NumberKindName(TMongoWriter::TNumberKind kind) {
     switch (kind) {
-        case TMongoWriter::TNumberKind::Int64: return "int64";
-        case TMongoWriter::TNumberKind::Float: return "double";
-        case TMongoWriter::TNumberKind::Bool: return "bool";
-        default: return "string";
+        case TMongoWriter::TNumberKind::Int64:
+            return "int64";
+        case TMongoWriter::TNumberKind::Float:
+            return "double";
+        case TMongoWriter::TNumberKind::Bool:
+            return "bool";
+        default:
+            return "string";
     }
 }
 
 // What a typed column's values become, as the run log says it.
 const char* TypedKindName(TSourceFieldKind kind) {
     switch (kind) {
-        case TSourceFieldKind::Integer: return "int64, or decimal128 past 64 bits";
-        case TSourceFieldKind::Number: return "int64 for whole numbers, double for fractions, decimal128 where those would lose digits";
-        case TSourceFieldKind::Float: return "double, or decimal128 where a double would lose digits";
-        case TSourceFieldKind::DateTime: return "date";
-        case TSourceFieldKind::Binary: return "binary data";
-        default: return nullptr;
+        case TSourceFieldKind::Integer:
+            return "int64, or decimal128 past 64 bits";
+        case TSourceFieldKind::Number:
+            return "int64 for whole numbers, double for fractions, decimal128 where those would "
+                   "lose digits";
+        case TSourceFieldKind::Float:
+            return "double, or decimal128 where a double would lose digits";
+        case TSourceFieldKind::DateTime:
+            return "date";
+        case TSourceFieldKind::Binary:
+            return "binary data";
+        default:
+            return nullptr;
     }
 }
 
@@ -243,8 +264,8 @@ void TMongoWriter::SetSourceFieldTypes(const std::vector<TSourceFieldType>& type
     TLogger& log = TLog::GetLogger();
     for (std::size_t i = 0; i < columnTypes_.size() && i < fieldNames_.size(); ++i)
         if (const char* kind = TypedKindName(columnTypes_[i].Kind))
-            log.Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (column type " + columnTypes_[i].TypeName +
-                      ")");
+            log.Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (column type " +
+                      columnTypes_[i].TypeName + ")");
 }
 
 const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
@@ -263,8 +284,9 @@ void TMongoWriter::BeginRecord() { document_->Clear(); }
 
 void TMongoWriter::SetValue(int i, const std::string& text) {
     if (i < 0 || static_cast<std::size_t>(i) >= fieldNames_.size())
-        throw std::out_of_range("TMongoWriter.SetValue: column #" + std::to_string(i + 1) + " has no field name (" +
-                                std::to_string(fieldNames_.size()) + " fields)");
+        throw std::out_of_range("TMongoWriter.SetValue: column #" + std::to_string(i + 1) +
+                                " has no field name (" + std::to_string(fieldNames_.size()) +
+                                " fields)");
     const auto position = static_cast<std::size_t>(i);
     const std::string& name = fieldNames_[position];
     TSourceFieldKind kind = ColumnType(position).Kind;
@@ -314,24 +336,38 @@ void TMongoWriter::DecideKinds(std::size_t i, TFieldKinds& kinds, const std::str
         const TSourceFieldType& type = ColumnType(i);
         TVariant value = DetectedValue(text, type.Kind == TSourceFieldKind::Text);
         switch (value.Type()) {
-            case VT_I8: kinds.Number = TNumberKind::Int64; break;
-            case VT_R8: kinds.Number = TNumberKind::Float; break;
-            case VT_BOOL: kinds.Number = TNumberKind::Bool; break;
-            default: kinds.Number = TNumberKind::NotNumber; break;
+            case VT_I8:
+                kinds.Number = TNumberKind::Int64;
+                break;
+            case VT_R8:
+                kinds.Number = TNumberKind::Float;
+                break;
+            case VT_BOOL:
+                kinds.Number = TNumberKind::Bool;
+                break;
+            default:
+                kinds.Number = TNumberKind::NotNumber;
+                break;
         }
-        std::string kind = kinds.DateFormat.empty() ? NumberKindName(kinds.Number) : "date \"" + kinds.DateFormat + "\"";
-        std::string source = type.Kind == TSourceFieldKind::Text ? "column type " + type.TypeName : "no column type";
-        TLog::GetLogger().Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (" + source +
-                                ", decided by its first value)");
+        std::string kind = kinds.DateFormat.empty() ? NumberKindName(kinds.Number)
+                                                    : "date \"" + kinds.DateFormat + "\"";
+        std::string source =
+            type.Kind == TSourceFieldKind::Text ? "column type " + type.TypeName : "no column type";
+        TLog::GetLogger().Debug("TMongoWriter field " + fieldNames_[i] + ": " + kind + " (" +
+                                source + ", decided by its first value)");
     }
 }
 
-TVariant TMongoWriter::TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const {
+TVariant TMongoWriter::TypedValue(TSourceFieldKind kind, TFieldKinds& kinds,
+                                  const std::string& text) const {
     switch (kind) {
         case TSourceFieldKind::Integer:
-        case TSourceFieldKind::Number: return ColumnNumberValue(text);
-        case TSourceFieldKind::Float: return ColumnFractionValue(text);
-        case TSourceFieldKind::Binary: return BinaryValue(text);
+        case TSourceFieldKind::Number:
+            return ColumnNumberValue(text);
+        case TSourceFieldKind::Float:
+            return ColumnFractionValue(text);
+        case TSourceFieldKind::Binary:
+            return BinaryValue(text);
         default:
             // The reader's date texts have one form per column: its format is
             // detected once.
@@ -365,7 +401,8 @@ bool DoubleHoldsExactly(std::int64_t value) {
 
 // A value that does not convert to the field's kind is stored as what it is
 // (12.5 in an integer field as a double, abc as text): no value is dropped.
-TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const {
+TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text,
+                                   bool exactBool) const {
     switch (kind) {
         case TNumberKind::Int64: {
             std::int64_t value = 0;
@@ -376,7 +413,8 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text, bo
             // A whole number that a double cannot hold exactly keeps every
             // digit as a 64-bit integer.
             std::int64_t whole = 0;
-            if (TryExactInt64(text, whole) && !DoubleHoldsExactly(whole)) return TVariant(static_cast<long long>(whole));
+            if (TryExactInt64(text, whole) && !DoubleHoldsExactly(whole))
+                return TVariant(static_cast<long long>(whole));
             double value = 0;
             if (TryExactDouble(text, value)) return TVariant(value);
             break;
@@ -406,7 +444,8 @@ void TMongoWriter::DropCollectionIfNeed() {
         if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
         connection_->RequireWire().RunCommand(command);
     } catch (const std::exception& e) {
-        TLog::GetLogger().Debug("TMongoWriter.DropCollectionIfNeed: " + BsonToJson(*command) + " " + e.what());
+        TLog::GetLogger().Debug("TMongoWriter.DropCollectionIfNeed: " + BsonToJson(*command) + " " +
+                                e.what());
     }
 }
 

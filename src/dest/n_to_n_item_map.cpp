@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "base/rtti_util.h"
 #include "base/log.h"
+#include "base/rtti_util.h"
 #include "platform/text_codec.h"
 #include "session/convert_type_options.h"
 
@@ -27,12 +27,14 @@ void TNToNItemMapOptions::SetTypeOptions(const TConvertTypeOptions&) {
 }
 
 TItemMapSourceColumnOptions& TNToNItemMapOptions::SourceColumns() const {
-    if (!sourceColumns_) throw std::logic_error("TNToNItemMapOptions: the session types were not given");
+    if (!sourceColumns_)
+        throw std::logic_error("TNToNItemMapOptions: the session types were not given");
     return *sourceColumns_;
 }
 
 TItemMapDestColumnOptions& TNToNItemMapOptions::DestColumns() const {
-    if (!destColumns_) throw std::logic_error("TNToNItemMapOptions: the session types were not given");
+    if (!destColumns_)
+        throw std::logic_error("TNToNItemMapOptions: the session types were not given");
     return *destColumns_;
 }
 
@@ -79,7 +81,8 @@ void TNToNItemMapOptions::SelectSourceItem(const std::string& sourceName) {
     if (!set) throw std::logic_error("TNToNItemMapOptions needs a set of source tables");
     int index = set->Choice().IndexOfItem(sourceName);
     if (index < 0)
-        throw std::runtime_error("TNToNItemMapOptions.SelectItem: " + sourceName + " is not among the chosen tables");
+        throw std::runtime_error("TNToNItemMapOptions.SelectItem: " + sourceName +
+                                 " is not among the chosen tables");
     set->SelectItem(index);
 }
 
@@ -88,7 +91,8 @@ void TNToNItemMapOptions::SelectItem(int index) {
     std::string sourceName = Items[static_cast<std::size_t>(origin)].Source;
     std::string destName = DestColumns().GetItemDestName(origin);
     SelectSourceItem(sourceName);
-    if (SameTextAscii(destName, kToBeCreated)) destName = sourceSet_->SourceOptions().GetSourceName();
+    if (SameTextAscii(destName, kToBeCreated))
+        destName = sourceSet_->SourceOptions().GetSourceName();
     // The item still runs when the destination could not be readied; its
     // collection is then treated as the field map finds it.
     try {

@@ -12,7 +12,8 @@ namespace {
 std::string KeyText(const TVariant& item, std::size_t index) {
     if (item.Type() == VT_BSTR) return item.AsString();
     if (item.IsInteger()) return std::to_string(item.AsInt64());
-    throw std::runtime_error("BSON builder: key at index " + std::to_string(index) + " is not a text");
+    throw std::runtime_error("BSON builder: key at index " + std::to_string(index) +
+                             " is not a text");
 }
 
 bool IsText(const TVariant& item, std::string_view text) {
@@ -28,11 +29,13 @@ IBSONDocumentPtr BuildBSONDocument(const std::vector<TVariant>& items) {
         std::string key = KeyText(items[j], j);
         if (key == "]") {
             if (stack.size() == 1)
-                throw std::runtime_error("BSON builder: no embedded document to close at index " + std::to_string(j));
+                throw std::runtime_error("BSON builder: no embedded document to close at index " +
+                                         std::to_string(j));
             stack.pop_back();
             j += 1;
         } else if (key == "[") {
-            throw std::runtime_error("BSON builder: embedded document needs key at index " + std::to_string(j));
+            throw std::runtime_error("BSON builder: embedded document needs key at index " +
+                                     std::to_string(j));
         } else if (j + 1 < items.size() && IsText(items[j + 1], "[")) {
             IBSONDocumentPtr embedded = NewBSONDocument();
             stack.back()->SetItem(key, TVariant(embedded));

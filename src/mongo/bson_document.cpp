@@ -6,8 +6,9 @@ namespace quarlen {
 
 std::size_t TBSONDocument::Lookup(std::string_view key, std::size_t* insertAt) const {
     if (lastFound_ != kNoSlot && slots_[lastFound_].key == key) return lastFound_;
-    auto it = std::lower_bound(index_.begin(), index_.end(), key,
-                               [this](std::uint32_t slot, std::string_view k) { return slots_[slot].key < k; });
+    auto it = std::lower_bound(
+        index_.begin(), index_.end(), key,
+        [this](std::uint32_t slot, std::string_view k) { return slots_[slot].key < k; });
     if (insertAt != nullptr) *insertAt = static_cast<std::size_t>(it - index_.begin());
     if (it == index_.end() || slots_[*it].key != key) return kNoSlot;
     lastFound_ = *it;
@@ -20,7 +21,8 @@ TBSONDocument::Slot& TBSONDocument::SlotFor(std::string_view key) {
     if (found == kNoSlot) {
         found = slots_.size();
         slots_.push_back(Slot{std::string(key), TVariant(), generation_});
-        index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(insertAt), static_cast<std::uint32_t>(found));
+        index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                      static_cast<std::uint32_t>(found));
         lastFound_ = found;
     }
     Slot& slot = slots_[found];
@@ -68,8 +70,8 @@ void TBSONDocument::Clear() {
 std::uint64_t TBSONDocument::GetSizeMax() const { throw EInvalidOperation("Not implemented"); }
 
 std::size_t TBSONDocument::Count() const {
-    return static_cast<std::size_t>(
-        std::count_if(slots_.begin(), slots_.end(), [this](const Slot& slot) { return Visible(slot); }));
+    return static_cast<std::size_t>(std::count_if(
+        slots_.begin(), slots_.end(), [this](const Slot& slot) { return Visible(slot); }));
 }
 
 void TBSONDocument::ForEach(

@@ -22,10 +22,15 @@
 namespace quarlen {
 
 // U+FFF1 "bsonRegEx" U+FFF2, followed by "/" + pattern + "/" + options.
-inline constexpr std::string_view kBsonRegExPrefix = "\xEF\xBF\xB1" "bsonRegEx" "\xEF\xBF\xB2";
+inline constexpr std::string_view kBsonRegExPrefix =
+    "\xEF\xBF\xB1"
+    "bsonRegEx"
+    "\xEF\xBF\xB2";
 // U+FFF1 "bsonJavaScriptCode" U+FFF2, followed by the code.
 inline constexpr std::string_view kBsonJavaScriptPrefix =
-    "\xEF\xBF\xB1" "bsonJavaScriptCode" "\xEF\xBF\xB2";
+    "\xEF\xBF\xB1"
+    "bsonJavaScriptCode"
+    "\xEF\xBF\xB2";
 // ObjectID(" + 24 hexadecimal digits + ").
 inline constexpr std::string_view kObjectIdPrefix = "ObjectID(\"";
 
@@ -110,8 +115,8 @@ private:
     // The slot of the key, appended when the key is new; stamped visible.
     Slot& SlotFor(std::string_view key);
 
-    std::vector<Slot> slots_;             // in order of first insertion; never reordered
-    std::vector<std::uint32_t> index_;    // slot numbers ordered by key (bytewise)
+    std::vector<Slot> slots_;           // in order of first insertion; never reordered
+    std::vector<std::uint32_t> index_;  // slot numbers ordered by key (bytewise)
     std::uint32_t generation_ = 0;
     bool dirty_ = false;
     mutable std::size_t lastFound_ = kNoSlot;

@@ -22,9 +22,11 @@ std::size_t LengthPrefixed(std::string_view bytes, std::size_t offset, std::size
 }  // namespace
 
 std::int32_t BSONInt32At(std::string_view bytes, std::size_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 4) throw EBSONException("Unexpected end of stream");
+    if (offset > bytes.size() || bytes.size() - offset < 4)
+        throw EBSONException("Unexpected end of stream");
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
     return static_cast<std::int32_t>(value);
 }
 

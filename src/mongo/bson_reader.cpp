@@ -24,14 +24,15 @@ constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
 std::string Hex(std::uint64_t value, int digits) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
     return text;
 }
 
 // Kinds that an array can hold typed; other shared kinds give VT_VARIANT.
 bool TypedArrayKind(VARTYPE kind) {
-    return kind == VT_I4 || kind == VT_R8 || kind == VT_BSTR || kind == VT_BOOL || kind == VT_DATE ||
-           kind == VT_UNKNOWN;
+    return kind == VT_I4 || kind == VT_R8 || kind == VT_BSTR || kind == VT_BOOL ||
+           kind == VT_DATE || kind == VT_UNKNOWN;
 }
 
 }  // namespace
@@ -53,11 +54,16 @@ private:
 
     const char* Take(std::size_t count, const Frame& frame);
     std::uint8_t Byte(const Frame& frame) { return static_cast<std::uint8_t>(*Take(1, frame)); }
-    std::int32_t Int32(const Frame& frame) { return static_cast<std::int32_t>(Little(Take(4, frame), 4)); }
-    std::int64_t Int64(const Frame& frame) { return static_cast<std::int64_t>(Little(Take(8, frame), 8)); }
+    std::int32_t Int32(const Frame& frame) {
+        return static_cast<std::int32_t>(Little(Take(4, frame), 4));
+    }
+    std::int64_t Int64(const Frame& frame) {
+        return static_cast<std::int64_t>(Little(Take(8, frame), 8));
+    }
     static std::uint64_t Little(const char* bytes, int size) {
         std::uint64_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
         return value;
     }
     std::string_view CString(const Frame& frame);
@@ -65,8 +71,8 @@ private:
     [[noreturn]] void FailAt(const std::string& message, std::size_t offset);
     void CheckDepth(int depth, std::size_t offset);
 
-    void Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset, int depth,
-               TBSONDocument* reuse);
+    void Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset,
+               int depth, TBSONDocument* reuse);
     void Binary(TVariant& value, const Frame& frame, std::size_t offset);
     TVariantArray Array(const Frame& frame, std::size_t arrayOffset, int depth);
 
@@ -121,7 +127,8 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
     Frame frame{pos_, outerLimit};
     std::int32_t declared = Int32(frame);
     // A length below 4 already counts more bytes than declared: the next read fails.
-    std::size_t declaredEnd = frame.base + static_cast<std::size_t>(std::max<std::int32_t>(declared, 4));
+    std::size_t declaredEnd =
+        frame.base + static_cast<std::size_t>(std::max<std::int32_t>(declared, 4));
     frame.limit = std::min(declaredEnd, outerLimit);
 
     std::size_t hint = 0;  // reloads usually meet the keys in their former order
@@ -156,8 +163,8 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
     document.dirty_ = false;
 }
 
-void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset, int depth,
-                         TBSONDocument* reuse) {
+void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset,
+                         int depth, TBSONDocument* reuse) {
     switch (static_cast<TBSONType>(type)) {
         case TBSONType::Double: {
             std::uint64_t bits = static_cast<std::uint64_t>(Int64(frame));
@@ -262,7 +269,8 @@ void TBSONDecoder::Binary(TVariant& value, const Frame& frame, std::size_t offse
     if (length < 0) FailAt("Invalid BSON binary length (" + std::to_string(length) + ")", offset);
     if (subtype == 3 || subtype == 4) {
         if (length != 16) FailAt("Unexpected UUID length (" + std::to_string(length) + ")", offset);
-        value.SetString(GuidToString(GuidFromBytes(reinterpret_cast<const std::uint8_t*>(Take(16, frame)))));
+        value.SetString(
+            GuidToString(GuidFromBytes(reinterpret_cast<const std::uint8_t*>(Take(16, frame)))));
         return;
     }
     const char* bytes = Take(static_cast<std::size_t>(length), frame);
@@ -290,11 +298,13 @@ TVariantArray TBSONDecoder::Array(const Frame& frame, std::size_t arrayOffset, i
             break;
         }
         std::string_view key = CString(frame);
-        std::string_view index(expected,
-                               static_cast<std::size_t>(std::to_chars(expected, expected + sizeof expected,
-                                                                      items.size()).ptr - expected));
+        std::string_view index(
+            expected,
+            static_cast<std::size_t>(
+                std::to_chars(expected, expected + sizeof expected, items.size()).ptr - expected));
         if (key != index)
-            FailAt("Unexpected BSON array index key: \"" + std::string(key) + "\"<>\"" + std::string(index) + "\"",
+            FailAt("Unexpected BSON array index key: \"" + std::string(key) + "\"<>\"" +
+                       std::string(index) + "\"",
                    offset);
         Value(type, items.emplace_back(), frame, offset, depth, nullptr);
         checkLength(offset);
@@ -325,22 +335,23 @@ void TBSONDocument::Load(TStream& stream) {
     char header[4];
     std::size_t got = stream.Read(header, sizeof header);
     if (got < sizeof header) throw EBSONException("Unexpected end of stream");
-    std::int32_t declared = static_cast<std::int32_t>(static_cast<std::uint8_t>(header[0]) |
-                                                      static_cast<std::uint8_t>(header[1]) << 8 |
-                                                      static_cast<std::uint8_t>(header[2]) << 16 |
-                                                      static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[3])) << 24);
+    std::int32_t declared = static_cast<std::int32_t>(
+        static_cast<std::uint8_t>(header[0]) | static_cast<std::uint8_t>(header[1]) << 8 |
+        static_cast<std::uint8_t>(header[2]) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[3])) << 24);
     std::uint64_t here = stream.Position();
     std::uint64_t end = stream.Seek(0, TSeekOrigin::End);
     stream.Seek(static_cast<std::int64_t>(here), TSeekOrigin::Begin);
-    std::size_t body = static_cast<std::size_t>(
-        std::min<std::uint64_t>(declared > 4 ? static_cast<std::uint64_t>(declared) - 4 : 0, end - here));
+    std::size_t body = static_cast<std::size_t>(std::min<std::uint64_t>(
+        declared > 4 ? static_cast<std::uint64_t>(declared) - 4 : 0, end - here));
     std::string buffer(header, sizeof header);
     buffer.resize(sizeof header + body);
     body = stream.Read(buffer.data() + sizeof header, body);
     buffer.resize(sizeof header + body);
     TBSONDecoder decoder(buffer.data(), buffer.size());
     auto rewind = [&] {
-        stream.Seek(static_cast<std::int64_t>(here + decoder.Position() - sizeof header), TSeekOrigin::Begin);
+        stream.Seek(static_cast<std::int64_t>(here + decoder.Position() - sizeof header),
+                    TSeekOrigin::Begin);
     };
     try {
         decoder.Document(*this, kUnbounded, 1);

@@ -15,7 +15,8 @@ namespace quarlen {
 
 namespace {
 
-constexpr std::size_t kMaxInt32 = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxInt32 =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 // Day counts further than this from 1970 (some 270,000 years) are no calendar
 // date, and their milliseconds would no longer be exact in a double.
 constexpr double kMaxDateDays = 1.0e8;
@@ -63,7 +64,9 @@ private:
     void Header(TBSONType type, std::string_view key);
     void CString(std::string_view text, std::string_view key);
     void LengthPrefixedString(std::string_view text, std::string_view key);
-    void Int32(std::int32_t value) { Put(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)), 4); }
+    void Int32(std::int32_t value) {
+        Put(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)), 4);
+    }
     void Int64(std::int64_t value) { Put(static_cast<std::uint64_t>(value), 8); }
     void Double(double value) {
         std::uint64_t bits;
@@ -203,7 +206,8 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
                 return;
             }
             auto* document = dynamic_cast<IBSONDocument*>(object.get());
-            if (document == nullptr) throw EBSONException("No supported interface found on object " + Quoted(key));
+            if (document == nullptr)
+                throw EBSONException("No supported interface found on object " + Quoted(key));
             if (depth >= kMaxBsonNesting)
                 throw EBSONException("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) +
                                      " levels " + Quoted(key));
@@ -224,8 +228,8 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
             return;
         }
         if (depth >= kMaxBsonNesting)
-            throw EBSONException("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) + " levels " +
-                                 Quoted(key));
+            throw EBSONException("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) +
+                                 " levels " + Quoted(key));
         Header(TBSONType::Array, key);
         std::size_t start = OpenLength();
         Array(array, depth + 1);
@@ -275,7 +279,8 @@ void TBSONEncoder::Text(std::string_view key, const std::string& text) {
         // may itself contain "/".
         std::size_t slash = rest.rfind('/');
         std::string_view pattern = slash == std::string_view::npos ? rest : rest.substr(0, slash);
-        std::string_view options = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        std::string_view options =
+            slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         Header(TBSONType::RegEx, key);
         CString(pattern, key);
         CString(options, key);

@@ -12,7 +12,9 @@ namespace quarlen {
 
 namespace {
 
-const unsigned char* Bytes(std::string_view data) { return reinterpret_cast<const unsigned char*>(data.data()); }
+const unsigned char* Bytes(std::string_view data) {
+    return reinterpret_cast<const unsigned char*>(data.data());
+}
 
 unsigned char* Bytes(std::string& data) { return reinterpret_cast<unsigned char*>(data.data()); }
 
@@ -26,7 +28,8 @@ std::string Digest(const EVP_MD* type, std::string_view data) {
 }
 
 bool IsBase64Char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 // Padded Base64: groups of four, "=" only as the last one or two characters.
@@ -48,7 +51,8 @@ std::string Sha1(std::string_view data) { return Digest(EVP_sha1(), data); }
 std::string HmacSha1(std::string_view key, std::string_view data) {
     std::string out(EVP_MAX_MD_SIZE, '\0');
     unsigned size = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), Bytes(data), data.size(), Bytes(out), &size))
+    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), Bytes(data), data.size(),
+              Bytes(out), &size))
         throw std::runtime_error("HMAC failed");
     out.resize(size);
     return out;

@@ -10,8 +10,8 @@
 
 namespace quarlen {
 
-std::string Md5(std::string_view data);   // 16 bytes
-std::string Sha1(std::string_view data);  // 20 bytes
+std::string Md5(std::string_view data);                             // 16 bytes
+std::string Sha1(std::string_view data);                            // 20 bytes
 std::string HmacSha1(std::string_view key, std::string_view data);  // 20 bytes
 std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, unsigned iterations,
                            std::size_t length);

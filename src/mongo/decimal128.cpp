@@ -21,9 +21,8 @@ constexpr std::uint64_t kHighCoefficientMask = (std::uint64_t{1} << 49) - 1;
 constexpr std::size_t kMaxExponentDigits = 6;
 
 bool SameWord(std::string_view text, std::string_view word) {
-    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-               return (a | 0x20) == b;
-           });
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(),
+                                                    [](char a, char b) { return (a | 0x20) == b; });
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -77,7 +76,8 @@ bool Normalize(TDecimalParts& parts) {
         parts.exponent = std::clamp<long long>(parts.exponent, kMinExponent, kMaxExponent);
         return true;
     }
-    while ((parts.digits.size() > kMaxDigits || parts.exponent < kMinExponent) && parts.digits.back() == '0') {
+    while ((parts.digits.size() > kMaxDigits || parts.exponent < kMinExponent) &&
+           parts.digits.back() == '0') {
         parts.digits.pop_back();
         ++parts.exponent;
     }
@@ -85,26 +85,31 @@ bool Normalize(TDecimalParts& parts) {
         parts.digits.push_back('0');
         --parts.exponent;
     }
-    return parts.digits.size() <= kMaxDigits && parts.exponent >= kMinExponent && parts.exponent <= kMaxExponent;
+    return parts.digits.size() <= kMaxDigits && parts.exponent >= kMinExponent &&
+           parts.exponent <= kMaxExponent;
 }
 
 }  // namespace
 
 std::optional<TDecimal128> ParseDecimal128(std::string_view text) {
     bool negative = !text.empty() && text.front() == '-';
-    std::string_view magnitude = text.substr(!text.empty() && (text.front() == '-' || text.front() == '+') ? 1 : 0);
+    std::string_view magnitude =
+        text.substr(!text.empty() && (text.front() == '-' || text.front() == '+') ? 1 : 0);
     std::uint64_t sign = negative ? kSignBit : 0;
     if (SameWord(text, "nan")) return TDecimal128{0, kNaNBits};
-    if (SameWord(magnitude, "inf") || SameWord(magnitude, "infinity")) return TDecimal128{0, sign | kInfinityBits};
+    if (SameWord(magnitude, "inf") || SameWord(magnitude, "infinity"))
+        return TDecimal128{0, sign | kInfinityBits};
 
     TDecimalParts parts;
     if (!SplitNumber(magnitude, parts) || !Normalize(parts)) return std::nullopt;
     TUInt128 coefficient = 0;
-    for (char digit : parts.digits) coefficient = coefficient * 10 + static_cast<unsigned>(digit - '0');
+    for (char digit : parts.digits)
+        coefficient = coefficient * 10 + static_cast<unsigned>(digit - '0');
     auto biased = static_cast<std::uint64_t>(parts.exponent + kExponentBias);
     TDecimal128 value;
     value.Low = static_cast<std::uint64_t>(coefficient);
-    value.High = sign | biased << 49 | (static_cast<std::uint64_t>(coefficient >> 64) & kHighCoefficientMask);
+    value.High = sign | biased << 49 |
+                 (static_cast<std::uint64_t>(coefficient >> 64) & kHighCoefficientMask);
     return value;
 }
 
@@ -140,8 +145,9 @@ std::string Decimal128Text(const TDecimal128& value) {
     }
     if (exponent == 0) return text + digits;
     int before = count + exponent;
-    if (before > 0) return text + digits.substr(0, static_cast<std::size_t>(before)) + "." +
-                           digits.substr(static_cast<std::size_t>(before));
+    if (before > 0)
+        return text + digits.substr(0, static_cast<std::size_t>(before)) + "." +
+               digits.substr(static_cast<std::size_t>(before));
     return text + "0." + std::string(static_cast<std::size_t>(-before), '0') + digits;
 }
 

@@ -34,7 +34,9 @@ std::string GuidToString(const TGuid& guid) {
 }
 
 TGuid StringToGuid(std::string_view text) {
-    auto invalid = [&] { return std::runtime_error("Invalid GUID text \"" + std::string(text) + "\""); };
+    auto invalid = [&] {
+        return std::runtime_error("Invalid GUID text \"" + std::string(text) + "\"");
+    };
     if (text.size() != 38 || text.front() != '{' || text.back() != '}' || text[9] != '-' ||
         text[14] != '-' || text[19] != '-' || text[24] != '-')
         throw invalid();
@@ -46,7 +48,8 @@ TGuid StringToGuid(std::string_view text) {
         shown[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     TGuid guid;
-    guid.data1 = static_cast<std::uint32_t>(shown[0]) << 24 | shown[1] << 16 | shown[2] << 8 | shown[3];
+    guid.data1 =
+        static_cast<std::uint32_t>(shown[0]) << 24 | shown[1] << 16 | shown[2] << 8 | shown[3];
     guid.data2 = static_cast<std::uint16_t>(shown[4] << 8 | shown[5]);
     guid.data3 = static_cast<std::uint16_t>(shown[6] << 8 | shown[7]);
     for (int i = 0; i < 8; ++i) guid.data4[i] = shown[8 + i];

@@ -170,7 +170,9 @@ std::string TJsonReader::Context() const {
     return context;
 }
 
-void TJsonReader::Fail(const std::string& message) const { throw EJsonDecodeException(message + Context()); }
+void TJsonReader::Fail(const std::string& message) const {
+    throw EJsonDecodeException(message + Context());
+}
 
 void TJsonReader::FailNotClosed() const {
     Fail("JSON with " + std::to_string(stack_.size()) + " objects or arrays not closed");
@@ -200,7 +202,8 @@ void TJsonReader::Read(IBSONDocument& document) {
     }
     for (std::size_t i = pos_; i < text_.size(); ++i)
         if (!IsBlank(text_[i]))
-            throw EJsonDecodeException("JSON with unexpected data past end #" + std::to_string(CharPosition(i)));
+            throw EJsonDecodeException("JSON with unexpected data past end #" +
+                                       std::to_string(CharPosition(i)));
 }
 
 void TJsonReader::Element() {
@@ -318,12 +321,24 @@ std::string TJsonReader::String() {
         switch (escape) {
             case '"':
             case '\\':
-            case '/': text.push_back(escape); break;
-            case 'b': text.push_back('\b'); break;
-            case 'f': text.push_back('\f'); break;
-            case 'n': text.push_back('\n'); break;
-            case 'r': text.push_back('\r'); break;
-            case 't': text.push_back('\t'); break;
+            case '/':
+                text.push_back(escape);
+                break;
+            case 'b':
+                text.push_back('\b');
+                break;
+            case 'f':
+                text.push_back('\f');
+                break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 'r':
+                text.push_back('\r');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
             case 'u': {
                 ++pos_;
                 std::uint32_t code = CodeUnit();
@@ -339,7 +354,8 @@ std::string TJsonReader::String() {
                 AppendUtf8(text, code);
                 continue;
             }
-            default: Fail("JSON Unknown escape sequence");
+            default:
+                Fail("JSON Unknown escape sequence");
         }
         ++pos_;
     }
@@ -382,7 +398,8 @@ TVariant TJsonReader::Number() {
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), value);
     if (error != std::errc() || end != run.data() + run.size()) invalid();
-    if (value <= -2147483648LL || value >= 2147483648LL) return TVariant(static_cast<long long>(value));
+    if (value <= -2147483648LL || value >= 2147483648LL)
+        return TVariant(static_cast<long long>(value));
     // Array elements from 0 to 127 are held as 16-bit integers.
     if (stack_.back().isArray && value >= 0 && value <= 127) return TVariant::Integer(VT_I2, value);
     return TVariant(static_cast<int>(value));
@@ -464,6 +481,8 @@ IBSONDocumentPtr JsonToBson(std::string_view text) {
     return document;
 }
 
-void JsonIntoBson(std::string_view text, IBSONDocument& document) { TJsonReader(text).Read(document); }
+void JsonIntoBson(std::string_view text, IBSONDocument& document) {
+    TJsonReader(text).Read(document);
+}
 
 }  // namespace quarlen

@@ -28,13 +28,15 @@ void AppendFloat(std::string& out, double value) {
         return;
     }
     char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     bool negative = text.front() == '-';
     if (negative) text.remove_prefix(1);
     std::size_t e = text.find('e');
     int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
     std::string digits;
     digits.push_back(text[0]);
     digits.append(text.substr(2, e - 2));
@@ -50,7 +52,9 @@ void AppendFloat(std::string& out, double value) {
     } else if (static_cast<std::size_t>(point) >= digits.size()) {
         out.append(digits).append(static_cast<std::size_t>(point) - digits.size(), '0');
     } else {
-        out.append(digits, 0, static_cast<std::size_t>(point)).append(".").append(digits, static_cast<std::size_t>(point));
+        out.append(digits, 0, static_cast<std::size_t>(point))
+            .append(".")
+            .append(digits, static_cast<std::size_t>(point));
     }
 }
 
@@ -59,14 +63,30 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.push_back('"');
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '/': out += "\\/"; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 32) {
                     out += "\\u00";
@@ -106,7 +126,8 @@ private:
 void TJsonWriter::Fail(const std::string& message) const {
     std::string text = message;
     for (const Level& level : path_)
-        text += level.isArray ? " #" + std::to_string(level.index) : " \"" + std::string(level.key) + "\"";
+        text += level.isArray ? " #" + std::to_string(level.index)
+                              : " \"" + std::string(level.key) + "\"";
     throw EJsonEncodeException(text);
 }
 
@@ -133,21 +154,34 @@ void TJsonWriter::Document(const IBSONDocument& document) {
 
 void TJsonWriter::Value(const TVariant& value) {
     VARTYPE vt = value.Type();
-    if (value.IsArray() && value.AsArray().DimCount() > 1) Fail("VarArray: multi-dimensional arrays not supported");
+    if (value.IsArray() && value.AsArray().DimCount() > 1)
+        Fail("VarArray: multi-dimensional arrays not supported");
     if ((vt & VT_BYREF) != 0) Fail("VarByRef: not implemented");
     if (value.IsArray()) {
         Array(value.AsArray());
         return;
     }
     switch (vt) {
-        case VT_NULL: out_ += "null"; return;
-        case VT_UI8: out_ += std::to_string(value.AsUInt64()); return;
+        case VT_NULL:
+            out_ += "null";
+            return;
+        case VT_UI8:
+            out_ += std::to_string(value.AsUInt64());
+            return;
         case VT_R4:
         case VT_R8:
-        case VT_CY: AppendFloat(out_, value.AsDouble()); return;
-        case VT_DATE: Date(value.AsDouble()); return;
-        case VT_BSTR: AppendEscaped(out_, value.AsString()); return;
-        case VT_BOOL: out_ += value.AsBool() ? "true" : "false"; return;
+        case VT_CY:
+            AppendFloat(out_, value.AsDouble());
+            return;
+        case VT_DATE:
+            Date(value.AsDouble());
+            return;
+        case VT_BSTR:
+            AppendEscaped(out_, value.AsString());
+            return;
+        case VT_BOOL:
+            out_ += value.AsBool() ? "true" : "false";
+            return;
         case VT_DECIMAL128:
             out_ += "{\"$numberDecimal\":\"" + Decimal128Text(value.AsDecimal128()) + "\"}";
             return;
@@ -188,8 +222,8 @@ void TJsonWriter::Date(double days) {
     if (!(days >= kFirstDay && days < kPastLastDay)) Fail("Date value out of range");
     DateTimeParts p = DecodeDateTime(days);
     char text[32];
-    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03d\"", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second, p.millisecond);
+    std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03d\"", p.year, p.month,
+                  p.day, p.hour, p.minute, p.second, p.millisecond);
     out_ += text;
 }
 

@@ -8,7 +8,8 @@ namespace quarlen {
 
 namespace {
 
-std::size_t NewPosition(std::size_t current, std::size_t size, std::int64_t offset, TSeekOrigin origin) {
+std::size_t NewPosition(std::size_t current, std::size_t size, std::int64_t offset,
+                        TSeekOrigin origin) {
     std::int64_t base = origin == TSeekOrigin::Begin     ? 0
                         : origin == TSeekOrigin::Current ? static_cast<std::int64_t>(current)
                                                          : static_cast<std::int64_t>(size);
@@ -16,7 +17,8 @@ std::size_t NewPosition(std::size_t current, std::size_t size, std::int64_t offs
     return static_cast<std::size_t>(base + offset);
 }
 
-std::size_t CopyOut(std::string_view bytes, std::size_t& position, void* buffer, std::size_t count) {
+std::size_t CopyOut(std::string_view bytes, std::size_t& position, void* buffer,
+                    std::size_t count) {
     if (position >= bytes.size()) return 0;
     std::size_t n = std::min(count, bytes.size() - position);
     std::memcpy(buffer, bytes.data() + position, n);

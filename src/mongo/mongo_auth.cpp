@@ -20,8 +20,6 @@ EMongoAuthenticationFailed AuthenticationFailed(const std::string& user) {
     return EMongoAuthenticationFailed("MongoWire: failed to authenticate as \"" + user + "\"");
 }
 
-
-
 // The bytes of a binary (or, leniently, text) payload.
 std::string PayloadOf(const IBSONDocument& reply) {
     const TVariant* payload = reply.Find("payload");
@@ -33,7 +31,8 @@ std::string PayloadOf(const IBSONDocument& reply) {
 TVariant Bytes(std::string bytes) { return TVariantArray::Bytes(std::move(bytes)); }
 
 std::string XorBytes(std::string a, std::string_view b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] = static_cast<char>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        a[i] = static_cast<char>(a[i] ^ b[i]);
     return a;
 }
 
@@ -43,7 +42,8 @@ void Wipe(std::string& secret) {
 }
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 }  // namespace
@@ -107,7 +107,8 @@ TScramServerFirst ParseScramServerFirst(std::string_view message) {
 // client hashing for minutes, so it is refused like any unusable challenge.
 constexpr std::uint32_t kMaxScramIterations = 10000000;
 
-TScramSha1Client::TScramSha1Client(std::string_view user, std::string secret, std::string clientNonce)
+TScramSha1Client::TScramSha1Client(std::string_view user, std::string secret,
+                                   std::string clientNonce)
     : firstBare_("n=" + ScramEscapeUserName(user) + ",r=" + clientNonce),
       secret_(std::move(secret)),
       clientNonce_(std::move(clientNonce)) {}
@@ -121,7 +122,8 @@ std::string TScramSha1Client::ClientFirstMessage() const { return "n,," + firstB
 
 std::optional<std::string> TScramSha1Client::ClientFinalMessage(std::string_view serverFirst) {
     TScramServerFirst first = ParseScramServerFirst(serverFirst);
-    if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 || first.iterations > kMaxScramIterations ||
+    if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 ||
+        first.iterations > kMaxScramIterations ||
         first.nonce.compare(0, clientNonce_.size(), clientNonce_) != 0)
         return std::nullopt;
     std::string salt;
@@ -150,29 +152,32 @@ bool TScramSha1Client::VerifyServerFinal(std::string_view serverFinal) const {
 
 void AuthenticateCR(TMongoWire& wire, const std::string& user, const std::string& password) {
     std::string nonce = TextOf(*wire.Get("$cmd", BuildBSONDocument({"getnonce", 1})), "nonce");
-    IBSONDocumentPtr command = BuildBSONDocument(
-        {"authenticate", 1, "nonce", nonce, "user", user, "key", MongoCRKey(nonce, user, password)});
+    IBSONDocumentPtr command = BuildBSONDocument({"authenticate", 1, "nonce", nonce, "user", user,
+                                                  "key", MongoCRKey(nonce, user, password)});
     if (!IsNumericOne(wire.Get("$cmd", command)->GetItem("ok"))) throw AuthenticationFailed(user);
 }
 
 void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std::string& password) {
     TScramSha1Client scram(user, MongoPasswordDigest(user, password),
                            Base64Encode(RandomBytes(kClientNonceBytes)));
-    IBSONDocumentPtr reply = wire.Get(
-        "$cmd", BuildBSONDocument({"saslStart", 1, "mechanism", "SCRAM-SHA-1", "payload",
-                                   Bytes(scram.ClientFirstMessage())}));
+    IBSONDocumentPtr reply =
+        wire.Get("$cmd", BuildBSONDocument({"saslStart", 1, "mechanism", "SCRAM-SHA-1", "payload",
+                                            Bytes(scram.ClientFirstMessage())}));
     TVariant conversationId = reply->GetItem("conversationId");
     if (conversationId.IsNull()) throw AuthenticationFailed(user);
     std::optional<std::string> clientFinal = scram.ClientFinalMessage(PayloadOf(*reply));
     if (!clientFinal) throw AuthenticationFailed(user);
 
-    reply = wire.Get("$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes(std::move(*clientFinal)),
-                                                "conversationId", conversationId}));
+    reply = wire.Get(
+        "$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes(std::move(*clientFinal)),
+                                   "conversationId", conversationId}));
     conversationId = reply->GetItem("conversationId");
-    if (conversationId.IsNull() || !scram.VerifyServerFinal(PayloadOf(*reply))) throw AuthenticationFailed(user);
+    if (conversationId.IsNull() || !scram.VerifyServerFinal(PayloadOf(*reply)))
+        throw AuthenticationFailed(user);
     const TVariant* done = reply->Find("done");
     if (done && done->Type() == VT_BOOL && done->AsBool()) return;
-    wire.Get("$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes({}), "conversationId", conversationId}));
+    wire.Get("$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes({}), "conversationId",
+                                        conversationId}));
 }
 
 void Logout(TMongoWire& wire) {

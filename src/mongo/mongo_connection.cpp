@@ -14,8 +14,8 @@ namespace {
 // The command text goes to the debug log; the "pwd" of createUser and
 // updateUser must not go with it.
 std::string MaskCommandPasswords(const std::string& text) {
-    static const std::regex pwd(R"re((["']?pwd["']?\s*:\s*)("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'))re",
-                                std::regex::icase);
+    static const std::regex pwd(
+        R"re((["']?pwd["']?\s*:\s*)("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'))re", std::regex::icase);
     return std::regex_replace(text, pwd, "$1\"****\"");
 }
 

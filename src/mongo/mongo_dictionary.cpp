@@ -26,7 +26,8 @@ std::vector<std::string> NamesOf(const TVariant* array) {
 // Points the wire at another database for one command.
 class TNamespaceSwitch {
 public:
-    TNamespaceSwitch(TMongoWire& wire, const std::string& database) : wire_(wire), saved_(wire.Namespace()) {
+    TNamespaceSwitch(TMongoWire& wire, const std::string& database)
+        : wire_(wire), saved_(wire.Namespace()) {
         wire_.SetNamespace(database);
     }
     ~TNamespaceSwitch() { wire_.SetNamespace(saved_); }
@@ -56,7 +57,8 @@ std::vector<std::string> TMongoDictionary::GetCollectionNames() {
     IBSONDocumentPtr reply = Connection().RunCommandDocument("{ listCollections: 1 }");
     const TVariant* cursor = reply->Find("cursor");
     IBSONDocumentPtr cursorDocument = cursor ? cursor->AsDocument() : nullptr;
-    return cursorDocument ? NamesOf(cursorDocument->Find("firstBatch")) : std::vector<std::string>{};
+    return cursorDocument ? NamesOf(cursorDocument->Find("firstBatch"))
+                          : std::vector<std::string>{};
 }
 
 std::vector<std::string> TMongoDictionary::GetFieldNames(const std::string& collection) {

@@ -18,8 +18,6 @@ constexpr std::size_t kHeaderPrefix = 12;  // messageLength, requestID, response
 
 void ReserveStream(TMemoryStream& stream) { stream.AppendBuffer()->reserve(kBufferReserve); }
 
-
-
 // A command's name is its first key.
 std::string CommandName(const IBSONDocument& command) {
     return command.ToKeyValueArray().AsArray().At(0, 0).AsString();
@@ -64,8 +62,8 @@ void TMongoWire::Open(const std::string& host, int port) {
     } catch (const ETcpSocketError& e) {
         // The system's reason alone ("Connection refused") names neither the
         // server kind nor where it was looked for.
-        throw EMongoConnectFailed("MongoWire: failed to connect to \"" + host + ":" + std::to_string(port) +
-                                  "\": " + e.what());
+        throw EMongoConnectFailed("MongoWire: failed to connect to \"" + host + ":" +
+                                  std::to_string(port) + "\": " + e.what());
     }
     socket_.SetNoDelay(true);
     if (options_.Handshake) Handshake();
@@ -132,7 +130,8 @@ std::int32_t TMongoWire::Enqueue(TMemoryStream* stream, bool ignored) {
     nextRequestID_ = id == std::numeric_limits<std::int32_t>::max() ? 1 : id + 1;
     if (!stream) return id;
     std::lock_guard lock(queueLock_);
-    auto free = std::find_if(queue_.begin(), queue_.end(), [](const TReplySlot& s) { return s.requestID == 0; });
+    auto free = std::find_if(queue_.begin(), queue_.end(),
+                             [](const TReplySlot& s) { return s.requestID == 0; });
     if (free == queue_.end()) {
         queue_.emplace_back();
         free = queue_.end() - 1;
@@ -162,9 +161,11 @@ void TMongoWire::ReadMsg(std::int32_t requestID) {
     std::lock_guard receive(receiveLock_);
     {
         std::lock_guard lock(queueLock_);
-        auto slot = std::find_if(queue_.begin(), queue_.end(),
-                                 [&](const TReplySlot& s) { return s.requestID == requestID && requestID != 0; });
-        if (slot == queue_.end()) throw EMongoException("MongoWire: ReadMsg called on not queued requestID");
+        auto slot = std::find_if(queue_.begin(), queue_.end(), [&](const TReplySlot& s) {
+            return s.requestID == requestID && requestID != 0;
+        });
+        if (slot == queue_.end())
+            throw EMongoException("MongoWire: ReadMsg called on not queued requestID");
         if (!slot->stream) {
             // Its reply arrived while another request was awaited.
             *slot = TReplySlot{};
@@ -213,7 +214,8 @@ bool TMongoWire::ReadOneReply(std::int32_t awaitedID) {
     if (!stream) {
         // A reply to nothing we asked: the server is out of step with us.
         Abandon();
-        throw EMongoTransferError("MongoWire: unexpected response, requestID:" + std::to_string(responseTo));
+        throw EMongoTransferError("MongoWire: unexpected response, requestID:" +
+                                  std::to_string(responseTo));
     }
     ReceiveBody(*stream, header, length);
     return responseTo == awaitedID;
@@ -242,7 +244,8 @@ void TMongoWire::ReceiveBody(TMemoryStream& stream, const char* header, std::int
         }
         remaining -= got;
     }
-    stream.Seek(static_cast<std::int64_t>(std::min(data.size(), kReplyDocumentsOffset)), TSeekOrigin::Begin);
+    stream.Seek(static_cast<std::int64_t>(std::min(data.size(), kReplyDocumentsOffset)),
+                TSeekOrigin::Begin);
 }
 
 void TMongoWire::Abandon() {
@@ -286,7 +289,8 @@ IBSONDocumentPtr TMongoWire::LegacyGet(const std::string& collection, const IBSO
         throw EMongoQueryError("MongoWire.Get: no documents returned");
     IBSONDocumentPtr result = NewBSONDocument();
     result->Load(reply_);
-    if (flags & kReplyQueryFailure) throw EMongoQueryError("MongoWire.Get: " + TextOf(*result, "$err"));
+    if (flags & kReplyQueryFailure)
+        throw EMongoQueryError("MongoWire.Get: " + TextOf(*result, "$err"));
     return result;
 }
 
@@ -301,7 +305,8 @@ IBSONDocumentPtr TMongoWire::CommandGet(const IBSONDocumentPtr& command) {
 // A query for one document as a find command of a single batch.
 IBSONDocumentPtr TMongoWire::FindGet(const std::string& collection, const IBSONDocumentPtr& query,
                                      const IBSONDocumentPtr& fields) {
-    IBSONDocumentPtr find = BuildBSONDocument({"find", collection, "filter", query ? query : NewBSONDocument()});
+    IBSONDocumentPtr find =
+        BuildBSONDocument({"find", collection, "filter", query ? query : NewBSONDocument()});
     if (fields) find->SetItem("projection", fields);
     find->SetItem("limit", 1);
     find->SetItem("singleBatch", true);
@@ -329,7 +334,8 @@ void TMongoWire::Insert(const std::string& collection, const IBSONDocumentPtr& d
     insertCommand_->SetItem("insert", collection);
     insertCommand_->SetItem("documents", TVariantArray(VT_UNKNOWN, {TVariant(document)}));
     // A null value is left out of the saved document.
-    insertCommand_->SetItem("writeConcern", writeConcern_ ? TVariant(writeConcern_) : TVariant::Null());
+    insertCommand_->SetItem("writeConcern",
+                            writeConcern_ ? TVariant(writeConcern_) : TVariant::Null());
     IBSONDocumentPtr reply = RunCommand(insertCommand_);
     CheckWriteErrors(*reply);
 }

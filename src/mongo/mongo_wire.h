@@ -119,7 +119,7 @@ public:
 
 private:
     struct TReplySlot {
-        std::int32_t requestID = 0;  // 0: free
+        std::int32_t requestID = 0;       // 0: free
         TMemoryStream* stream = nullptr;  // null once the reply arrived
         bool ignored = false;             // no one waits for this reply
     };

@@ -22,10 +22,11 @@ constexpr TFindFlag kFindFlags[] = {
     {128, "allowPartialResults"},
 };
 
-
 }  // namespace
 
-TMongoWireQuery::TMongoWireQuery(TMongoWire& wire) : wire_(wire) { reply_.AppendBuffer()->reserve(kBufferReserve); }
+TMongoWireQuery::TMongoWireQuery(TMongoWire& wire) : wire_(wire) {
+    reply_.AppendBuffer()->reserve(kBufferReserve);
+}
 
 TMongoWireQuery::~TMongoWireQuery() {
     try {
@@ -38,8 +39,8 @@ TMongoWireQuery::~TMongoWireQuery() {
 
 // Composing and sending use the connection's one request buffer, so they
 // hold the send lock as well as the receive lock (always in that order).
-void TMongoWireQuery::Query(const std::string& collection, const IBSONDocumentPtr& query, std::int32_t flags,
-                            const IBSONDocumentPtr& fields) {
+void TMongoWireQuery::Query(const std::string& collection, const IBSONDocumentPtr& query,
+                            std::int32_t flags, const IBSONDocumentPtr& fields) {
     KillCursor();
     std::int32_t requestID;
     {
@@ -62,7 +63,8 @@ void TMongoWireQuery::Query(const std::string& collection, const IBSONDocumentPt
 
 void TMongoWireQuery::ComposeFind(const std::string& collection, const IBSONDocumentPtr& query,
                                   std::int32_t flags, const IBSONDocumentPtr& fields) {
-    IBSONDocumentPtr find = BuildBSONDocument({"find", collection, "filter", query ? query : NewBSONDocument()});
+    IBSONDocumentPtr find =
+        BuildBSONDocument({"find", collection, "filter", query ? query : NewBSONDocument()});
     if (fields) find->SetItem("projection", fields);
     if (numberToSkip_ > 0) find->SetItem("skip", numberToSkip_);
     // Legacy numberToReturn: 1 or negative means one batch of that many
@@ -87,7 +89,8 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr& document) {
         if (count_ == 0) return false;
     }
     if (!batch_.documents.empty())
-        reply_.Seek(static_cast<std::int64_t>(kMsgBodyOffset + batch_.documents[index_]), TSeekOrigin::Begin);
+        reply_.Seek(static_cast<std::int64_t>(kMsgBodyOffset + batch_.documents[index_]),
+                    TSeekOrigin::Begin);
     ++numberToSkip_;
     ++index_;
     document->Clear();

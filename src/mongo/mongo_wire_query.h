@@ -32,16 +32,16 @@ public:
 
     // Starts a query on Namespace.collection with OP_QUERY flags; the first
     // batch is read at once.
-    void Query(const std::string& collection, const IBSONDocumentPtr& query = nullptr, std::int32_t flags = 0,
-               const IBSONDocumentPtr& fields = nullptr);
+    void Query(const std::string& collection, const IBSONDocumentPtr& query = nullptr,
+               std::int32_t flags = 0, const IBSONDocumentPtr& fields = nullptr);
     // Loads the next document into `document` (fetching the next batch when
     // needed); false at the end of the result.
     bool Next(const IBSONDocumentPtr& document);
     void KillCursor();
 
 private:
-    void ComposeFind(const std::string& collection, const IBSONDocumentPtr& query, std::int32_t flags,
-                     const IBSONDocumentPtr& fields);
+    void ComposeFind(const std::string& collection, const IBSONDocumentPtr& query,
+                     std::int32_t flags, const IBSONDocumentPtr& fields);
     void GetMore();
     void ReadBatch(std::int32_t requestID);
     void ReadLegacyBatch();

@@ -25,10 +25,10 @@ std::optional<double> NumberOf(const TBSONElementView& element) {
             return ReadInt32(element.value, 0);
         case TBSONType::Int64:
             return static_cast<double>(ReadInt64(element.value, 0));
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
-
 
 void ReadCursor(std::string_view body, std::size_t offset, TCursorBatch& batch) {
     ForEachBSONElement(body, offset, [&](const TBSONElementView& element) {
@@ -67,7 +67,8 @@ std::int32_t ReadInt32(std::string_view bytes, std::size_t offset) {
 std::int64_t ReadInt64(std::string_view bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 8) ThrowInvalidResponse();
     std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
     return static_cast<std::int64_t>(value);
 }
 
@@ -88,7 +89,8 @@ void PatchInt32(std::string& out, std::size_t offset, std::int32_t value) {
 
 std::string_view OpMsgBody(std::string_view message) {
     // Only kind-0 sections are asked for.
-    if (message.size() <= kMsgBodyOffset || message[kMsgBodyOffset - 1] != 0) ThrowInvalidResponse();
+    if (message.size() <= kMsgBodyOffset || message[kMsgBodyOffset - 1] != 0)
+        ThrowInvalidResponse();
     bool checksum = (ReadInt32(message, kReplyFlagsOffset) & kMsgChecksumPresent) != 0;
     std::size_t end = message.size() - (checksum ? 4 : 0);
     if (end <= kMsgBodyOffset) ThrowInvalidResponse();
@@ -120,7 +122,8 @@ void ThrowQueryRefused(std::string_view body, const std::string& prefix) {
     IBSONDocumentPtr reply = NewBSONDocument();
     LoadBSON(*reply, body);
     const TVariant* code = reply->Find("code");
-    if (code && (code->IsInteger() || code->Type() == VT_R8) && code->AsDouble() == kCursorNotFoundCode)
+    if (code && (code->IsInteger() || code->Type() == VT_R8) &&
+        code->AsDouble() == kCursorNotFoundCode)
         throw EMongoQueryError(prefix + "cursor not found");
     throw EMongoQueryError(prefix + TextOf(*reply, "errmsg"));
 }

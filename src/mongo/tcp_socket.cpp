@@ -29,7 +29,8 @@ AddrInfoList Resolve(const std::string& host, int port, int family) {
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_NUMERICSERV;
     // A host that starts with a digit is taken as an address, never as a name.
-    if (!host.empty() && std::isdigit(static_cast<unsigned char>(host[0]))) hints.ai_flags |= AI_NUMERICHOST;
+    if (!host.empty() && std::isdigit(static_cast<unsigned char>(host[0])))
+        hints.ai_flags |= AI_NUMERICHOST;
     addrinfo* list = nullptr;
     int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
     if (rc == EAI_SYSTEM) throw ETcpSocketError(SystemMessage(errno));
@@ -40,8 +41,8 @@ AddrInfoList Resolve(const std::string& host, int port, int family) {
 std::string NumericAddress(const addrinfo& address) {
     char host[NI_MAXHOST];
     char service[NI_MAXSERV];
-    if (::getnameinfo(address.ai_addr, address.ai_addrlen, host, sizeof host, service, sizeof service,
-                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (::getnameinfo(address.ai_addr, address.ai_addrlen, host, sizeof host, service,
+                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return {};
     return address.ai_family == AF_INET6 ? "[" + std::string(host) + "]:" + service
                                          : std::string(host) + ":" + service;
@@ -58,7 +59,8 @@ void TTcpSocket::Connect(const std::string& host, int port) {
     AddrInfoList list = Resolve(host, port, family_);
     int lastError = ECONNREFUSED;
     for (addrinfo* address = list.get(); address; address = address->ai_next) {
-        int handle = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+        int handle =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (handle < 0) {
             lastError = errno;
             continue;

@@ -17,8 +17,8 @@ struct IntegerRange {
 };
 
 constexpr IntegerRange kIntegerRanges[] = {
-    {VT_I1, INT8_MIN, INT8_MAX},     {VT_UI1, 0, UINT8_MAX},  {VT_I2, INT16_MIN, INT16_MAX},
-    {VT_UI2, 0, UINT16_MAX},         {VT_I4, INT32_MIN, INT32_MAX}, {VT_UI4, 0, UINT32_MAX},
+    {VT_I1, INT8_MIN, INT8_MAX},   {VT_UI1, 0, UINT8_MAX},        {VT_I2, INT16_MIN, INT16_MAX},
+    {VT_UI2, 0, UINT16_MAX},       {VT_I4, INT32_MIN, INT32_MAX}, {VT_UI4, 0, UINT32_MAX},
     {VT_I8, INT64_MIN, INT64_MAX},
 };
 
@@ -29,7 +29,8 @@ const IntegerRange* RangeOf(VARTYPE kind) {
 }
 
 [[noreturn]] void WrongKind(const char* wanted, VARTYPE actual) {
-    throw std::logic_error(std::string("Variant of kind ") + VarTypeHex(actual) + " read as " + wanted);
+    throw std::logic_error(std::string("Variant of kind ") + VarTypeHex(actual) + " read as " +
+                           wanted);
 }
 
 }  // namespace
@@ -58,8 +59,12 @@ TVariant::TVariant(const TDecimal128& value) { SetDecimal128(value); }
 TVariant::TVariant(const TVariant& other) { CopyFrom(other); }
 
 TVariant::TVariant(TVariant&& other) noexcept
-    : vt_(other.vt_), i_(other.i_), high_(other.high_), text_(std::move(other.text_)),
-      object_(std::move(other.object_)), array_(std::move(other.array_)) {
+    : vt_(other.vt_),
+      i_(other.i_),
+      high_(other.high_),
+      text_(std::move(other.text_)),
+      object_(std::move(other.object_)),
+      array_(std::move(other.array_)) {
     other.vt_ = VT_EMPTY;
 }
 
@@ -162,9 +167,12 @@ double TVariant::AsDouble() const {
     switch (vt_) {
         case VT_R4:
         case VT_R8:
-        case VT_DATE: return d_;
-        case VT_CY: return static_cast<double>(i_) / 10000.0;
-        case VT_UI8: return static_cast<double>(static_cast<std::uint64_t>(i_));
+        case VT_DATE:
+            return d_;
+        case VT_CY:
+            return static_cast<double>(i_) / 10000.0;
+        case VT_UI8:
+            return static_cast<double>(static_cast<std::uint64_t>(i_));
         default:
             if (RangeOf(vt_) == nullptr) WrongKind("number", vt_);
             return static_cast<double>(i_);
@@ -266,14 +274,16 @@ void TVariant::SetArray(TVariantArray array) {
     array_ = std::make_shared<const TVariantArray>(std::move(array));
 }
 
-TVariantArray::TVariantArray(VARTYPE elementType, std::vector<TVariant> items, std::int32_t lowBound)
+TVariantArray::TVariantArray(VARTYPE elementType, std::vector<TVariant> items,
+                             std::int32_t lowBound)
     : elementType_(elementType) {
     if (items.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("Array too large");
     if (elementType == VT_UI1) {
         bytes_.reserve(items.size());
         for (const TVariant& item : items) {
-            if (item.Type() != VT_UI1) throw std::invalid_argument("Byte array element is not a byte");
+            if (item.Type() != VT_UI1)
+                throw std::invalid_argument("Byte array element is not a byte");
             bytes_.push_back(static_cast<char>(item.AsInt64()));
         }
     } else {

@@ -74,8 +74,9 @@ public:
     TVariant(std::string text);
     TVariant(const std::shared_ptr<IObject>& object);  // VT_UNKNOWN
     template <class T, class = std::enable_if_t<std::is_base_of_v<IObject, T>>>
-    TVariant(const std::shared_ptr<T>& object) : TVariant(std::static_pointer_cast<IObject>(object)) {}
-    TVariant(TVariantArray array);  // VT_ARRAY combined with the array's element kind
+    TVariant(const std::shared_ptr<T>& object)
+        : TVariant(std::static_pointer_cast<IObject>(object)) {}
+    TVariant(TVariantArray array);       // VT_ARRAY combined with the array's element kind
     TVariant(const TDecimal128& value);  // VT_DECIMAL128
 
     TVariant(const TVariant& other);
@@ -112,8 +113,8 @@ public:
     double AsDouble() const;         // VT_R4, VT_R8, VT_CY, VT_DATE and the integer kinds
     bool AsBool() const;
     const std::string& AsString() const;
-    const IObjectPtr& AsObject() const;        // may be null
-    IBSONDocumentPtr AsDocument() const;       // null when no document is held
+    const IObjectPtr& AsObject() const;   // may be null
+    IBSONDocumentPtr AsDocument() const;  // null when no document is held
     const TVariantArray& AsArray() const;
     TDecimal128 AsDecimal128() const;
 

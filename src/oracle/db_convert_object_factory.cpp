@@ -35,7 +35,8 @@ std::string TDBConvertObjectFactory::GetDBType() const {
     return NormalizeDBType(connection_->ProviderName);
 }
 
-std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& kind) {
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(
+    const std::string& kind) {
     std::string qualifiedName = DBClassName(kind, "DateFormatParser");
     std::string className = qualifiedName.substr(qualifiedName.find('.') + 1);
     return TRttiUtil::CreateByNameAs<TDateFormatParser>(qualifiedName, className);

@@ -17,7 +17,9 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-TRows QueryRows(TDBConnection& connection, const std::string& sql) { return TDBCatalog(connection).QueryRows(sql); }
+TRows QueryRows(TDBConnection& connection, const std::string& sql) {
+    return TDBCatalog(connection).QueryRows(sql);
+}
 
 // " and <column>=<literal> " when the schema is given; the catalogue
 // statements below differ in how they join this condition.
@@ -27,15 +29,16 @@ std::string OwnerCondition(const std::string& prefix, const std::string& schema)
 
 // The type text of a column row: "number(p,s)" (empty parts stay empty),
 // "<type>(<characters>)" for character types, else the type alone.
-std::string ColumnTypeText(const std::string& dataType, const std::string& charLength, const std::string& precision,
-                           const std::string& scale) {
+std::string ColumnTypeText(const std::string& dataType, const std::string& charLength,
+                           const std::string& precision, const std::string& scale) {
     std::string type = LowerAscii(dataType);
     if (type == "number") return "number(" + precision + "," + scale + ")";
     if (type.find("char") != std::string::npos) return type + "(" + charLength + ")";
     return type;
 }
 
-void AppendIndexColumn(TNameValueList& indexColumns, const std::string& index, const std::string& column) {
+void AppendIndexColumn(TNameValueList& indexColumns, const std::string& index,
+                       const std::string& column) {
     std::string columns = indexColumns.Value(index);
     indexColumns.SetValue(index, columns.empty() ? column : columns + "," + column);
 }
@@ -77,7 +80,8 @@ TDBHelper& TDBDictionary::Helper() const {
     return *helper_;
 }
 
-void TDBDictionary::LoadIndexes(const std::string& schema, const std::string& table, TTableInfo& tableInfo) {
+void TDBDictionary::LoadIndexes(const std::string& schema, const std::string& table,
+                                TTableInfo& tableInfo) {
     TDBCatalog catalog(Connection());
     for (const TDBIndexInfo& index : catalog.GetIndexes(schema, table))
         tableInfo.KeyKinds.SetValue(index.IndexName, index.Unique ? "UNIQUE" : "NON_UNIQUE");
@@ -85,7 +89,8 @@ void TDBDictionary::LoadIndexes(const std::string& schema, const std::string& ta
         AppendIndexColumn(tableInfo.IndexColumns, column.IndexName, column.ColumnName);
 }
 
-std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema, const std::string& table) {
+std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema,
+                                                         const std::string& table) {
     TTableInfo info;
     info.SchemaName = schema;
     info.TableName = table;
@@ -94,7 +99,8 @@ std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& sche
     for (const auto& kind : info.KeyKinds) {
         if (kind.Value != "UNIQUE") continue;
         std::string indexColumns = info.IndexColumns.Value(kind.Name);
-        if (!indexColumns.empty() && indexColumns.find(',') == std::string::npos) columns.push_back(indexColumns);
+        if (!indexColumns.empty() && indexColumns.find(',') == std::string::npos)
+            columns.push_back(indexColumns);
     }
     return columns;
 }
@@ -103,7 +109,8 @@ std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std:
     return "drop table " + Helper().GetQualifiedName(schema, table);
 }
 
-std::string TDBDictionary::GetSelectAllSql(const std::string& schema, const std::string& table) const {
+std::string TDBDictionary::GetSelectAllSql(const std::string& schema,
+                                           const std::string& table) const {
     return "select * from " + Helper().GetQualifiedName(schema, table);
 }
 
@@ -133,45 +140,56 @@ std::vector<std::string> TUniDBDictionary::GetViews(const std::string& schema) {
 // TOracleDBDictionary
 
 std::string TOracleDBDictionary::SchemasSql() {
-    return "select username from sys.all_users  union all  select 'PUBLIC' username from dual  order by 1";
+    return "select username from sys.all_users  union all  select 'PUBLIC' username from dual  "
+           "order by 1";
 }
 
 std::string TOracleDBDictionary::CurrentSchemaSql() {
     return "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') CURRENT_SCHEMA from dual";
 }
 
-std::string TOracleDBDictionary::FieldTypesSql(const std::string& schema, const std::string& table) {
-    return "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME=" + CatalogNameLiteral(table) + " " +
-           OwnerCondition(" and OWNER", schema) + " order by COLUMN_ID";
+std::string TOracleDBDictionary::FieldTypesSql(const std::string& schema,
+                                               const std::string& table) {
+    return "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME=" +
+           CatalogNameLiteral(table) + " " + OwnerCondition(" and OWNER", schema) +
+           " order by COLUMN_ID";
 }
 
 std::string TOracleDBDictionary::ColumnsSql(const std::string& schema, const std::string& table) {
-    return "SELECT COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, DATA_DEFAULT FROM "
+    return "SELECT COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, "
+           "DATA_DEFAULT FROM "
            "ALL_TAB_COLUMNS WHERE TABLE_NAME=" +
-           CatalogNameLiteral(table) + " " + OwnerCondition(" and OWNER", schema) + " order by COLUMN_ID";
+           CatalogNameLiteral(table) + " " + OwnerCondition(" and OWNER", schema) +
+           " order by COLUMN_ID";
 }
 
 std::string TOracleDBDictionary::IndexesSql(const std::string& schema, const std::string& table) {
-    return "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes i where "
+    return "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes "
+           "i where "
            "c.index_name=i.index_name and c.table_name=i.table_name and i.TABLE_NAME=" +
            CatalogNameLiteral(table) + " " + OwnerCondition(" and i.TABLE_OWNER", schema);
 }
 
-std::string TOracleDBDictionary::PrimaryKeySql(const std::string& schema, const std::string& table) {
-    return "SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE cons.constraint_type = "
-           "'P' AND cons.constraint_name = cols.constraint_name AND cons.table_name = cols.table_name AND "
+std::string TOracleDBDictionary::PrimaryKeySql(const std::string& schema,
+                                               const std::string& table) {
+    return "SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE "
+           "cons.constraint_type = "
+           "'P' AND cons.constraint_name = cols.constraint_name AND cons.table_name = "
+           "cols.table_name AND "
            "cons.owner = cols.owner AND cons.table_name=" +
            CatalogNameLiteral(table) + " " + OwnerCondition("AND cons.owner", schema);
 }
 
 std::string TOracleDBDictionary::ServerVersionSql() {
-    return "select PRODUCT || ' ' || VERSION from PRODUCT_COMPONENT_VERSION where upper(PRODUCT) like 'ORACLE%' "
+    return "select PRODUCT || ' ' || VERSION from PRODUCT_COMPONENT_VERSION where upper(PRODUCT) "
+           "like 'ORACLE%' "
            "and ROWNUM <= 1";
 }
 
 std::vector<std::string> TOracleDBDictionary::GetSchemas() {
     std::vector<std::string> schemas;
-    for (auto& row : QueryRows(Connection(), SchemasSql())) schemas.push_back(std::move(row.front()));
+    for (auto& row : QueryRows(Connection(), SchemasSql()))
+        schemas.push_back(std::move(row.front()));
     return schemas;
 }
 
@@ -185,13 +203,16 @@ std::string TOracleDBDictionary::GetCurrentSchema() {
     }
 }
 
-TNameValueList TOracleDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+TNameValueList TOracleDBDictionary::GetDBFieldTypes(const std::string& schema,
+                                                    const std::string& table) {
     TNameValueList types;
-    for (auto& row : QueryRows(Connection(), FieldTypesSql(schema, table))) types.Add(row[0], row[1]);
+    for (auto& row : QueryRows(Connection(), FieldTypesSql(schema, table)))
+        types.Add(row[0], row[1]);
     return types;
 }
 
-std::unique_ptr<TTableInfo> TOracleDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
+std::unique_ptr<TTableInfo> TOracleDBDictionary::GetTableInfo(const std::string& schema,
+                                                              const std::string& table) {
     TLog::GetLogger().Info("TOracleDBDictionary.GetTableInfo: " + schema + "." + table);
     auto info = std::make_unique<TTableInfo>();
     info->SchemaName = schema;

@@ -22,12 +22,12 @@ public:
     std::string SchemaName;
     std::string TableName;
     std::vector<std::string> FieldNames;  // column order
-    TNameValueList FieldDBTypes;          // column=type text ("number(10,2)", "varchar2(20)", "date")
-    TNameValueList NotNullFields;         // column="-1" when NOT NULL, else "0"
-    TNameValueList PrimaryKeyFields;      // column="-1" for each primary key column
-    TNameValueList DefaultValues;         // column=default expression text
-    TNameValueList IndexColumns;          // index=its columns joined by ",", catalogue order
-    TNameValueList KeyKinds;              // column="No"; index="UNIQUE" or "NON_UNIQUE"
+    TNameValueList FieldDBTypes;      // column=type text ("number(10,2)", "varchar2(20)", "date")
+    TNameValueList NotNullFields;     // column="-1" when NOT NULL, else "0"
+    TNameValueList PrimaryKeyFields;  // column="-1" for each primary key column
+    TNameValueList DefaultValues;     // column=default expression text
+    TNameValueList IndexColumns;      // index=its columns joined by ",", catalogue order
+    TNameValueList KeyKinds;          // column="No"; index="UNIQUE" or "NON_UNIQUE"
 };
 
 // A catalogue name as an SQL string literal: trimmed; a name in double
@@ -52,7 +52,8 @@ public:
 
     // The indexes of the table through the catalogue: KeyKinds[index] =
     // "UNIQUE"/"NON_UNIQUE", IndexColumns[index] = its columns.
-    virtual void LoadIndexes(const std::string& schema, const std::string& table, TTableInfo& tableInfo);
+    virtual void LoadIndexes(const std::string& schema, const std::string& table,
+                             TTableInfo& tableInfo);
     virtual void CompleteTableInfo(const std::string&, const std::string&, TTableInfo&) {}
     virtual std::string NormalizeName(const std::string& name) const { return name; }
     virtual std::string GetConnectionName() const = 0;
@@ -63,9 +64,11 @@ public:
     virtual std::vector<std::string> GetViews(const std::string& schema) = 0;
     // column=database type, in column order.
     virtual TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) = 0;
-    virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) = 0;
+    virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
+                                                     const std::string& table) = 0;
     // The single columns of the table's unique indexes, in index order.
-    virtual std::vector<std::string> GetUniqueColumns(const std::string& schema, const std::string& table);
+    virtual std::vector<std::string> GetUniqueColumns(const std::string& schema,
+                                                      const std::string& table);
     // "drop table " + the qualified name.
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
     // The server's product and version for the system information; empty here.
@@ -107,7 +110,8 @@ public:
     TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
     // Columns, index columns and primary key of the table. A failing query
     // is raised; no half-built description is returned.
-    std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
+    std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
+                                             const std::string& table) override;
     // "Oracle Database 19c ... 19.0.0.0.0" from PRODUCT_COMPONENT_VERSION.
     std::string GetServerVersion() override;
 

@@ -11,8 +11,9 @@ namespace {
 // Texts whose presence means that a condition cannot simply be appended to
 // the statement (a clause that must come after it, or a line comment that
 // would swallow it). A false match only costs an inline view.
-constexpr std::string_view kClauseWords[] = {"where", "order", "group", "having", "connect", "union",
-                                             "intersect", "minus", "fetch", "offset", "--"};
+constexpr std::string_view kClauseWords[] = {"where",   "order",  "group",     "having",
+                                             "connect", "union",  "intersect", "minus",
+                                             "fetch",   "offset", "--"};
 
 bool NeedsInlineView(const std::string& lowerSql) {
     for (std::string_view word : kClauseWords)

@@ -27,13 +27,14 @@ TDirectAddress ParseDirectAddress(const std::string& server) {
     size_t first = server.find(':');
     size_t second = first == std::string::npos ? first : server.find(':', first + 1);
     if (second == std::string::npos || server.find(':', second + 1) != std::string::npos)
-        throw std::runtime_error("An SSH tunnel needs a TCP/IP connection (host:port:SID); \"" + server +
-                                 "\" is not one.");
+        throw std::runtime_error("An SSH tunnel needs a TCP/IP connection (host:port:SID); \"" +
+                                 server + "\" is not one.");
     TDirectAddress address{server.substr(0, first), 1521, server.substr(second + 1)};
     std::string port = server.substr(first + 1, second - first - 1);
     if (!port.empty()) {
         auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), address.Port);
-        if (error != std::errc() || end != port.data() + port.size() || address.Port <= 0 || address.Port > 65535)
+        if (error != std::errc() || end != port.data() + port.size() || address.Port <= 0 ||
+            address.Port > 65535)
             throw std::runtime_error("Invalid port \"" + port + "\" in \"" + server + "\".");
     }
     return address;
@@ -43,7 +44,8 @@ TDirectAddress ParseDirectAddress(const std::string& server) {
 // connection has no database name of its own: its server text (a net
 // service alias, or host:port:SID) is what the user gave as the database.
 std::string LogonFailurePrefix(const std::string& how, const TDBConnection& connection) {
-    const std::string& database = connection.Database.empty() ? connection.Server : connection.Database;
+    const std::string& database =
+        connection.Database.empty() ? connection.Server : connection.Database;
     return "Can not via " + how + " login database " + database + ". ";
 }
 

@@ -67,7 +67,8 @@ std::string MissingControlMessage(const std::string& control, const std::string&
 
 // TDBLogonFormLogic
 
-TDBLogonFormLogic::TDBLogonFormLogic(TDBLogon& logon, IDBLogonView& view) : logon_(logon), view_(view) {}
+TDBLogonFormLogic::TDBLogonFormLogic(TDBLogon& logon, IDBLogonView& view)
+    : logon_(logon), view_(view) {}
 
 TFormModeLayout TDBLogonFormLogic::SetFormUseMode(TFormUseMode mode) {
     mode_ = mode;
@@ -138,7 +139,8 @@ void TDBLogonFormLogic::RefreshStatus() {
     if (logon_.IsConnected())
         view_.SetStatus(SuccessText(), TStatusColor::Green);
     else
-        view_.SetStatus(mode_ == TFormUseMode::fumConfig ? "" : kStatusNotConnected, TStatusColor::WindowText);
+        view_.SetStatus(mode_ == TFormUseMode::fumConfig ? "" : kStatusNotConnected,
+                        TStatusColor::WindowText);
 }
 
 // The Oracle form
@@ -156,7 +158,8 @@ TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls) {
     return {};
 }
 
-void OracleOptionToControls(const TOracleDBLogonOption& option, const std::vector<std::string>& aliases,
+void OracleOptionToControls(const TOracleDBLogonOption& option,
+                            const std::vector<std::string>& aliases,
                             TOracleLogonControls& controls) {
     bool tcpIp = option.Protocol == kTcpIpConnect;
     controls.Username = option.Username;
@@ -168,8 +171,9 @@ void OracleOptionToControls(const TOracleDBLogonOption& option, const std::vecto
     if (tcpIp)
         controls.Sid = option.Database;
     else
-        controls.Alias =
-            std::find(aliases.begin(), aliases.end(), option.Database) != aliases.end() ? option.Database : "";
+        controls.Alias = std::find(aliases.begin(), aliases.end(), option.Database) != aliases.end()
+                             ? option.Database
+                             : "";
     controls.ConnectAs.clear();
     for (const char* entry : kConnectAsEntries)
         if (SameTextAscii(entry, option.Mode)) controls.ConnectAs = entry;
@@ -219,7 +223,8 @@ bool TOracleLogonFormLogic::ValidateInput() {
 
 std::string TOracleLogonFormLogic::GetConnectHint() const {
     if (protocol_ != kOciConnect || !GetOracleHome().empty()) return {};
-    return "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol \"TCP/IP Connect\".";
+    return "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol \"TCP/IP "
+           "Connect\".";
 }
 
 void TOracleLogonFormLogic::LoadControls(const TDBLogonOption& option) {

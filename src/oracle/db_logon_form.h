@@ -21,10 +21,10 @@ enum class TStatusColor { WindowText, Green, Red };
 // "lblConnect", "btnConnect" and "btnHelp" up first; a missing one fails
 // with MissingControlMessage.
 struct TFormModeLayout {
-    std::string ConnectCaption;      // "Test Connection" in fumConfig, else "Connect"
-    int ConnectWidthDelta = 0;       // the connect button is 16 pixels wider in fumConfig
-    std::string StatusText;          // "" in fumConfig, else "Not Connected."
-    std::string FormCaption;         // "Logon - Quarlen" in fumSingleLogon; empty: unchanged
+    std::string ConnectCaption;          // "Test Connection" in fumConfig, else "Connect"
+    int ConnectWidthDelta = 0;           // the connect button is 16 pixels wider in fumConfig
+    std::string StatusText;              // "" in fumConfig, else "Not Connected."
+    std::string FormCaption;             // "Logon - Quarlen" in fumSingleLogon; empty: unchanged
     bool ConnectControlsVisible = true;  // connect, help and status hidden in fumSwitchLogon
 };
 
@@ -115,8 +115,8 @@ struct TOracleLogonControls {
     std::string Username;                  // "edtUsername"
     std::string Password;                  // "edtPassword"
     bool SavePassword = false;             // "chkSavePassword"
-    std::string ConnectAs = "Normal";      // "cbbConnectAs": "Normal", "SYSDBA", "SYSOPER" or "" (none)
-    bool UseUnicode = true;                // "chkUseUnicode"
+    std::string ConnectAs = "Normal";  // "cbbConnectAs": "Normal", "SYSDBA", "SYSOPER" or "" (none)
+    bool UseUnicode = true;            // "chkUseUnicode"
 };
 
 struct TInputProblem {
@@ -132,7 +132,8 @@ TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls);
 // none); the SID box gets Database for TCP/IP, the alias box the alias
 // equal to Database (nothing when the list lacks it) for OCI; "Connect as"
 // the entry equal to Mode without regard to case.
-void OracleOptionToControls(const TOracleDBLogonOption& option, const std::vector<std::string>& aliases,
+void OracleOptionToControls(const TOracleDBLogonOption& option,
+                            const std::vector<std::string>& aliases,
                             TOracleLogonControls& controls);
 // The controls into the option; texts of user, password, server and SID trimmed.
 void OracleControlsToOption(const TOracleLogonControls& controls, TOracleDBLogonOption& option);

@@ -14,7 +14,9 @@ namespace {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
-size_t ColonCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), ':')); }
+size_t ColonCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), ':'));
+}
 
 // "cmSysDBA", "cmSysOper" or "cmNormal" for a Mode text in any case.
 std::string ConnectModeOf(const std::string& mode) {
@@ -32,7 +34,8 @@ std::string ModeOfConnectMode(const std::string& connectMode) {
 
 // The value of `name` lower-cased, else the value of `fallbackName` as given
 // (both trimmed).
-std::string LoweredParam(const TParamList& params, std::string_view name, std::string_view fallbackName) {
+std::string LoweredParam(const TParamList& params, std::string_view name,
+                         std::string_view fallbackName) {
     std::string value = Trim(ParamValue(params, name));
     return value.empty() ? Trim(ParamValue(params, fallbackName)) : LowerAscii(value);
 }
@@ -106,10 +109,12 @@ void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& s
 }
 
 std::string TDBLogonOption::GetLogDescription() const {
-    return "DBType: " + GetDBTypeName() + ", UseSSH: " + NumericBoolText(UseSSH) + ", UseUnicode: " + UseUnicode;
+    return "DBType: " + GetDBTypeName() + ", UseSSH: " + NumericBoolText(UseSSH) +
+           ", UseUnicode: " + UseUnicode;
 }
 
-void TDBLogonOption::LoadFromConnections(const TDBConnection& connection, const ISSHTunnel* tunnel) {
+void TDBLogonOption::LoadFromConnections(const TDBConnection& connection,
+                                         const ISSHTunnel* tunnel) {
     UseSSH = tunnel && tunnel->IsActive();
     if (tunnel && SSHOption) SSHOption->LoadFromTunnel(*tunnel);
     LoadFromConnection(connection);
@@ -244,9 +249,11 @@ void TOracleDBLogonOption::ApplyToConnection(TDBConnection& connection) const {
     connection.Port = 0;
     // Set either way: a connection used before with the other protocol
     // must not keep its switch.
-    connection.SpecificOptions.SetValue("Direct", ColonCount(connection.Server) > 1 ? "True" : "False");
+    connection.SpecificOptions.SetValue("Direct",
+                                        ColonCount(connection.Server) > 1 ? "True" : "False");
     connection.SpecificOptions.SetValue("UseUnicode", UseUnicode);
-    connection.SpecificOptions.SetValue("CharLength", SameTextAscii(UseUnicode, "true") ? "1" : "0");
+    connection.SpecificOptions.SetValue("CharLength",
+                                        SameTextAscii(UseUnicode, "true") ? "1" : "0");
     connection.SpecificOptions.SetValue("ConnectMode", ConnectModeOf(Mode));
 }
 

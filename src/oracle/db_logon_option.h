@@ -65,8 +65,8 @@ inline constexpr const char* kDefaultOraclePort = "1521";
 
 class TOracleDBLogonOption : public TDBLogonOption {
 public:
-    std::string Protocol = kOciConnect;  // kOciConnect or kTcpIpConnect
-    std::string Server;                  // TCP/IP only
+    std::string Protocol = kOciConnect;     // kOciConnect or kTcpIpConnect
+    std::string Server;                     // TCP/IP only
     std::string Port = kDefaultOraclePort;  // TCP/IP only
     // The alias (OCI) or the SID (TCP/IP); may hold a whole host:port:sid text.
     std::string Database;

@@ -21,8 +21,11 @@ void RegisterUnlessKnown(const std::string& name) {
 }  // namespace
 
 std::string NormalizeDBType(const std::string& kind) {
-    static const std::pair<const char*, const char*> kKinds[] = {
-        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
+    static const std::pair<const char*, const char*> kKinds[] = {{"postgres", "Postgres"},
+                                                                 {"sql server", "MsSql"},
+                                                                 {"mysql", "Mysql"},
+                                                                 {"sqlite", "Sqlite"},
+                                                                 {"dbf", "DBF"}};
     std::string lower = LowerAscii(kind);
     for (const auto& [part, normalized] : kKinds)
         if (lower.find(part) != std::string::npos) return normalized;
@@ -35,8 +38,10 @@ std::string DBClassName(const std::string& kind, const std::string& role) {
 }
 
 std::string ProviderNameOfKind(const std::string& kind) {
-    static const std::pair<const char*, const char*> kProviders[] = {
-        {"MsSql", "SQL Server"}, {"Mysql", "MySQL"}, {"Postgres", "PostgreSQL"}, {"Sqlite", "SQLite"}};
+    static const std::pair<const char*, const char*> kProviders[] = {{"MsSql", "SQL Server"},
+                                                                     {"Mysql", "MySQL"},
+                                                                     {"Postgres", "PostgreSQL"},
+                                                                     {"Sqlite", "SQLite"}};
     std::string normalized = NormalizeDBType(kind);
     for (const auto& [short_name, provider] : kProviders)
         if (normalized == short_name) return provider;
@@ -62,8 +67,8 @@ TDBObjectFactory::~TDBObjectFactory() = default;
 TDBConnection& TDBObjectFactory::GetConnection() const { return logon_->GetConnection(); }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TDBConnection& connection) {
-    auto dictionary =
-        TRttiUtil::CreateByNameAs<TDBDictionary>(DBClassName(connection.ProviderName, "DBDictionary"), "TDBDictionary");
+    auto dictionary = TRttiUtil::CreateByNameAs<TDBDictionary>(
+        DBClassName(connection.ProviderName, "DBDictionary"), "TDBDictionary");
     dictionary->SetConnection(&connection);
     return dictionary;
 }
@@ -73,7 +78,8 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& k
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& kind) {
-    return TRttiUtil::CreateByNameAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"), "TDBLogonOption");
+    return TRttiUtil::CreateByNameAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"),
+                                                     "TDBLogonOption");
 }
 
 std::unique_ptr<TDBConnection> TDBObjectFactory::CreateConnection(const std::string& kind) {

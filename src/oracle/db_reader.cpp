@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "base/run_settings.h"
 #include "base/log.h"
+#include "base/run_settings.h"
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_error.h"
 #include "dbaccess/db_query.h"
@@ -38,7 +38,9 @@ bool IsDigits(const std::string& text, size_t pos, size_t count) {
     return true;
 }
 
-int Number(const std::string& text, size_t pos, size_t count) { return std::stoi(text.substr(pos, count)); }
+int Number(const std::string& text, size_t pos, size_t count) {
+    return std::stoi(text.substr(pos, count));
+}
 
 std::string Format(const char* format, auto... values) {
     char buffer[64];
@@ -55,7 +57,8 @@ std::string ShortenedSqlText(const std::string& sql) {
     return Utf8Left(sql, kSqlHeadLength) + "   ......   " + Utf8Right(sql, kSqlTailLength);
 }
 
-std::filesystem::path BadFilePath(const std::filesystem::path& folder, const std::string& tableName) {
+std::filesystem::path BadFilePath(const std::filesystem::path& folder,
+                                  const std::string& tableName) {
     std::string name = LowerAscii(tableName);
     for (char& c : name)
         if (c == '/' || c == '\0') c = '_';
@@ -67,16 +70,19 @@ std::string TDBReader::GetSourceDesc() {
     return "From Table: " + (schemaName_.empty() ? tableName_ : schemaName_ + "." + tableName_);
 }
 
-std::string TDBReader::GetBadFileName() { return BadFilePath(DocumentsQuarlenFolder(), tableName_).string(); }
+std::string TDBReader::GetBadFileName() {
+    return BadFilePath(DocumentsQuarlenFolder(), tableName_).string();
+}
 
 // Canonical date-time texts
 
 // The access layer gives "yyyy-mm-ddThh:mi:ss", optionally ".fff" and, for a
 // time-zone-aware value, the UTC instant's "Z".
 std::string CanonicalDateTimeText(const std::string& text, bool withOffset) {
-    bool shaped = text.size() >= 19 && IsDigits(text, 0, 4) && text[4] == '-' && IsDigits(text, 5, 2) &&
-                  text[7] == '-' && IsDigits(text, 8, 2) && text[10] == 'T' && IsDigits(text, 11, 2) &&
-                  text[13] == ':' && IsDigits(text, 14, 2) && text[16] == ':' && IsDigits(text, 17, 2);
+    bool shaped = text.size() >= 19 && IsDigits(text, 0, 4) && text[4] == '-' &&
+                  IsDigits(text, 5, 2) && text[7] == '-' && IsDigits(text, 8, 2) &&
+                  text[10] == 'T' && IsDigits(text, 11, 2) && text[13] == ':' &&
+                  IsDigits(text, 14, 2) && text[16] == ':' && IsDigits(text, 17, 2);
     if (!shaped) return text;
     int year = Number(text, 0, 4), month = Number(text, 5, 2), day = Number(text, 8, 2);
     int hour = Number(text, 11, 2), minute = Number(text, 14, 2), second = Number(text, 17, 2);
@@ -91,8 +97,8 @@ std::string CanonicalDateTimeText(const std::string& text, bool withOffset) {
         while (IsDigits(text, pos + 1 + digits, 1)) ++digits;
         if (digits > 0) fraction = Number(text, pos + 1, std::min<size_t>(digits, 9));
     }
-    std::string result =
-        Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%d", year, month, day, hour, minute, second, fraction);
+    std::string result = Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%d", year, month, day, hour, minute,
+                                second, fraction);
     // The access layer hands time-zone-aware values over as UTC instants.
     if (withOffset) result += " 00:00";
     return result;
@@ -109,30 +115,47 @@ std::string OracleTypeName(const TDBField& field) {
         case SQLT_NUM:
             if (field.Precision == 0) return "NUMBER";
             if (field.Scale == -127) return "FLOAT(" + std::to_string(field.Precision) + ")";
-            return "NUMBER(" + std::to_string(field.Precision) + "," + std::to_string(field.Scale) + ")";
-        case SQLT_CHR: return "VARCHAR2";
-        case SQLT_AFC: return "CHAR";
-        case SQLT_LNG: return "LONG";
-        case SQLT_DAT: return "DATE";
-        case SQLT_BIN: return "RAW";
-        case SQLT_LBI: return "LONG RAW";
-        case SQLT_IBFLOAT: return "BINARY_FLOAT";
-        case SQLT_IBDOUBLE: return "BINARY_DOUBLE";
-        case SQLT_CLOB: return "CLOB";
-        case SQLT_BLOB: return "BLOB";
-        case SQLT_TIMESTAMP: return "TIMESTAMP";
-        case SQLT_TIMESTAMP_TZ: return "TIMESTAMP WITH TIME ZONE";
-        case SQLT_TIMESTAMP_LTZ: return "TIMESTAMP WITH LOCAL TIME ZONE";
+            return "NUMBER(" + std::to_string(field.Precision) + "," + std::to_string(field.Scale) +
+                   ")";
+        case SQLT_CHR:
+            return "VARCHAR2";
+        case SQLT_AFC:
+            return "CHAR";
+        case SQLT_LNG:
+            return "LONG";
+        case SQLT_DAT:
+            return "DATE";
+        case SQLT_BIN:
+            return "RAW";
+        case SQLT_LBI:
+            return "LONG RAW";
+        case SQLT_IBFLOAT:
+            return "BINARY_FLOAT";
+        case SQLT_IBDOUBLE:
+            return "BINARY_DOUBLE";
+        case SQLT_CLOB:
+            return "CLOB";
+        case SQLT_BLOB:
+            return "BLOB";
+        case SQLT_TIMESTAMP:
+            return "TIMESTAMP";
+        case SQLT_TIMESTAMP_TZ:
+            return "TIMESTAMP WITH TIME ZONE";
+        case SQLT_TIMESTAMP_LTZ:
+            return "TIMESTAMP WITH LOCAL TIME ZONE";
         case SQLT_INTERVAL_YM:
-        case SQLT_INTERVAL_DS: return "INTERVAL";
-        default: return "ROWID";
+        case SQLT_INTERVAL_DS:
+            return "INTERVAL";
+        default:
+            return "ROWID";
     }
 }
 
 TSourceFieldKind SourceFieldKindOf(const TDBField& field) {
     switch (field.DataType) {
         case TDBFieldType::Integer:
-        case TDBFieldType::LargeInt: return TSourceFieldKind::Integer;
+        case TDBFieldType::LargeInt:
+            return TSourceFieldKind::Integer;
         case TDBFieldType::Float:
             // A NUMBER without precision describes with precision 0 (and a
             // scale of -127, or 0 for some expressions).
@@ -141,16 +164,21 @@ TSourceFieldKind SourceFieldKindOf(const TDBField& field) {
             return field.Scale == 0 ? TSourceFieldKind::Integer : TSourceFieldKind::Float;
         case TDBFieldType::DateTime:
         case TDBFieldType::TimeStamp:
-        case TDBFieldType::TimeStampTZ: return TSourceFieldKind::DateTime;
+        case TDBFieldType::TimeStampTZ:
+            return TSourceFieldKind::DateTime;
         case TDBFieldType::Bytes:
-        case TDBFieldType::Blob: return TSourceFieldKind::Binary;
-        default: return TSourceFieldKind::Text;
+        case TDBFieldType::Blob:
+            return TSourceFieldKind::Binary;
+        default:
+            return TSourceFieldKind::Text;
     }
 }
 
 }  // namespace
 
-TSourceFieldType SourceFieldTypeOf(const TDBField& field) { return {SourceFieldKindOf(field), OracleTypeName(field)}; }
+TSourceFieldType SourceFieldTypeOf(const TDBField& field) {
+    return {SourceFieldKindOf(field), OracleTypeName(field)};
+}
 
 // TUniDBReader
 
@@ -273,9 +301,12 @@ std::string TUniDBReader::GetValue(int i) {
     if (!UseCanonicalDateTimeText()) return text;
     switch (query_->Field(i).DataType) {
         case TDBFieldType::DateTime:
-        case TDBFieldType::TimeStamp: return CanonicalDateTimeText(text, false);
-        case TDBFieldType::TimeStampTZ: return CanonicalDateTimeText(text, true);
-        default: return text;
+        case TDBFieldType::TimeStamp:
+            return CanonicalDateTimeText(text, false);
+        case TDBFieldType::TimeStampTZ:
+            return CanonicalDateTimeText(text, true);
+        default:
+            return text;
     }
 }
 

@@ -63,7 +63,8 @@ std::string ShortenedSqlText(const std::string& sql);
 
 // The bad-rows file of a table in a folder. Characters that would lead out of
 // the folder ("/", NUL) become "_".
-std::filesystem::path BadFilePath(const std::filesystem::path& folder, const std::string& tableName);
+std::filesystem::path BadFilePath(const std::filesystem::path& folder,
+                                  const std::string& tableName);
 
 class TUniDBReader : public TDBReader {
 public:

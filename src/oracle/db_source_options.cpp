@@ -24,7 +24,8 @@ constexpr const char* kQueryItemName = "Data";
 std::string FieldTypeLines(const TTableStruct* tableStruct) {
     std::string text;
     if (!tableStruct) return text;
-    for (const auto& line : tableStruct->GetFieldTypesText()) text += "\r\n" + line.Name + "=" + line.Value;
+    for (const auto& line : tableStruct->GetFieldTypesText())
+        text += "\r\n" + line.Name + "=" + line.Value;
     return text;
 }
 
@@ -33,7 +34,8 @@ TDBConvertObjectFactory* gDBConvertObjectFactory = nullptr;
 
 }  // namespace
 
-void InstallApplicationDBFactories(TDBObjectFactory* dbFactory, TDBConvertObjectFactory* convertFactory) {
+void InstallApplicationDBFactories(TDBObjectFactory* dbFactory,
+                                   TDBConvertObjectFactory* convertFactory) {
     gDBObjectFactory = dbFactory;
     gDBConvertObjectFactory = convertFactory;
 }
@@ -52,7 +54,8 @@ TDBConvertObjectFactory& ApplicationDBConvertObjectFactory() {
 
 // TDBSourceOptions
 
-TDBSourceOptions::TDBSourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+TDBSourceOptions::TDBSourceOptions(TDBObjectFactory& dbFactory,
+                                   TDBConvertObjectFactory& convertFactory)
     : dbFactory_(dbFactory), convertFactory_(convertFactory) {}
 
 TDBSourceOptions::~TDBSourceOptions() = default;
@@ -63,14 +66,19 @@ std::unique_ptr<TTableStruct> TDBSourceOptions::CreateTableStruct() {
     return tableStruct;
 }
 
-std::unique_ptr<TDataReader> TDBSourceOptions::CreateDataReader() { return convertFactory_.CreateReader(); }
+std::unique_ptr<TDataReader> TDBSourceOptions::CreateDataReader() {
+    return convertFactory_.CreateReader();
+}
 
 TDBReader& TDBSourceOptions::DBReader() { return static_cast<TDBReader&>(Reader()); }
 
-TDBTableStruct& TDBSourceOptions::DBTableStruct() { return static_cast<TDBTableStruct&>(TableStruct()); }
+TDBTableStruct& TDBSourceOptions::DBTableStruct() {
+    return static_cast<TDBTableStruct&>(TableStruct());
+}
 
 std::string TDBSourceOptions::DescriptionWithFieldTypes() const {
-    return TSourceOptions::GetDescription() + "\r\n" + "Source Field Type:" + FieldTypeLines(tableStruct_.get());
+    return TSourceOptions::GetDescription() + "\r\n" +
+           "Source Field Type:" + FieldTypeLines(tableStruct_.get());
 }
 
 // TTableSourceOptions
@@ -78,7 +86,8 @@ std::string TDBSourceOptions::DescriptionWithFieldTypes() const {
 TTableSourceOptions::TTableSourceOptions()
     : TTableSourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
 
-TTableSourceOptions::TTableSourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+TTableSourceOptions::TTableSourceOptions(TDBObjectFactory& dbFactory,
+                                         TDBConvertObjectFactory& convertFactory)
     : TDBSourceOptions(dbFactory, convertFactory),
       schemaOptions_(std::make_unique<TSourceSchemaOptions>(dbFactory)),
       helper_(TDBObjectFactory::CreateDBHelper(dbFactory.GetDBType())) {
@@ -103,14 +112,15 @@ void TTableSourceOptions::LoadFromIni(const TIniFile& ini, const std::string& se
 
 bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
-    return o && schemaOptions_->SameAs(*o->schemaOptions_) && tableOptions_.SameAs(o->tableOptions_) &&
-           TSourceOptions::SameAs(other);
+    return o && schemaOptions_->SameAs(*o->schemaOptions_) &&
+           tableOptions_.SameAs(o->tableOptions_) && TSourceOptions::SameAs(other);
 }
 
 std::string TTableSourceOptions::GetDescription() const {
     std::string text = DescriptionWithFieldTypes() + "\r\n" + "Source Field DB Type:";
     if (tableStruct_) {
-        for (const auto& line : tableStruct_->FieldDBTypes) text += "\r\n" + line.Name + "=" + line.Value;
+        for (const auto& line : tableStruct_->FieldDBTypes)
+            text += "\r\n" + line.Name + "=" + line.Value;
     }
     return text;
 }
@@ -128,12 +138,15 @@ void TTableSourceOptions::ConfigReader(const std::string& sql) {
     SourceName = ItemName = tableOptions_.SourceTable;
 }
 
-void TTableSourceOptions::ConfigDataReaderAllColumns() { ConfigReader("select * from " + QualifiedTableName()); }
+void TTableSourceOptions::ConfigDataReaderAllColumns() {
+    ConfigReader("select * from " + QualifiedTableName());
+}
 
 void TTableSourceOptions::ConfigDataReader() { ConfigReader(GetSelectSql()); }
 
 std::string TTableSourceOptions::GetSelectSql() {
-    return "select " + helper_->JoinQuotedNames(GetSelectedColumnNames()) + " from " + QualifiedTableName();
+    return "select " + helper_->JoinQuotedNames(GetSelectedColumnNames()) + " from " +
+           QualifiedTableName();
 }
 
 void TTableSourceOptions::RefreshTableStruct() {
@@ -149,8 +162,8 @@ TDataReader* TTableSourceOptions::DataReader() { return &Reader(); }
 
 std::string TTableSourceOptions::GetSourceDescription() const {
     std::string schema = Trim(schemaOptions_->SourceSchema);
-    return "DB: " + dbFactory_.GetLogon().GetConnectionName() + ", Table: " + (schema.empty() ? "" : schema + ".") +
-           Trim(tableOptions_.SourceTable);
+    return "DB: " + dbFactory_.GetLogon().GetConnectionName() +
+           ", Table: " + (schema.empty() ? "" : schema + ".") + Trim(tableOptions_.SourceTable);
 }
 
 std::string TTableSourceOptions::GetSourceName() const { return Trim(tableOptions_.SourceTable); }
@@ -170,7 +183,8 @@ void TTableSourceOptions::SetSchema(const std::string& schema) {
 TQuerySourceOptions::TQuerySourceOptions()
     : TQuerySourceOptions(ApplicationDBObjectFactory(), ApplicationDBConvertObjectFactory()) {}
 
-TQuerySourceOptions::TQuerySourceOptions(TDBObjectFactory& dbFactory, TDBConvertObjectFactory& convertFactory)
+TQuerySourceOptions::TQuerySourceOptions(TDBObjectFactory& dbFactory,
+                                         TDBConvertObjectFactory& convertFactory)
     : TDBSourceOptions(dbFactory, convertFactory) {
     SourceName = ItemName = kQueryItemName;
 }
@@ -206,7 +220,9 @@ void TQuerySourceOptions::ConfigDataReader() {
 
 // The structure is read from the text the reader runs: a final ";" would
 // make the statement invalid for the server.
-void TQuerySourceOptions::RefreshTableStruct() { DBTableStruct().FetchFieldNamesAndTypes(ReaderSql()); }
+void TQuerySourceOptions::RefreshTableStruct() {
+    DBTableStruct().FetchFieldNamesAndTypes(ReaderSql());
+}
 
 std::string TQuerySourceOptions::GetSourceDescription() const {
     const std::string& sql = queryOptions_.Sql;

@@ -20,7 +20,8 @@ class TDBTableStruct;
 // The process-wide factories that the source options created by name read
 // through. The application installs them at start-up and clears them (null)
 // before it frees them; a missing one is an error.
-void InstallApplicationDBFactories(TDBObjectFactory* dbFactory, TDBConvertObjectFactory* convertFactory);
+void InstallApplicationDBFactories(TDBObjectFactory* dbFactory,
+                                   TDBConvertObjectFactory* convertFactory);
 TDBObjectFactory& ApplicationDBObjectFactory();
 TDBConvertObjectFactory& ApplicationDBConvertObjectFactory();
 

@@ -45,7 +45,8 @@ public:
         if (c == '"' || c == '\'') return SkipString(c) ? Next() : TToken{};
         if (IsIdentifierStart(c)) return Take(TTokenKind::Identifier, IsIdentifierChar);
         if (std::isdigit(static_cast<unsigned char>(c)))
-            return Take(TTokenKind::Number, [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; });
+            return Take(TTokenKind::Number,
+                        [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; });
         ++at_;
         return {TTokenKind::Symbol, std::string(1, c)};
     }
@@ -131,7 +132,8 @@ std::vector<std::string> ParseTnsAliases(std::string_view text) {
         } else if (depth == 0 && token.Text == "=") {
             if (!alias.empty()) aliases.push_back(alias);
             alias.clear();
-        } else if (depth == 0 && (token.Kind == TTokenKind::Identifier || token.Kind == TTokenKind::Number)) {
+        } else if (depth == 0 &&
+                   (token.Kind == TTokenKind::Identifier || token.Kind == TTokenKind::Number)) {
             if (!afterDot)
                 alias += token.Text;
             else if (!SameTextAscii(token.Text, "WORLD"))

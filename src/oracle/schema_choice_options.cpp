@@ -29,10 +29,13 @@ bool TSchemaChoiceOptions::SameAs(const TDataConvertModel& other) const {
 }
 
 std::string TSchemaChoiceOptions::GetFirstItem() const {
-    return itemsOptions_.SelectedItems.empty() ? std::string() : itemsOptions_.SelectedItems.front();
+    return itemsOptions_.SelectedItems.empty() ? std::string()
+                                               : itemsOptions_.SelectedItems.front();
 }
 
-int TSchemaChoiceOptions::GetItemCount() const { return static_cast<int>(itemsOptions_.SelectedItems.size()); }
+int TSchemaChoiceOptions::GetItemCount() const {
+    return static_cast<int>(itemsOptions_.SelectedItems.size());
+}
 
 void TSchemaChoiceOptions::ApplyItem(TSourceOptions& sourceOptions, int index) {
     auto* tableSource = dynamic_cast<TTableSourceOptions*>(&sourceOptions);
@@ -40,8 +43,8 @@ void TSchemaChoiceOptions::ApplyItem(TSourceOptions& sourceOptions, int index) {
         throw std::runtime_error("TSchemaChoiceOptions.ApplyItem needs a table source, not " +
                                  sourceOptions.ClassName());
     if (index < 0 || index >= GetItemCount())
-        throw std::out_of_range("TSchemaChoiceOptions.ApplyItem: item " + std::to_string(index) + " of " +
-                                std::to_string(GetItemCount()));
+        throw std::out_of_range("TSchemaChoiceOptions.ApplyItem: item " + std::to_string(index) +
+                                " of " + std::to_string(GetItemCount()));
     tableSource->SetSchema(schemaOptions_.SourceSchema);
     tableSource->SetItemName(itemsOptions_.SelectedItems[static_cast<size_t>(index)]);
 }

@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kSqlLineBreak = "{<br>}";
 
 // The value of key, or of fallback when key is missing.
-std::string ReadWithFallback(const TIniFile& ini, const std::string& section, const std::string& key,
-                             const std::string& fallback) {
+std::string ReadWithFallback(const TIniFile& ini, const std::string& section,
+                             const std::string& key, const std::string& fallback) {
     if (ini.ValueExists(section, key)) return ini.ReadString(section, key, "");
     return ini.ReadString(section, fallback, "");
 }
@@ -34,7 +34,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory& factory) : factory_(factory) {
     TDBDictionary& dictionary = factory_.GetDictionary();
-    SourceSchema = dictionary.CurrentSchema.empty() ? dictionary.GetCurrentSchema() : dictionary.CurrentSchema;
+    SourceSchema =
+        dictionary.CurrentSchema.empty() ? dictionary.GetCurrentSchema() : dictionary.CurrentSchema;
     FillItems();
 }
 
@@ -99,7 +100,8 @@ std::string DecodeSqlLineBreaks(const std::string& text) {
     std::string sql;
     const std::string lineBreak = kSqlLineBreak;
     size_t start = 0;
-    for (size_t found; (found = text.find(lineBreak, start)) != std::string::npos; start = found + lineBreak.size())
+    for (size_t found; (found = text.find(lineBreak, start)) != std::string::npos;
+         start = found + lineBreak.size())
         sql += text.substr(start, found - start) + "\r\n";
     return sql + text.substr(start);
 }

@@ -34,14 +34,16 @@ void SetOption(ssh_session session, ssh_options_e option, const void* value) {
 // port left in TIME_WAIT by an earlier tunnel counts as free.
 int ListenOn(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error(std::string("Can not use SSH tunneling: ") + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error(std::string("Can not use SSH tunneling: ") + std::strerror(errno));
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, SOMAXCONN) == 0)
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd, SOMAXCONN) == 0)
         return fd;
     ::close(fd);
     return -1;
@@ -58,7 +60,8 @@ void TSSHConnection::Connect(const std::string& destHost, int destPort) {
     try {
         LogOn();
         int listener = -1;
-        for (int port = localPort_; listener < 0 && port < localPort_ + kSSHLocalPortCount && port <= 65535; ++port) {
+        for (int port = localPort_;
+             listener < 0 && port < localPort_ + kSSHLocalPortCount && port <= 65535; ++port) {
             listener = ListenOn(port);
             if (listener >= 0) localPort_ = port;
         }
@@ -71,7 +74,8 @@ void TSSHConnection::Connect(const std::string& destHost, int destPort) {
 }
 
 void TSSHConnection::LogOn() {
-    if (Host.empty()) throw std::runtime_error("Can not connect to the SSH server: no SSH host is set.");
+    if (Host.empty())
+        throw std::runtime_error("Can not connect to the SSH server: no SSH host is set.");
     session_ = ssh_new();
     if (!session_) throw std::runtime_error("Can not create the SSH client");
     std::string knownHosts = SSHKnownHostsFile().string();
@@ -90,8 +94,8 @@ void TSSHConnection::LogOn() {
     SetOption(session_, SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str());
     SetOption(session_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str());
     if (ssh_connect(session_) != SSH_OK)
-        throw std::runtime_error("Can not connect to SSH server " + Host + ":" + std::to_string(Port) + ": " +
-                                 SessionError(session_));
+        throw std::runtime_error("Can not connect to SSH server " + Host + ":" +
+                                 std::to_string(Port) + ": " + SessionError(session_));
     VerifySSHServerKey(session_, Host, Port);
     Authenticate();
 }
@@ -104,16 +108,19 @@ void TSSHConnection::Authenticate() {
         what = "the password";
     } else if (!PrivateKeyFile.empty()) {
         ssh_key key = nullptr;
-        if (ssh_pki_import_privkey_file(PrivateKeyFile.c_str(), Password.empty() ? nullptr : Password.c_str(), nullptr,
+        if (ssh_pki_import_privkey_file(PrivateKeyFile.c_str(),
+                                        Password.empty() ? nullptr : Password.c_str(), nullptr,
                                         nullptr, &key) != SSH_OK) {
-            throw std::runtime_error("Can not read the SSH private key file \"" + PrivateKeyFile +
-                                     "\": it is missing, not a private key, or its passphrase is wrong.");
+            throw std::runtime_error(
+                "Can not read the SSH private key file \"" + PrivateKeyFile +
+                "\": it is missing, not a private key, or its passphrase is wrong.");
         }
         result = ssh_userauth_publickey(session_, nullptr, key);
         ssh_key_free(key);
         what = "the key \"" + PrivateKeyFile + "\"";
     } else {
-        result = ssh_userauth_publickey_auto(session_, nullptr, Password.empty() ? nullptr : Password.c_str());
+        result = ssh_userauth_publickey_auto(session_, nullptr,
+                                             Password.empty() ? nullptr : Password.c_str());
         what = "every key of the SSH agent and of ~/.ssh";
     }
     std::string server = Host + ":" + std::to_string(Port);
@@ -121,13 +128,15 @@ void TSSHConnection::Authenticate() {
         case SSH_AUTH_SUCCESS:
             return;
         case SSH_AUTH_DENIED:
-            throw std::runtime_error("The SSH server " + server + " refused " + what + " of user \"" + UserName +
-                                     "\".");
+            throw std::runtime_error("The SSH server " + server + " refused " + what +
+                                     " of user \"" + UserName + "\".");
         case SSH_AUTH_PARTIAL:
-            throw std::runtime_error("The SSH server " + server + " accepted " + what + " of user \"" + UserName +
-                                     "\" but asks for a further authentication, which is not supported.");
+            throw std::runtime_error(
+                "The SSH server " + server + " accepted " + what + " of user \"" + UserName +
+                "\" but asks for a further authentication, which is not supported.");
         default:
-            throw std::runtime_error("SSH authentication at " + server + " failed: " + SessionError(session_));
+            throw std::runtime_error("SSH authentication at " + server +
+                                     " failed: " + SessionError(session_));
     }
 }
 
@@ -141,11 +150,16 @@ void TSSHConnection::Disconnect() {
 
 bool TSSHConnection::IsActive() const { return forwarder_ && forwarder_->Running(); }
 
-std::string TSSHConnection::LastForwardError() const { return forwarder_ ? forwarder_->LastError() : std::string(); }
+std::string TSSHConnection::LastForwardError() const {
+    return forwarder_ ? forwarder_->LastError() : std::string();
+}
 
 void RegisterSSHTunnel() {
-    SetSSHTunnelProvider({[] { return std::unique_ptr<ISSHTunnel>(std::make_unique<TSSHConnection>()); },
-                          [] { return std::unique_ptr<ISSHTunnelOption>(std::make_unique<TSSHConnectionOption>()); }});
+    SetSSHTunnelProvider(
+        {[] { return std::unique_ptr<ISSHTunnel>(std::make_unique<TSSHConnection>()); },
+         [] {
+             return std::unique_ptr<ISSHTunnelOption>(std::make_unique<TSSHConnectionOption>());
+         }});
 }
 
 }  // namespace quarlen

@@ -14,7 +14,8 @@ namespace quarlen {
 namespace {
 
 // The store's error for a value that must be there, as the logon options give it.
-long long RequiredInteger(const TUserStore& store, const std::string& key, const std::string& name) {
+long long RequiredInteger(const TUserStore& store, const std::string& key,
+                          const std::string& name) {
     auto value = store.ReadInteger(key, name);
     if (!value) throw std::runtime_error("Invalid data type for '" + name + "'");
     return *value;
@@ -27,7 +28,8 @@ std::string StoredPassword(const std::string& stored, bool encrypted) {
 // The settings travel only into and out of our own tunnel class.
 template <class Tunnel>
 auto& SSHConnectionOf(Tunnel& tunnel) {
-    using Connection = std::conditional_t<std::is_const_v<Tunnel>, const TSSHConnection, TSSHConnection>;
+    using Connection =
+        std::conditional_t<std::is_const_v<Tunnel>, const TSSHConnection, TSSHConnection>;
     auto* connection = dynamic_cast<Connection*>(&tunnel);
     if (!connection) throw std::logic_error("The SSH settings need a TSSHConnection tunnel");
     return *connection;
@@ -42,7 +44,8 @@ void TSSHConnectionOption::LoadFromRegistry(const std::string& keyPath) {
     SSHUserName = store.ReadString(keyPath, "SSHUserName").value_or("");
     SSHSavePassword = RequiredInteger(store, keyPath, "SSHSavePassword") != 0;
     SSHPasswordEncrypted = store.ReadInteger(keyPath, "SSHPasswordEncrypted").value_or(0) != 0;
-    SSHPassword = StoredPassword(store.ReadString(keyPath, "SSHPassword").value_or(""), SSHPasswordEncrypted);
+    SSHPassword =
+        StoredPassword(store.ReadString(keyPath, "SSHPassword").value_or(""), SSHPasswordEncrypted);
 }
 
 void TSSHConnectionOption::SaveToRegistry(const std::string& keyPath) const {
@@ -66,7 +69,8 @@ void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::s
     SSHPassword = StoredPassword(ini.ReadString(section, "SSHPassword", ""), SSHPasswordEncrypted);
 }
 
-void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::string& section) const {
+void TSSHConnectionOption::SaveToIni(const std::string& fileName,
+                                     const std::string& section) const {
     TIniFile ini(fileName);
     // A file made here holds a password: readable by its owner only.
     ini.SetCreateMode(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -75,7 +79,8 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteString(section, "SSHUserName", SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", SSHPassword.empty() ? "" : EncryptPassword(SSHPassword));
+    ini.WriteString(section, "SSHPassword",
+                    SSHPassword.empty() ? "" : EncryptPassword(SSHPassword));
 }
 
 void TSSHConnectionOption::LoadFromTunnel(const ISSHTunnel& tunnel) {

@@ -18,9 +18,9 @@ public:
     std::string SSHHost;
     int SSHPort = 22;
     std::string SSHUserName;
-    bool SSHSavePassword = false;        // remember the password in the per-user store
-    std::string SSHPassword;             // clear text, in memory only
-    bool SSHPasswordEncrypted = false;   // the stored password was enciphered
+    bool SSHSavePassword = false;       // remember the password in the per-user store
+    std::string SSHPassword;            // clear text, in memory only
+    bool SSHPasswordEncrypted = false;  // the stored password was enciphered
 
     // "SSHHost", "SSHPort", "SSHUserName", "SSHSavePassword",
     // "SSHPasswordEncrypted", "SSHPassword" of the key. "SSHPort" and

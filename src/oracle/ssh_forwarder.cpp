@@ -47,24 +47,31 @@ private:
 
 // One accepted local connection and its channel.
 struct TSSHForwarder::TLink {
-    TLink(TSocket socket, TChannelPtr opened) : local(std::move(socket)), channel(std::move(opened)) {}
+    TLink(TSocket socket, TChannelPtr opened)
+        : local(std::move(socket)), channel(std::move(opened)) {}
 
     TSocket local;
     TChannelPtr channel;
-    std::string toLocal;          // channel bytes the local socket has not taken yet
-    bool localEof = false;        // the local side has finished sending
-    bool channelEof = false;      // the far side has finished sending
-    bool localShutDown = false;   // the local side was told so
+    std::string toLocal;         // channel bytes the local socket has not taken yet
+    bool localEof = false;       // the local side has finished sending
+    bool channelEof = false;     // the far side has finished sending
+    bool localShutDown = false;  // the local side was told so
     bool failed = false;
 
     bool Finished() const { return failed || (localEof && channelEof && toLocal.empty()); }
     // Local bytes are read only as far as the channel's window takes them,
     // so that writing them never waits for the far side.
-    uint32_t Window() const { return localEof || failed ? 0 : ssh_channel_window_size(channel.get()); }
+    uint32_t Window() const {
+        return localEof || failed ? 0 : ssh_channel_window_size(channel.get());
+    }
 };
 
-TSSHForwarder::TSSHForwarder(ssh_session session, int listenSocket, std::string destHost, int destPort)
-    : session_(session), listenSocket_(listenSocket), destHost_(std::move(destHost)), destPort_(destPort) {
+TSSHForwarder::TSSHForwarder(ssh_session session, int listenSocket, std::string destHost,
+                             int destPort)
+    : session_(session),
+      listenSocket_(listenSocket),
+      destHost_(std::move(destHost)),
+      destPort_(destPort) {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     event_ = ssh_event_new();
     if (wakeFd_ < 0 || !event_ || ssh_event_add_session(event_, session_) != SSH_OK) {
@@ -113,9 +120,11 @@ void TSSHForwarder::Serve() {
     std::vector<TLink> links;
     TSocket listener(listenSocket_);
     while (true) {
-        std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listener.Fd(), POLLIN, 0}, {ssh_get_fd(session_), POLLIN, 0}};
+        std::vector<pollfd> fds{
+            {wakeFd_, POLLIN, 0}, {listener.Fd(), POLLIN, 0}, {ssh_get_fd(session_), POLLIN, 0}};
         for (const TLink& link : links) {
-            short events = static_cast<short>((link.Window() > 0 ? POLLIN : 0) | (link.toLocal.empty() ? 0 : POLLOUT));
+            short events = static_cast<short>((link.Window() > 0 ? POLLIN : 0) |
+                                              (link.toLocal.empty() ? 0 : POLLOUT));
             // A socket with nothing to wait for is left out, so that its
             // hang-up does not wake the loop over and over.
             fds.push_back({events ? link.local.Fd() : -1, events, 0});
@@ -134,24 +143,27 @@ void TSSHForwarder::Serve() {
 }
 
 bool TSSHForwarder::SessionAlive() {
-    if ((ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0 && ssh_is_connected(session_)) return true;
+    if ((ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0 &&
+        ssh_is_connected(session_))
+        return true;
     std::lock_guard lock(errorMutex_);
     const char* error = ssh_get_error(session_);
-    lastError_ = std::string("The SSH connection was lost") + (error && *error ? ": " + std::string(error) : "");
+    lastError_ = std::string("The SSH connection was lost") +
+                 (error && *error ? ": " + std::string(error) : "");
     return false;
 }
 
 void TSSHForwarder::Accept(std::vector<TLink>& links) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    TSocket local(::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    TSocket local(::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length,
+                            SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (local.Fd() < 0) return;
     int on = 1;
     ::setsockopt(local.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     TLink link(std::move(local), TChannelPtr(ssh_channel_new(session_)));
-    if (!link.channel ||
-        ssh_channel_open_forward(link.channel.get(), destHost_.c_str(), destPort_, "127.0.0.1", ntohs(peer.sin_port)) !=
-            SSH_OK) {
+    if (!link.channel || ssh_channel_open_forward(link.channel.get(), destHost_.c_str(), destPort_,
+                                                  "127.0.0.1", ntohs(peer.sin_port)) != SSH_OK) {
         Fail(link, "Can not forward to " + destHost_ + ":" + std::to_string(destPort_) +
                        " through the SSH server: " + ssh_get_error(session_));
         return;
@@ -166,19 +178,23 @@ void TSSHForwarder::ServeLocal(TLink& link, short revents) {
         ssize_t n = ::recv(link.local.Fd(), buffer, std::min<size_t>(kChunkSize, link.Window()), 0);
         if (n > 0) {
             if (ssh_channel_write(link.channel.get(), buffer, static_cast<uint32_t>(n)) != n)
-                return Fail(link, std::string("Can not write to the SSH channel: ") + ssh_get_error(session_));
+                return Fail(link, std::string("Can not write to the SSH channel: ") +
+                                      ssh_get_error(session_));
         } else if (n == 0) {
             link.localEof = true;
             ssh_channel_send_eof(link.channel.get());
         } else if (errno != EAGAIN && errno != EINTR) {
-            return Fail(link, std::string("The forwarded connection failed: ") + std::strerror(errno));
+            return Fail(link,
+                        std::string("The forwarded connection failed: ") + std::strerror(errno));
         }
     }
     if ((revents & POLLOUT) && !link.toLocal.empty()) {
         ssize_t n = ::send(link.local.Fd(), link.toLocal.data(), link.toLocal.size(), MSG_NOSIGNAL);
-        if (n > 0) link.toLocal.erase(0, static_cast<size_t>(n));
+        if (n > 0)
+            link.toLocal.erase(0, static_cast<size_t>(n));
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return Fail(link, std::string("The forwarded connection failed: ") + std::strerror(errno));
+            return Fail(link,
+                        std::string("The forwarded connection failed: ") + std::strerror(errno));
     }
 }
 
@@ -195,16 +211,19 @@ void TSSHForwarder::DrainChannels(std::vector<TLink>& links) {
             int n = ssh_channel_read_nonblocking(link.channel.get(), buffer, kChunkSize, 0);
             if (n > 0) {
                 moved = true;
-                ssize_t sent = ::send(link.local.Fd(), buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
+                ssize_t sent =
+                    ::send(link.local.Fd(), buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
                 if (sent < 0 && errno != EAGAIN && errno != EINTR) {
-                    Fail(link, std::string("The forwarded connection failed: ") + std::strerror(errno));
+                    Fail(link,
+                         std::string("The forwarded connection failed: ") + std::strerror(errno));
                     continue;
                 }
                 link.toLocal.assign(buffer + std::max<ssize_t>(sent, 0), buffer + n);
             } else if (n == SSH_EOF || ssh_channel_is_eof(link.channel.get())) {
                 link.channelEof = true;
             } else if (n == SSH_ERROR) {
-                Fail(link, std::string("Can not read from the SSH channel: ") + ssh_get_error(session_));
+                Fail(link,
+                     std::string("Can not read from the SSH channel: ") + ssh_get_error(session_));
             }
         }
     }

@@ -35,7 +35,8 @@ std::string SessionError(ssh_session session) {
 std::string FromBase64(const std::string& text) {
     std::string bytes(text.size() / 4 * 3 + 3, '\0');
     int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                 reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                                 reinterpret_cast<const unsigned char*>(text.data()),
+                                 static_cast<int>(text.size()));
     if (length < 0) throw std::runtime_error("The SSH server key is not valid Base64");
     bytes.resize(static_cast<size_t>(length));
     return bytes;
@@ -66,7 +67,8 @@ int MpintBits(std::string_view mpint) {
 
 std::string Base64OfKey(ssh_key key) {
     char* text = nullptr;
-    if (ssh_pki_export_pubkey_base64(key, &text) != SSH_OK) throw std::runtime_error("Cannot read the SSH server key");
+    if (ssh_pki_export_pubkey_base64(key, &text) != SSH_OK)
+        throw std::runtime_error("Cannot read the SSH server key");
     std::unique_ptr<char, TCharFree> owned(text);
     return text;
 }
@@ -78,16 +80,17 @@ void AskAndStore(ssh_session session, const std::string& host, int port, ssh_key
     std::string fingerprint = SSHKeyFingerprint(key);
     const TSSHServerKeyConfirm& confirm = Confirm();
     if (!confirm) {
-        throw std::runtime_error("The authenticity of SSH server " + keyName + " can not be verified: its key (" +
-                                 fingerprint + ") is not among the accepted keys in \"" +
-                                 SSHKnownHostsFile().string() +
-                                 "\", and a command-line run cannot ask. Add the server's key to that file "
-                                 "(ssh-keyscan -p " + std::to_string(port) + " " + host + " >> \"" +
-                                 SSHKnownHostsFile().string() +
-                                 "\") or accept it in a logon from the program's window.");
+        throw std::runtime_error(
+            "The authenticity of SSH server " + keyName + " can not be verified: its key (" +
+            fingerprint + ") is not among the accepted keys in \"" + SSHKnownHostsFile().string() +
+            "\", and a command-line run cannot ask. Add the server's key to that file "
+            "(ssh-keyscan -p " +
+            std::to_string(port) + " " + host + " >> \"" + SSHKnownHostsFile().string() +
+            "\") or accept it in a logon from the program's window.");
     }
     if (!confirm(SSHServerKeyQuestion(fingerprint, SSHKeyBits(key))))
-        throw std::runtime_error("The key of SSH server " + keyName + " (" + fingerprint + ") was not accepted.");
+        throw std::runtime_error("The key of SSH server " + keyName + " (" + fingerprint +
+                                 ") was not accepted.");
     if (ssh_session_update_known_hosts(session) != SSH_OK)
         throw std::runtime_error("Cannot store the key of SSH server " + keyName + " in \"" +
                                  SSHKnownHostsFile().string() + "\": " + SessionError(session));
@@ -104,7 +107,8 @@ std::string SSHServerKeyName(const std::string& host, int port) {
 }
 
 std::string SSHServerKeyQuestion(const std::string& fingerprint, int keyBits) {
-    return "The authenticity of server can not be verified.\r\nFingerprint for the key received from server: " +
+    return "The authenticity of server can not be verified.\r\nFingerprint for the key received "
+           "from server: " +
            fingerprint + ".\r\n" + "Key length: " + std::to_string(keyBits) + " bits.\r\n" +
            "Are you sure you want to continue connecting?";
 }
@@ -151,7 +155,8 @@ void VerifySSHServerKey(ssh_session session, const std::string& host, int port) 
     std::string keyName = SSHServerKeyName(host, port);
     ssh_key received = nullptr;
     if (ssh_get_server_publickey(session, &received) != SSH_OK)
-        throw std::runtime_error("The SSH server " + keyName + " sent no key: " + SessionError(session));
+        throw std::runtime_error("The SSH server " + keyName +
+                                 " sent no key: " + SessionError(session));
     TKeyPtr key(received);
     switch (ssh_session_is_known_server(session)) {
         case SSH_KNOWN_HOSTS_OK:
@@ -162,15 +167,17 @@ void VerifySSHServerKey(ssh_session session, const std::string& host, int port) 
             AskAndStore(session, host, port, key.get());
             return;
         case SSH_KNOWN_HOSTS_CHANGED:
-            throw std::runtime_error("The key of SSH server " + keyName + " (" + SSHKeyFingerprint(key.get()) +
-                                     ") differs from the key accepted earlier and stored in \"" +
-                                     SSHKnownHostsFile().string() +
-                                     "\". Someone may be intercepting the connection; if the server's key was "
-                                     "changed on purpose, remove its old entry from that file.");
+            throw std::runtime_error(
+                "The key of SSH server " + keyName + " (" + SSHKeyFingerprint(key.get()) +
+                ") differs from the key accepted earlier and stored in \"" +
+                SSHKnownHostsFile().string() +
+                "\". Someone may be intercepting the connection; if the server's key was "
+                "changed on purpose, remove its old entry from that file.");
         case SSH_KNOWN_HOSTS_ERROR:
         default:
-            throw std::runtime_error("Cannot check the key of SSH server " + keyName + " against \"" +
-                                     SSHKnownHostsFile().string() + "\": " + SessionError(session));
+            throw std::runtime_error("Cannot check the key of SSH server " + keyName +
+                                     " against \"" + SSHKnownHostsFile().string() +
+                                     "\": " + SessionError(session));
     }
 }
 

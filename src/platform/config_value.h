@@ -36,8 +36,9 @@ public:
 
     void Load(const std::filesystem::path& configFile) {
         std::error_code error;
-        value_ = std::filesystem::is_regular_file(configFile, error) ? read_(TIniFile(configFile), default_)
-                                                                     : default_;
+        value_ = std::filesystem::is_regular_file(configFile, error)
+                     ? read_(TIniFile(configFile), default_)
+                     : default_;
     }
 
 private:

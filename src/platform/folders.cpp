@@ -26,7 +26,8 @@ fs::path HomeFolder() {
 void ForceFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) throw std::runtime_error("Cannot create \"" + folder.string() + "\"");
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error("Cannot create \"" + folder.string() + "\"");
 }
 
 fs::path ConfigRootFolder() {

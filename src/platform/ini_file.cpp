@@ -67,7 +67,8 @@ IniText LoadIni(const fs::path& file, bool mustRead) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (mustRead)
-            throw std::runtime_error("Cannot read file \"" + file.string() + "\": " + std::strerror(errno));
+            throw std::runtime_error("Cannot read file \"" + file.string() +
+                                     "\": " + std::strerror(errno));
         return text;
     }
     std::ostringstream buffer;
@@ -119,9 +120,15 @@ void SaveIni(const fs::path& file, const IniText& text, fs::perms createMode) {
     for (const auto& line : text.lines) content += line + text.eol;
     std::string bytes;
     switch (text.encoding) {
-        case FileEncoding::Utf16Le: bytes = kUtf16LeBom + Utf8ToUtf16Le(content); break;
-        case FileEncoding::Utf8Bom: bytes = kUtf8Bom + content; break;
-        case FileEncoding::Utf8: bytes = content; break;
+        case FileEncoding::Utf16Le:
+            bytes = kUtf16LeBom + Utf8ToUtf16Le(content);
+            break;
+        case FileEncoding::Utf8Bom:
+            bytes = kUtf8Bom + content;
+            break;
+        case FileEncoding::Utf8:
+            bytes = content;
+            break;
     }
 
     // Write beside the file and rename, so a failed write never leaves a
@@ -148,7 +155,8 @@ void SaveIni(const fs::path& file, const IniText& text, fs::perms createMode) {
 long FindSection(const IniText& text, const std::string& section) {
     std::string name;
     for (size_t i = 0; i < text.lines.size(); ++i)
-        if (IsSectionLine(text.lines[i], &name) && SameTextAscii(name, section)) return static_cast<long>(i);
+        if (IsSectionLine(text.lines[i], &name) && SameTextAscii(name, section))
+            return static_cast<long>(i);
     return -1;
 }
 
@@ -163,7 +171,8 @@ long FindKey(const IniText& text, long header, const std::string& key) {
     if (header < 0) return -1;
     KeyLine kl;
     for (size_t i = header + 1, end = SectionEnd(text, header); i < end; ++i)
-        if (IsKeyLine(text.lines[i], &kl) && SameTextAscii(kl.key, key)) return static_cast<long>(i);
+        if (IsKeyLine(text.lines[i], &kl) && SameTextAscii(kl.key, key))
+            return static_cast<long>(i);
     return -1;
 }
 
@@ -174,7 +183,8 @@ TIniFile::TIniFile(fs::path file)
       createMode_(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read) {}
 
-std::optional<std::string> TIniFile::RawValue(const std::string& section, const std::string& key) const {
+std::optional<std::string> TIniFile::RawValue(const std::string& section,
+                                              const std::string& key) const {
     IniText text = LoadIni(file_, false);
     long line = FindKey(text, FindSection(text, section), key);
     if (line < 0) return std::nullopt;
@@ -189,7 +199,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return raw ? CleanIniValue(*raw) : defaultValue;
 }
 
-int TIniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const {
+int TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                          int defaultValue) const {
     auto raw = RawValue(section, key);
     if (!raw) return defaultValue;
     auto value = ParseIniInteger(CleanIniValue(*raw));
@@ -197,13 +208,16 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     return static_cast<int>(*value);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+bool TIniFile::ReadBool(const std::string& section, const std::string& key,
+                        bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
-        throw std::runtime_error("The value of key \"" + key + "\" holds a line break and cannot be written to \"" +
+        throw std::runtime_error("The value of key \"" + key +
+                                 "\" holds a line break and cannot be written to \"" +
                                  file_.string() + "\"");
     IniText text = LoadIni(file_, true);
     long header = FindSection(text, section);
@@ -235,9 +249,11 @@ void TIniFile::WriteNumericBool(const std::string& section, const std::string& k
     WriteString(section, key, NumericBoolText(value));
 }
 
-std::vector<std::string> TIniFile::ReadCommaList(const std::string& section, const std::string& key) const {
+std::vector<std::string> TIniFile::ReadCommaList(const std::string& section,
+                                                 const std::string& key) const {
     auto raw = RawValue(section, key);
-    return raw ? SplitCommaText(Utf8Left(Trim(*raw), kMaxIniValueLength)) : std::vector<std::string>{};
+    return raw ? SplitCommaText(Utf8Left(Trim(*raw), kMaxIniValueLength))
+               : std::vector<std::string>{};
 }
 
 void TIniFile::WriteCommaList(const std::string& section, const std::string& key,
@@ -291,7 +307,8 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 std::string CleanIniValue(const std::string& raw) {
     std::string value = Trim(raw);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
     return Utf8Left(value, kMaxIniValueLength);
 }
 
@@ -316,10 +333,14 @@ std::optional<long long> ParseIniInteger(const std::string& text) {
     for (; pos < t.size(); ++pos) {
         char c = t[pos];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         // Checked before multiplying: a wrapped value would read as a small number.
         if (value > (limit - digit) / base) return std::nullopt;
         value = value * base + digit;
@@ -398,7 +419,8 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
                 item += text[pos++];
             }
         } else {
-            while (pos < n && text[pos] != ',' && static_cast<unsigned char>(text[pos]) > ' ') item += text[pos++];
+            while (pos < n && text[pos] != ',' && static_cast<unsigned char>(text[pos]) > ' ')
+                item += text[pos++];
         }
         items.push_back(item);
         skipBlanks();

@@ -43,8 +43,10 @@ public:
     // ","-lists (JoinCommaText / SplitCommaText). The list is read from the
     // value before quote stripping: a list whose first and last items are
     // quoted ("MY TABLE" alone, or "A B","C D") would otherwise lose those quotes.
-    std::vector<std::string> ReadCommaList(const std::string& section, const std::string& key) const;
-    void WriteCommaList(const std::string& section, const std::string& key, const std::vector<std::string>& items);
+    std::vector<std::string> ReadCommaList(const std::string& section,
+                                           const std::string& key) const;
+    void WriteCommaList(const std::string& section, const std::string& key,
+                        const std::vector<std::string>& items);
 
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;

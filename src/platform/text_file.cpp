@@ -12,14 +12,17 @@ namespace quarlen {
 
 namespace {
 
-void WriteFile(const std::filesystem::path& file, const std::string& text, std::ios::openmode mode) {
+void WriteFile(const std::filesystem::path& file, const std::string& text,
+               std::ios::openmode mode) {
     std::ofstream out(file, std::ios::binary | mode);
     if (!out || !(out << text) || !out.flush())
-        throw std::runtime_error("Cannot write file \"" + file.string() + "\": " + std::strerror(errno));
+        throw std::runtime_error("Cannot write file \"" + file.string() +
+                                 "\": " + std::strerror(errno));
 }
 
 // The message of a failed write, or "" when it worked.
-std::string WriteFailure(const std::filesystem::path& file, const std::string& text, std::ios::openmode mode) {
+std::string WriteFailure(const std::filesystem::path& file, const std::string& text,
+                         std::ios::openmode mode) {
     try {
         WriteFile(file, text, mode);
         return "";
@@ -58,7 +61,9 @@ void WriteTextFile(const std::filesystem::path& file, const std::string& text) {
 
 std::string ReadTextFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read file \"" + file.string() + "\": " + std::strerror(errno));
+    if (!in)
+        throw std::runtime_error("Cannot read file \"" + file.string() +
+                                 "\": " + std::strerror(errno));
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();

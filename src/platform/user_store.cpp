@@ -69,21 +69,25 @@ bool TUserStore::ValueExists(const std::string& keyPath, const std::string& name
     return OpenStore(file_).ValueExists(keyPath, name);
 }
 
-std::optional<std::string> TUserStore::ReadString(const std::string& keyPath, const std::string& name) const {
+std::optional<std::string> TUserStore::ReadString(const std::string& keyPath,
+                                                  const std::string& name) const {
     return TaggedValue(file_, keyPath, name, kTextTag);
 }
 
-std::optional<long long> TUserStore::ReadInteger(const std::string& keyPath, const std::string& name) const {
+std::optional<long long> TUserStore::ReadInteger(const std::string& keyPath,
+                                                 const std::string& name) const {
     auto text = TaggedValue(file_, keyPath, name, kIntegerTag);
     return text ? ParseIniInteger(*text) : std::nullopt;
 }
 
-void TUserStore::WriteString(const std::string& keyPath, const std::string& name, const std::string& value) {
+void TUserStore::WriteString(const std::string& keyPath, const std::string& name,
+                             const std::string& value) {
     ForceFolder(file_.parent_path());
     OpenStore(file_).WriteString(keyPath, name, kTextTag + "<" + value + ">");
 }
 
-void TUserStore::WriteInteger(const std::string& keyPath, const std::string& name, long long value) {
+void TUserStore::WriteInteger(const std::string& keyPath, const std::string& name,
+                              long long value) {
     ForceFolder(file_.parent_path());
     OpenStore(file_).WriteString(keyPath, name, kIntegerTag + std::to_string(value));
 }
@@ -97,7 +101,8 @@ void TUserStore::DeleteKey(const std::string& keyPath) {
     std::string lower = LowerAscii(keyPath);
     for (const auto& section : ini.ReadSections()) {
         std::string s = LowerAscii(section);
-        if (s == lower || s.compare(0, lower.size() + 1, lower + "\\") == 0) ini.EraseSection(section);
+        if (s == lower || s.compare(0, lower.size() + 1, lower + "\\") == 0)
+            ini.EraseSection(section);
     }
 }
 

@@ -29,7 +29,8 @@ public:
     bool ValueExists(const std::string& keyPath, const std::string& name) const;
 
     // Nothing when the value is missing or holds the other type.
-    std::optional<std::string> ReadString(const std::string& keyPath, const std::string& name) const;
+    std::optional<std::string> ReadString(const std::string& keyPath,
+                                          const std::string& name) const;
     std::optional<long long> ReadInteger(const std::string& keyPath, const std::string& name) const;
 
     void WriteString(const std::string& keyPath, const std::string& name, const std::string& value);

@@ -43,7 +43,8 @@ void TConvertItem::Prepare() {
         Step("FDataWriter.InitBySourceTableStruct");
         dataWriter_->InitBySourceTableStruct(SourceOptions->TableStruct());
     }
-    if ((MultiItem || ConvertTypeOptions->DestType == "Table") && dataWriter_->NeedReadSourceSample()) {
+    if ((MultiItem || ConvertTypeOptions->DestType == "Table") &&
+        dataWriter_->NeedReadSourceSample()) {
         Step("FDataWriter.ReadSourceSample");
         dataWriter_->ReadSourceSample(SourceOptions->SampleRows);
     }
@@ -83,7 +84,8 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
     if (count > 0 && count < static_cast<std::int64_t>(skip) + 1)
         throw std::runtime_error("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
                                  std::to_string(count) + ")");
-    rowWindow_ = std::make_unique<TPartRowDataReader>(dataReader_, skip + 1, RowsSelectOptions->LoadRows);
+    rowWindow_ =
+        std::make_unique<TPartRowDataReader>(dataReader_, skip + 1, RowsSelectOptions->LoadRows);
     dataReader_ = rowWindow_.get();
 }
 
@@ -92,7 +94,8 @@ void TConvertItem::DoAfterDataReaderOpen() {
     CheckColumnCount();
     Step("FDataWriter.SetSourceFieldTypes");
     std::vector<TSourceFieldType> types;
-    for (int i = 0; i < dataReader_->GetFieldCount(); ++i) types.push_back(dataReader_->GetFieldType(i));
+    for (int i = 0; i < dataReader_->GetFieldCount(); ++i)
+        types.push_back(dataReader_->GetFieldType(i));
     dataWriter_->SetSourceFieldTypes(types);
 }
 
@@ -101,10 +104,12 @@ void TConvertItem::CheckColumnCount() {
     int writeCount = dataWriter_->GetFieldCount();
     if (writeCount >= readCount) return;
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
-                  "SourceOptions.OriginColumnCount: %d. ",
-                  readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount());
+    std::snprintf(
+        text, sizeof text,
+        "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+        "SourceOptions.OriginColumnCount: %d. ",
+        readCount, writeCount, SourceOptions->SelectedColumnCount(),
+        SourceOptions->OriginColumnCount());
     throw std::runtime_error(text);
 }
 

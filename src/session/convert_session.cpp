@@ -1,12 +1,13 @@
 #include "session/convert_session.h"
 
 #include "base/log.h"
-#include "session/session_object_factory.h"
 #include "platform/ini_file.h"
+#include "session/session_object_factory.h"
 
 namespace quarlen {
 
-TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory, const TConvertTypeOptions& typeOptions)
+TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
+                                 const TConvertTypeOptions& typeOptions)
     : factory_(factory),
       typeOptions_(std::make_unique<TConvertTypeOptions>(typeOptions)),
       sourceSet_(factory.NewSourceSetOptions(typeOptions)),
@@ -17,7 +18,8 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory, const TC
       convertItem_(std::make_unique<TConvertItem>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
-    models_ = {typeOptions_.get(), sourceSet_.get(), destSet_.get(), itemMap_.get(), rowsSelect_.get(), misc_.get()};
+    models_ = {typeOptions_.get(), sourceSet_.get(),  destSet_.get(),
+               itemMap_.get(),     rowsSelect_.get(), misc_.get()};
     SetFileSetting(factory.GetFileSetting(typeOptions.ConvertType));
 }
 
@@ -50,7 +52,8 @@ void TConvertSession::LoadFromFile(const std::string& file) {
         model->Refresh();
     }
     if (typeOptions_->ConvertType.empty())
-        typeOptions_->ConvertType = factory_.GetKindByExtension(std::filesystem::path(file).extension().string());
+        typeOptions_->ConvertType =
+            factory_.GetKindByExtension(std::filesystem::path(file).extension().string());
 }
 
 bool TConvertSession::SameAs(const TTaskSession& other) const {
@@ -66,7 +69,9 @@ bool TConvertSession::IsBlank() const {
     return destSet_->GetDestText().empty() || ItemCount() == 0;
 }
 
-std::unique_ptr<TTaskSession> TConvertSession::NewSession() const { return factory_.CreateSession(*typeOptions_); }
+std::unique_ptr<TTaskSession> TConvertSession::NewSession() const {
+    return factory_.CreateSession(*typeOptions_);
+}
 
 std::string TConvertSession::GetDefaultCaption() const {
     return "From : " + sourceSet_->GetSetTitle() + "\r\n" + "To : " + destSet_->GetDestText();
@@ -87,14 +92,20 @@ void TConvertSession::ConfigOne(int index) {
     item.MiscOptions = misc_.get();
 }
 
-bool TConvertSession::ShouldConvertItem() const { return destSet_->DestOptions().ShouldConvertItem(); }
+bool TConvertSession::ShouldConvertItem() const {
+    return destSet_->DestOptions().ShouldConvertItem();
+}
 
 void TConvertSession::AfterConvertOne(int index) { itemMap_->AfterConvertItem(index); }
 
-std::string TConvertSession::GetSourceName() const { return sourceSet_->SourceOptions().GetSourceName(); }
+std::string TConvertSession::GetSourceName() const {
+    return sourceSet_->SourceOptions().GetSourceName();
+}
 
 std::string TConvertSession::GetDestName() const { return destSet_->DestOptions().GetDestName(); }
 
-std::string TConvertSession::GetItemDescription() const { return sourceSet_->SourceOptions().GetSourceDescription(); }
+std::string TConvertSession::GetItemDescription() const {
+    return sourceSet_->SourceOptions().GetSourceDescription();
+}
 
 }  // namespace quarlen

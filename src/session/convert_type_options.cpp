@@ -34,22 +34,26 @@ void TConvertTypeOptions::LoadFromIni(const TIniFile& ini, const std::string& se
 
 bool TConvertTypeOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TConvertTypeOptions*>(&other);
-    return o && ConvertType == o->ConvertType && SourceType == o->SourceType && DestType == o->DestType &&
-           SourceStoreType == o->SourceStoreType;
+    return o && ConvertType == o->ConvertType && SourceType == o->SourceType &&
+           DestType == o->DestType && SourceStoreType == o->SourceStoreType;
 }
 
 std::string TConvertTypeOptions::GetDescription() const {
-    return "ConvertType: " + ConvertType + ", SourceType: " + SourceType + ", DestType: " + DestType +
-           ", SourceStoreType: " + SourceStoreType;
+    return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
+           ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
 }
 
-bool TConvertTypeOptions::IsSetType(const std::string& type) { return type.find("Set") != std::string::npos; }
+bool TConvertTypeOptions::IsSetType(const std::string& type) {
+    return type.find("Set") != std::string::npos;
+}
 
 bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }
 bool TConvertTypeOptions::IsNTo1() const { return IsSetType(SourceType) && !IsSetType(DestType); }
 bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
 
-std::string TConvertTypeOptions::BaseType(const std::string& type) { return type.substr(0, type.find("Set")); }
+std::string TConvertTypeOptions::BaseType(const std::string& type) {
+    return type.substr(0, type.find("Set"));
+}
 
 std::string TConvertTypeOptions::ItemNoun(const std::string& sourceType) {
     if (sourceType == "TableSet") return "tables";
@@ -57,7 +61,8 @@ std::string TConvertTypeOptions::ItemNoun(const std::string& sourceType) {
     return "files";
 }
 
-std::optional<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(const std::filesystem::path& file) {
+std::optional<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(
+    const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream buffer;
@@ -66,9 +71,11 @@ std::optional<TConvertTypeOptions> TConvertTypeOptions::LoadFromSessionFile(cons
     // A UTF-16LE file has its markers as two-byte characters.
     std::string text = LowerAscii(FileTextToUtf8(bytes));
 
-    static const std::pair<const char*, const char*> kMarkers[] = {
-        {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"},
-        {"[convert]", "Convert"}};
+    static const std::pair<const char*, const char*> kMarkers[] = {{"[load]", "Load"},
+                                                                   {"[unload]", "Unload"},
+                                                                   {"[import]", "Import"},
+                                                                   {"[export]", "Export"},
+                                                                   {"[convert]", "Convert"}};
     for (const auto& [marker, section] : kMarkers) {
         if (text.find(marker) == std::string::npos) continue;
         TConvertTypeOptions options;

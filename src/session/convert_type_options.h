@@ -36,7 +36,8 @@ public:
 
     // The kind stored in a session file, found through its first section
     // marker; nothing when the file names no source and destination type.
-    static std::optional<TConvertTypeOptions> LoadFromSessionFile(const std::filesystem::path& file);
+    static std::optional<TConvertTypeOptions> LoadFromSessionFile(
+        const std::filesystem::path& file);
 };
 
 }  // namespace quarlen

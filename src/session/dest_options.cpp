@@ -11,7 +11,8 @@ TDestOptions::~TDestOptions() = default;
 
 bool TDestOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TDestOptions*>(&other);
-    return o && FieldNames == o->FieldNames && DateFormats == o->DateFormats && NullIfTexts == o->NullIfTexts;
+    return o && FieldNames == o->FieldNames && DateFormats == o->DateFormats &&
+           NullIfTexts == o->NullIfTexts;
 }
 
 TDataWriter& TDestOptions::Writer() {
@@ -59,7 +60,8 @@ std::string TDestOptions::GetNullIfText(int i) const {
 }
 
 bool TDestOptions::IsFlagged(int i) const {
-    return std::find(FlaggedFields.begin(), FlaggedFields.end(), GetFieldName(i)) != FlaggedFields.end();
+    return std::find(FlaggedFields.begin(), FlaggedFields.end(), GetFieldName(i)) !=
+           FlaggedFields.end();
 }
 
 }  // namespace quarlen

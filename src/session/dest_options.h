@@ -52,7 +52,10 @@ public:
     // Before a run: refresh, then hand the writer its settings.
     void PrepareConvert();
     // Whether a date format proposed for a field is kept (see AddFieldMatched).
-    virtual bool AcceptsDateFormat(const std::string& fieldName) const { (void)fieldName; return false; }
+    virtual bool AcceptsDateFormat(const std::string& fieldName) const {
+        (void)fieldName;
+        return false;
+    }
 
     void ClearFields();
     void AddField(const TFieldEntry& entry);

@@ -17,7 +17,8 @@ namespace {
 const char* kLastTimeKey = "LastTime";
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -27,8 +28,11 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 void RestrictToOwner(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
-    fs::permissions(file, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
-    if (ec) throw std::runtime_error("Cannot restrict the access rights of \"" + file.string() + "\": " + ec.message());
+    fs::permissions(file, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove,
+                    ec);
+    if (ec)
+        throw std::runtime_error("Cannot restrict the access rights of \"" + file.string() +
+                                 "\": " + ec.message());
 }
 
 std::string StoredPassword(const std::string& stored, bool encrypted) {
@@ -46,7 +50,8 @@ std::string ParamValue(const TParamList& params, std::string_view name) {
     return {};
 }
 
-std::string TrimmedParam(const TParamList& params, std::string_view name, std::string_view fallbackName) {
+std::string TrimmedParam(const TParamList& params, std::string_view name,
+                         std::string_view fallbackName) {
     std::string value = Trim(ParamValue(params, name));
     return value.empty() ? Trim(ParamValue(params, fallbackName)) : value;
 }
@@ -60,7 +65,9 @@ std::string CmdLineParam(std::string_view name, std::string_view value) {
     return text + "\"";
 }
 
-std::string EncodeConnectionKeyName(const std::string& name) { return ReplaceAll(name, "\\", "//"); }
+std::string EncodeConnectionKeyName(const std::string& name) {
+    return ReplaceAll(name, "\\", "//");
+}
 
 std::string DecodeConnectionKeyName(const std::string& keyName) {
     return ReplaceAll(ReplaceAll(keyName, "//", "\\"), "_$slash$_", "\\");
@@ -74,12 +81,14 @@ std::string TLogonOption::ConnectionKey(const std::string& name) const {
     return GetRegistryKey() + "\\" + EncodeConnectionKeyName(name);
 }
 
-bool TLogonOption::ReadStoreBool(const TUserStore& store, const std::string& key, const std::string& name) {
+bool TLogonOption::ReadStoreBool(const TUserStore& store, const std::string& key,
+                                 const std::string& name) {
     auto value = store.ReadInteger(key, name);
     return value && *value != 0;
 }
 
-long long TLogonOption::ReadStoreInteger(const TUserStore& store, const std::string& key, const std::string& name) {
+long long TLogonOption::ReadStoreInteger(const TUserStore& store, const std::string& key,
+                                         const std::string& name) {
     auto value = store.ReadInteger(key, name);
     if (!value) throw std::runtime_error("Invalid data type for '" + name + "'");
     return *value;
@@ -102,7 +111,8 @@ void TLogonOption::SaveToRegistry(const std::string& name) {
     std::string key = ConnectionKey(name);
     store.WriteInteger(key, "Save Password", SavePassword ? 1 : 0);
     store.WriteInteger(key, "PasswordEncrypted", 1);
-    store.WriteString(key, "Password", SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
+    store.WriteString(key, "Password",
+                      SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
 }
 
 void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -124,7 +134,8 @@ void TLogonOption::SaveToIni(const std::string& fileName, const std::string& sec
 void TLogonOption::GetRecentNames(std::vector<std::string>& names) const {
     names.clear();
     for (const auto& keyName : Store().SubKeyNames(GetRegistryKey()))
-        if (!SameTextAscii(keyName, kLastTimeKey)) names.push_back(DecodeConnectionKeyName(keyName));
+        if (!SameTextAscii(keyName, kLastTimeKey))
+            names.push_back(DecodeConnectionKeyName(keyName));
 }
 
 std::string TLogonOption::ReadLastName(const std::string& role) const {

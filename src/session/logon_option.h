@@ -26,7 +26,8 @@ using TParamList = std::vector<std::string>;
 // case; empty when there is none.
 std::string ParamValue(const TParamList& params, std::string_view name);
 // The trimmed value of `name`, or of `fallbackName` when that is empty.
-std::string TrimmedParam(const TParamList& params, std::string_view name, std::string_view fallbackName);
+std::string TrimmedParam(const TParamList& params, std::string_view name,
+                         std::string_view fallbackName);
 // " name=\"value\"": one command-line parameter as GetCmdLineParams writes
 // it. Inside the quotes the characters that a POSIX shell would still
 // interpret (\ " $ `) are escaped with a backslash, so every value reaches
@@ -78,9 +79,11 @@ protected:
     std::string ConnectionKey(const std::string& name) const;
     static TUserStore Store();
     // A missing value reads as false; stored as 0/1 integers.
-    static bool ReadStoreBool(const TUserStore& store, const std::string& key, const std::string& name);
+    static bool ReadStoreBool(const TUserStore& store, const std::string& key,
+                              const std::string& name);
     // A missing value fails with the registry's error naming the value.
-    static long long ReadStoreInteger(const TUserStore& store, const std::string& key, const std::string& name);
+    static long long ReadStoreInteger(const TUserStore& store, const std::string& key,
+                                      const std::string& name);
     static std::string AbsoluteFileName(const std::string& fileName);
 };
 

@@ -36,7 +36,8 @@ const std::string& CipherKey() {
         unsigned size = 0;
         if (EVP_Digest(kKeyText.data(), kKeyText.size(), digest, &size, EVP_md5(), nullptr) != 1)
             throw std::runtime_error("MD5 digest failed");
-        return UpperHex(std::string_view(reinterpret_cast<const char*>(digest), size)).substr(0, kBlock);
+        return UpperHex(std::string_view(reinterpret_cast<const char*>(digest), size))
+            .substr(0, kBlock);
     }();
     return key;
 }
@@ -75,8 +76,10 @@ std::string DesEcbBlock(std::string_view key8, std::string_view block8, bool enc
     DES_cblock key{};
     DES_cblock input{};
     DES_cblock output{};
-    for (std::size_t i = 0; i < kBlock && i < key8.size(); ++i) key[i] = static_cast<unsigned char>(key8[i]);
-    for (std::size_t i = 0; i < kBlock && i < block8.size(); ++i) input[i] = static_cast<unsigned char>(block8[i]);
+    for (std::size_t i = 0; i < kBlock && i < key8.size(); ++i)
+        key[i] = static_cast<unsigned char>(key8[i]);
+    for (std::size_t i = 0; i < kBlock && i < block8.size(); ++i)
+        input[i] = static_cast<unsigned char>(block8[i]);
     DES_key_schedule schedule;
     DES_set_key_unchecked(&key, &schedule);
     DES_ecb_encrypt(&input, &output, &schedule, encrypt ? DES_ENCRYPT : DES_DECRYPT);
@@ -84,7 +87,8 @@ std::string DesEcbBlock(std::string_view key8, std::string_view block8, bool enc
 }
 
 std::string EncryptPassword(std::string_view text) {
-    if (!text.empty() && text.back() == '\0') throw std::runtime_error("Error: the last char is NULL char.");
+    if (!text.empty() && text.back() == '\0')
+        throw std::runtime_error("Error: the last char is NULL char.");
     std::string padded(text);
     padded.append((kBlock - padded.size() % kBlock) % kBlock, '\0');
     return UpperHex(CipherBlocks(padded, true));

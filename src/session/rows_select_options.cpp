@@ -20,7 +20,8 @@ void TConvertRowsSelectOptions::LoadFromIni(const TIniFile& ini, const std::stri
 
 bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TConvertRowsSelectOptions*>(&other);
-    return o && LoadRowsType == o->LoadRowsType && LoadRows == o->LoadRows && SkipRows == o->SkipRows;
+    return o && LoadRowsType == o->LoadRowsType && LoadRows == o->LoadRows &&
+           SkipRows == o->SkipRows;
 }
 
 }  // namespace quarlen

@@ -23,7 +23,9 @@ bool IsShowDataClass(const std::string& className) {
 }  // namespace
 
 TConvertSessionObjectFactory* CurrentSessionObjectFactory() { return gCurrentFactory; }
-void SetCurrentSessionObjectFactory(TConvertSessionObjectFactory* factory) { gCurrentFactory = factory; }
+void SetCurrentSessionObjectFactory(TConvertSessionObjectFactory* factory) {
+    gCurrentFactory = factory;
+}
 
 TConvertSessionObjectFactory::~TConvertSessionObjectFactory() {
     if (gCurrentFactory == this) gCurrentFactory = nullptr;
@@ -40,9 +42,12 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& file) const 
     return extensions_.count(fs::path(file).extension().string()) > 0;
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromFile(const std::string& file) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromFile(
+    const std::string& file) {
     std::optional<TConvertTypeOptions> typeOptions = TConvertTypeOptions::LoadFromSessionFile(file);
-    if (!typeOptions) typeOptions = TConvertTypeOptions::FromKind(GetKindByExtension(fs::path(file).extension().string()));
+    if (!typeOptions)
+        typeOptions =
+            TConvertTypeOptions::FromKind(GetKindByExtension(fs::path(file).extension().string()));
     // File destinations of the shared frame take their type from the "Unload" section.
     if (typeOptions->DestType == "SelectFile" || typeOptions->DestType == "SelectFileSet") {
         std::string fileType = TIniFile(file).ReadString("Unload", "FileType", "");
@@ -56,20 +61,24 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFrom
 
 std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& itemType,
                                                             const std::string& dlgType) const {
-    if (dlgType == "Summary") return itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg";
+    if (dlgType == "Summary")
+        return itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg";
     if (dlgType == "Convert")
         return itemType.find("Set") != std::string::npos ? "TOutputAllDlg" : "TOutputDlg";
     throw std::runtime_error("Error ItemType/DlgType: " + itemType + "/" + dlgType);
 }
 
-std::string TConvertSessionObjectFactory::FieldMapControllerClass(const TConvertTypeOptions& typeOptions) const {
+std::string TConvertSessionObjectFactory::FieldMapControllerClass(
+    const TConvertTypeOptions& typeOptions) const {
     if (typeOptions.DestType == "MongoCollectionSet" || typeOptions.DestType == "TableSet")
         return "NullFieldMapController";
-    throw std::runtime_error("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " +
-                             typeOptions.GetDescription());
+    throw std::runtime_error(
+        "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " +
+        typeOptions.GetDescription());
 }
 
-void TConvertSessionObjectFactory::AddSourceRole(const std::string& sourceType, const std::string& role,
+void TConvertSessionObjectFactory::AddSourceRole(const std::string& sourceType,
+                                                 const std::string& role,
                                                  const std::string& className) {
     sourceRoles_[role][sourceType] = className;
 }
@@ -85,11 +94,13 @@ std::string TConvertSessionObjectFactory::LookupRole(
     std::string where = std::string("TConvertSessionObjectFactory.") + operation;
     auto roleList = table.find(role);
     if (roleList == table.end())
-        throw std::runtime_error(where + " TryGetValue False Error " + typeLabel + "/ClassType: " + type + "/" + role);
+        throw std::runtime_error(where + " TryGetValue False Error " + typeLabel +
+                                 "/ClassType: " + type + "/" + role);
     std::string key = type == "Csv" || type == "Tsv" ? "Txt" : type;
     auto found = roleList->second.find(key);
     if (found == roleList->second.end() || found->second.empty())
-        throw std::runtime_error(where + " Result Empty Error " + typeLabel + "/ClassType: " + type + "/" + role);
+        throw std::runtime_error(where + " Result Empty Error " + typeLabel +
+                                 "/ClassType: " + type + "/" + role);
     return found->second;
 }
 
@@ -98,7 +109,8 @@ std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& 
     return LookupRole(sourceRoles_, sourceType, role, "GetSourceTypeClass", "SourceType");
 }
 
-std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType, const std::string& role) const {
+std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType,
+                                                           const std::string& role) const {
     return LookupRole(destRoles_, destType, role, "GetDestTypeClass", "DestType");
 }
 
@@ -118,22 +130,24 @@ std::vector<std::string> TConvertSessionObjectFactory::Extensions() const {
     return list;
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSession(const TConvertTypeOptions& typeOptions) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSession(
+    const TConvertTypeOptions& typeOptions) {
     auto session = std::make_unique<TConvertSession>(*this, typeOptions);
     session->SetFileSetting(GetFileSetting(typeOptions.ConvertType));
     return session;
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::CreateRoleObject(const std::string& className,
-                                                                        const std::string& originType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::CreateRoleObject(
+    const std::string& className, const std::string& originType) {
     std::unique_ptr<TObject> object = TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
     if (IsShowDataClass(className))
-        if (auto* wrapper = dynamic_cast<IOriginTypeAware*>(object.get())) wrapper->SetOriginType(originType);
+        if (auto* wrapper = dynamic_cast<IOriginTypeAware*>(object.get()))
+            wrapper->SetOriginType(originType);
     return object;
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceByRole(const std::string& sourceType,
-                                                                       const std::string& role) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceByRole(
+    const std::string& sourceType, const std::string& role) {
     return CreateRoleObject(GetSourceTypeClass(sourceType, role), sourceType + "_Origin");
 }
 
@@ -142,42 +156,52 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestByRole(const std::
     return CreateRoleObject(GetDestTypeClass(destType, role), destType + "_Origin");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceUIPackage(const std::string& sourceType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceUIPackage(
+    const std::string& sourceType) {
     return NewSourceByRole(sourceType, "SourceUIPackage");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(const std::string& sourceType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(
+    const std::string& sourceType) {
     return NewSourceByRole(sourceType, "SourceController");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestUIPackage(const std::string& destType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestUIPackage(
+    const std::string& destType) {
     return NewDestByRole(destType, "DestUIPackage");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(const std::string& destType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(
+    const std::string& destType) {
     return NewDestByRole(destType, "DestController");
 }
 
-std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const std::string& sourceType) {
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(
+    const std::string& sourceType) {
     std::string className = GetSourceTypeClass(sourceType, "SourceOptions");
-    return TRttiUtil::CreateByNameAs<TSourceOptions>(TRttiUtil::QualifiedName(className), "T" + className);
+    return TRttiUtil::CreateByNameAs<TSourceOptions>(TRttiUtil::QualifiedName(className),
+                                                     "T" + className);
 }
 
 std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(
     const std::string& sourceType) {
     std::string className = GetSourceTypeClass(sourceType, "SourceSetChoiceOptions");
-    return TRttiUtil::CreateByNameAs<TSourceSetChoiceOptions>(TRttiUtil::QualifiedName(className), "T" + className);
+    return TRttiUtil::CreateByNameAs<TSourceSetChoiceOptions>(TRttiUtil::QualifiedName(className),
+                                                              "T" + className);
 }
 
-std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const std::string& destType) {
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(
+    const std::string& destType) {
     std::string className = GetDestTypeClass(destType, "DestOptions");
-    return TRttiUtil::CreateByNameAs<TDestOptions>(TRttiUtil::QualifiedName(className), "T" + className);
+    return TRttiUtil::CreateByNameAs<TDestOptions>(TRttiUtil::QualifiedName(className),
+                                                   "T" + className);
 }
 
 std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(
     const std::string& destType) {
     std::string className = GetDestTypeClass(destType, "DestSetContainOptions");
-    return TRttiUtil::CreateByNameAs<TDestSetContainOptions>(TRttiUtil::QualifiedName(className), "T" + className);
+    return TRttiUtil::CreateByNameAs<TDestSetContainOptions>(TRttiUtil::QualifiedName(className),
+                                                             "T" + className);
 }
 
 void TConvertSessionObjectFactory::ShapeError(const std::string& creator,
@@ -197,16 +221,20 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
     // An empty 1-to-1 class means "by role"; "=" means "same as 1-to-1".
     static const Row kShapes[] = {
         {"NewSourceAreaUIPackage", "", "NItemSourceSetUIPackage", "NItemSourceSetUIPackage"},
-        {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"},
-        {"NewSourceSetController", "1ItemSourceSetController", "NItemSourceSetController", "NItemSourceSetController"},
+        {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions",
+         "NItemSourceSetOptions"},
+        {"NewSourceSetController", "1ItemSourceSetController", "NItemSourceSetController",
+         "NItemSourceSetController"},
         {"NewDestAreaUIPackage", "", "=", "NItemDestSetUIPackage"},
         {"NewDestSetOptions", "1ItemDestSetOptions", "=", "NItemDestSetOptions"},
         {"NewDestSetController", "1ItemDestSetController", "=", "NItemDestSetController"},
-        {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "NItemConvertExecuteUIPackage"},
-        {"NewExcuteController", "ConvertSessionExecuteController", "NItemConvertSessionExecuteController",
-         "NItemConvertSessionExecuteController"},
+        {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage",
+         "NItemConvertExecuteUIPackage"},
+        {"NewExcuteController", "ConvertSessionExecuteController",
+         "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
         {"NewItemMapUIPackage", "NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"},
-        {"NewItemMapController", "NullItemMapController", "NullItemMapController", "NToNItemMapController"},
+        {"NewItemMapController", "NullItemMapController", "NullItemMapController",
+         "NToNItemMapController"},
         {"NewItemMapOptions", "1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"},
     };
     for (const Row& row : kShapes) {
@@ -214,51 +242,65 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
         // The role lookup only for the shapes that use it: a set type has no role entry.
         auto oneToOne = [&]() -> std::string {
             if (*row.oneToOne) return row.oneToOne;
-            return creator == "NewSourceAreaUIPackage" ? GetSourceTypeClass(t.SourceType, "SourceUIPackage")
-                                                       : GetDestTypeClass(t.DestType, "DestUIPackage");
+            return creator == "NewSourceAreaUIPackage"
+                       ? GetSourceTypeClass(t.SourceType, "SourceUIPackage")
+                       : GetDestTypeClass(t.DestType, "DestUIPackage");
         };
         if (t.Is1To1()) return oneToOne();
         if (t.IsNTo1()) return std::string(row.nToOne) == "=" ? oneToOne() : row.nToOne;
         if (t.IsNToN()) return row.nToN;
         ShapeError(creator, t);
     }
-    if (creator == "NewPreviewUIPackage") return t.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage";
-    if (creator == "NewPreviewController") return t.DestType == "Table" ? "GridPreviewController" : "NullPreviewController";
+    if (creator == "NewPreviewUIPackage")
+        return t.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage";
+    if (creator == "NewPreviewController")
+        return t.DestType == "Table" ? "GridPreviewController" : "NullPreviewController";
     if (creator == "NewFieldMapUIPackage")
-        return t.DestType == "MongoCollectionSet" || t.DestType == "TableSet" ? "PartUIPackage" : "FieldMapUIPackage";
-    if (creator == "NewConvertUIPackage") return t.IsNToN() ? "BatchConvertUIPackage" : "ConvertUIPackage";
+        return t.DestType == "MongoCollectionSet" || t.DestType == "TableSet" ? "PartUIPackage"
+                                                                              : "FieldMapUIPackage";
+    if (creator == "NewConvertUIPackage")
+        return t.IsNToN() ? "BatchConvertUIPackage" : "ConvertUIPackage";
     throw std::runtime_error("TConvertSessionObjectFactory: unknown creator " + creator);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByShape(const std::string& creator,
-                                                                  const TConvertTypeOptions& typeOptions) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByShape(
+    const std::string& creator, const TConvertTypeOptions& typeOptions) {
     std::string className = ShapeClassName(creator, typeOptions);
     // The single-item areas are the role pages, which may wrap an origin type.
-    if (creator == "NewSourceAreaUIPackage" && typeOptions.Is1To1()) return NewSourceUIPackage(typeOptions.SourceType);
-    if (creator == "NewDestAreaUIPackage" && !typeOptions.IsNToN()) return NewDestUIPackage(typeOptions.DestType);
+    if (creator == "NewSourceAreaUIPackage" && typeOptions.Is1To1())
+        return NewSourceUIPackage(typeOptions.SourceType);
+    if (creator == "NewDestAreaUIPackage" && !typeOptions.IsNToN())
+        return NewDestUIPackage(typeOptions.DestType);
     return TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
 }
 
-std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(
+    const TConvertTypeOptions& t) {
     ShapeClassName("NewSourceSetOptions", t);  // fails for a type that fits no shape
     if (t.Is1To1()) return std::make_unique<T1ItemSourceSetOptions>(NewSourceOptions(t.SourceType));
     std::string base = TConvertTypeOptions::BaseType(t.SourceType);
-    return std::make_unique<TNItemSourceSetOptions>(NewSourceSetChoiceOptions(base), NewSourceOptions(base),
+    return std::make_unique<TNItemSourceSetOptions>(NewSourceSetChoiceOptions(base),
+                                                    NewSourceOptions(base),
                                                     t.IsNTo1() ? "SetTypeNTo1" : "SetTypeNToN");
 }
 
-std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& t) {
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
+    const TConvertTypeOptions& t) {
     ShapeClassName("NewDestSetOptions", t);  // fails for a type that fits no shape
-    if (!t.IsNToN()) return std::make_unique<T1ItemDestSetOptions>(t.DestType, NewDestOptions(t.DestType));
+    if (!t.IsNToN())
+        return std::make_unique<T1ItemDestSetOptions>(t.DestType, NewDestOptions(t.DestType));
     std::string base = TConvertTypeOptions::BaseType(t.DestType);
-    return std::make_unique<TNItemDestSetOptions>(base, NewDestOptions(base), NewDestSetContainOptions(base));
+    return std::make_unique<TNItemDestSetOptions>(base, NewDestOptions(base),
+                                                  NewDestSetContainOptions(base));
 }
 
-std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& t) {
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(
+    const TConvertTypeOptions& t) {
     std::string className = ShapeClassName("NewItemMapOptions", t);
     if (t.Is1To1()) return std::make_unique<T1To1ItemMapOptions>();
     if (t.IsNTo1()) return std::make_unique<TNTo1ItemMapOptions>();
-    auto map = TRttiUtil::CreateByNameAs<TItemMapOptions>(TRttiUtil::QualifiedName(className), "T" + className);
+    auto map = TRttiUtil::CreateByNameAs<TItemMapOptions>(TRttiUtil::QualifiedName(className),
+                                                          "T" + className);
     map->SetTypeOptions(t);
     return map;
 }

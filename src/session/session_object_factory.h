@@ -26,7 +26,8 @@ public:
     virtual std::unique_ptr<TConvertSession> CreateSessionFromFile(const std::string& file) = 0;
     // The engine's pieces of a run, made by the product's factory.
     virtual std::unique_ptr<TConvertSessionExecutor> CreateExecutor(const std::string& file) = 0;
-    virtual std::unique_ptr<TConvertOutputer> CreateCmdOutputer(const std::string& file, const std::string& logFile) = 0;
+    virtual std::unique_ptr<TConvertOutputer> CreateCmdOutputer(const std::string& file,
+                                                                const std::string& logFile) = 0;
 };
 
 // A source or destination page that wraps another type's page ("Table" shows "Table_Origin").
@@ -44,13 +45,16 @@ public:
     std::unique_ptr<TConvertSession> CreateSessionFromFile(const std::string& file) override;
 
     // The dialog of a wizard step, by class name; fails with "Error ItemType/DlgType: ...".
-    virtual std::string WizardDialogClass(const std::string& itemType, const std::string& dlgType) const;
+    virtual std::string WizardDialogClass(const std::string& itemType,
+                                          const std::string& dlgType) const;
     virtual bool ShowFieldMapExtraColumn() const { return true; }
     // "NullFieldMapController" for many-to-many sessions, else fails in the base.
     virtual std::string FieldMapControllerClass(const TConvertTypeOptions& typeOptions) const;
 
-    void AddSourceRole(const std::string& sourceType, const std::string& role, const std::string& className);
-    void AddDestRole(const std::string& destType, const std::string& role, const std::string& className);
+    void AddSourceRole(const std::string& sourceType, const std::string& role,
+                       const std::string& className);
+    void AddDestRole(const std::string& destType, const std::string& role,
+                     const std::string& className);
     std::string GetSourceTypeClass(const std::string& sourceType, const std::string& role) const;
     std::string GetDestTypeClass(const std::string& destType, const std::string& role) const;
     TSessionFileSetting GetFileSetting(const std::string& kind) const;
@@ -61,7 +65,8 @@ public:
 
     // Option creators by role.
     std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& sourceType);
-    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const std::string& sourceType);
+    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(
+        const std::string& sourceType);
     std::unique_ptr<TDestOptions> NewDestOptions(const std::string& destType);
     std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& destType);
     // Page creators by role (the classes are registered by the user interface).
@@ -69,7 +74,8 @@ public:
     std::unique_ptr<TObject> NewSourceController(const std::string& sourceType);
     std::unique_ptr<TObject> NewDestUIPackage(const std::string& destType);
     std::unique_ptr<TObject> NewDestController(const std::string& destType);
-    std::unique_ptr<TObject> NewSourceByRole(const std::string& sourceType, const std::string& role);
+    std::unique_ptr<TObject> NewSourceByRole(const std::string& sourceType,
+                                             const std::string& role);
     std::unique_ptr<TObject> NewDestByRole(const std::string& destType, const std::string& role);
 
     // Option creators by session shape.
@@ -78,9 +84,11 @@ public:
     std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& typeOptions);
     // The class a shape creator ("NewSourceAreaUIPackage", "NewExcuteController", ...)
     // gives for the session's shape; fails with the creator's message.
-    std::string ShapeClassName(const std::string& creator, const TConvertTypeOptions& typeOptions) const;
+    std::string ShapeClassName(const std::string& creator,
+                               const TConvertTypeOptions& typeOptions) const;
     // Creates the shape creator's class through the class registry.
-    std::unique_ptr<TObject> NewByShape(const std::string& creator, const TConvertTypeOptions& typeOptions);
+    std::unique_ptr<TObject> NewByShape(const std::string& creator,
+                                        const TConvertTypeOptions& typeOptions);
 
 protected:
     // The product's tables, filled once by RegisterTables (from the product's constructor).
@@ -100,8 +108,10 @@ private:
     std::string LookupRole(const std::map<std::string, std::map<std::string, std::string>>& table,
                            const std::string& type, const std::string& role, const char* operation,
                            const char* typeLabel) const;
-    std::unique_ptr<TObject> CreateRoleObject(const std::string& className, const std::string& originType);
-    [[noreturn]] void ShapeError(const std::string& creator, const TConvertTypeOptions& typeOptions) const;
+    std::unique_ptr<TObject> CreateRoleObject(const std::string& className,
+                                              const std::string& originType);
+    [[noreturn]] void ShapeError(const std::string& creator,
+                                 const TConvertTypeOptions& typeOptions) const;
 };
 
 // The factory that sessions, wizards and windows use while the program runs.

@@ -29,11 +29,16 @@ std::string T1ItemSourceSetOptions::GetDescription() const {
     return TDataConvertModel::GetDescription() + "\r\n" + sourceOptions_->GetDescription();
 }
 
-std::string T1ItemSourceSetOptions::GetSetTitle() const { return sourceOptions_->GetSourceDescription(); }
+std::string T1ItemSourceSetOptions::GetSetTitle() const {
+    return sourceOptions_->GetSourceDescription();
+}
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(std::unique_ptr<TSourceSetChoiceOptions> choice,
-                                               std::unique_ptr<TSourceOptions> sourceOptions, std::string setType)
-    : TSourceSetOptions(std::move(sourceOptions)), choice_(std::move(choice)), setType_(std::move(setType)) {
+                                               std::unique_ptr<TSourceOptions> sourceOptions,
+                                               std::string setType)
+    : TSourceSetOptions(std::move(sourceOptions)),
+      choice_(std::move(choice)),
+      setType_(std::move(setType)) {
     sourceOptions_->SetType = setType_;
 }
 
@@ -51,7 +56,8 @@ void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const std::string&
     bool readSourceKeys = setType_ != "SetTypeNToN";
     if (!readSourceKeys) {
         try {
-            readSourceKeys = FileTextToUtf8(ReadTextFile(ini.FileName())).find("MapColumns=") != std::string::npos;
+            readSourceKeys = FileTextToUtf8(ReadTextFile(ini.FileName())).find("MapColumns=") !=
+                             std::string::npos;
         } catch (const std::exception&) {
             readSourceKeys = false;
         }
@@ -118,13 +124,17 @@ std::string T1ItemDestSetOptions::GetDescription() const {
 
 std::string T1ItemDestSetOptions::GetDestText() const { return destOptions_->GetItemDescription(); }
 
-TNItemDestSetOptions::TNItemDestSetOptions(std::string destType, std::unique_ptr<TDestOptions> destOptions,
+TNItemDestSetOptions::TNItemDestSetOptions(std::string destType,
+                                           std::unique_ptr<TDestOptions> destOptions,
                                            std::unique_ptr<TDestSetContainOptions> container)
-    : TDestSetOptions(std::move(destType), std::move(destOptions)), container_(std::move(container)) {}
+    : TDestSetOptions(std::move(destType), std::move(destOptions)),
+      container_(std::move(container)) {}
 
 TNItemDestSetOptions::~TNItemDestSetOptions() = default;
 
-void TNItemDestSetOptions::SaveToIni(TIniFile& ini, const std::string& section) { container_->SaveToIni(ini, section); }
+void TNItemDestSetOptions::SaveToIni(TIniFile& ini, const std::string& section) {
+    container_->SaveToIni(ini, section);
+}
 
 void TNItemDestSetOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
     container_->LoadFromIni(ini, section);

@@ -93,7 +93,10 @@ struct TReferableItems {
 class TDestSetContainOptions : public TDataConvertModel {
 public:
     virtual void SetCurrentItem(TDestOptions& destOptions, const TReferableItems& items) = 0;
-    virtual bool IsNewItem(const std::string& name) const { (void)name; return false; }
+    virtual bool IsNewItem(const std::string& name) const {
+        (void)name;
+        return false;
+    }
     virtual std::string GetContainerName() const = 0;
     // Every "\" and "/" becomes "_".
     virtual std::string MakeItemName(const std::string& name) const;

@@ -26,7 +26,8 @@ int ToColumnPosition(const std::string& text) {
 
 }  // namespace
 
-TSourceOptions::TSourceOptions() : columnPicker_(std::make_unique<TPartColumnDataReaderAdapter>()) {}
+TSourceOptions::TSourceOptions()
+    : columnPicker_(std::make_unique<TPartColumnDataReaderAdapter>()) {}
 
 TSourceOptions::~TSourceOptions() = default;
 
@@ -40,11 +41,14 @@ TTableStruct& TSourceOptions::TableStruct() {
     return *tableStruct_;
 }
 
-std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::make_unique<TTableStruct>(); }
+std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() {
+    return std::make_unique<TTableStruct>();
+}
 
 void TSourceOptions::SaveToIni(TIniFile& ini, const std::string& section) {
     std::vector<std::string> positions;
-    for (const auto& index : SelectedColumnIndexes) positions.push_back(std::to_string(ToColumnPosition(index) + 1));
+    for (const auto& index : SelectedColumnIndexes)
+        positions.push_back(std::to_string(ToColumnPosition(index) + 1));
     ini.WriteString(section, "Columns", JoinBarList(positions));
     ini.WriteString(section, "SelectedColumnNames", JoinBarList(SelectedColumnNames));
     ini.WriteBool(section, "MapColumns", MapColumns);
@@ -60,8 +64,8 @@ void TSourceOptions::LoadFromIni(const TIniFile& ini, const std::string& section
 
 bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceOptions*>(&other);
-    return o && SelectedColumnIndexes == o->SelectedColumnIndexes && SelectedColumnNames == o->SelectedColumnNames &&
-           MapColumns == o->MapColumns;
+    return o && SelectedColumnIndexes == o->SelectedColumnIndexes &&
+           SelectedColumnNames == o->SelectedColumnNames && MapColumns == o->MapColumns;
 }
 
 void TSourceOptions::Refresh() {
@@ -150,15 +154,19 @@ void TSourceOptions::PrepareConvert() {
 
 void TSourceOptions::SelectAllColumns() {
     SelectedColumnIndexes.clear();
-    for (int i = 0; i < OriginColumnCount(); ++i) SelectedColumnIndexes.push_back(std::to_string(i));
+    for (int i = 0; i < OriginColumnCount(); ++i)
+        SelectedColumnIndexes.push_back(std::to_string(i));
     SelectedColumnNames = OriginColumns;
 }
 
 bool TSourceOptions::IsColumnSelected(int column) const { return SelectionPosition(column) >= 0; }
 
 int TSourceOptions::SelectionPosition(int column) const {
-    auto found = std::find(SelectedColumnIndexes.begin(), SelectedColumnIndexes.end(), std::to_string(column));
-    return found == SelectedColumnIndexes.end() ? -1 : static_cast<int>(found - SelectedColumnIndexes.begin());
+    auto found = std::find(SelectedColumnIndexes.begin(), SelectedColumnIndexes.end(),
+                           std::to_string(column));
+    return found == SelectedColumnIndexes.end()
+               ? -1
+               : static_cast<int>(found - SelectedColumnIndexes.begin());
 }
 
 void TSourceOptions::ClearSelection() {

@@ -60,13 +60,15 @@ void TMruList::Remove(const std::string& file) {
 void TMruList::Store(const std::vector<std::string>& items) {
     TUserStore store = TUserStore::Current();
     store.DeleteKey(keyPath_);
-    for (size_t i = 0; i < items.size(); ++i) store.WriteString(keyPath_, std::to_string(i), items[i]);
+    for (size_t i = 0; i < items.size(); ++i)
+        store.WriteString(keyPath_, std::to_string(i), items[i]);
 }
 
 void TTaskSession::SaveToFile(const std::string& file) {
     FileName = file;
     std::error_code ec;
-    if (fs::exists(file, ec)) fs::copy_file(file, file + ".bak", fs::copy_options::overwrite_existing);
+    if (fs::exists(file, ec))
+        fs::copy_file(file, file + ".bak", fs::copy_options::overwrite_existing);
     AddToRecent(MruList, FileName);
 }
 
@@ -89,6 +91,8 @@ bool TTaskSession::IsChanged() const {
     return !SameAs(*saved);
 }
 
-std::string TTaskSession::GetCaption() const { return FileName.empty() ? GetDefaultCaption() : FileName; }
+std::string TTaskSession::GetCaption() const {
+    return FileName.empty() ? GetDefaultCaption() : FileName;
+}
 
 }  // namespace quarlen

@@ -8,11 +8,18 @@ namespace quarlen {
 namespace {
 
 TEST(CmdLineParamsTest, NearestNameIsALikelyMisspellingOrNothing) {
-    const std::vector<std::string> names = {"session", "logfile", "mongo_port", "mongo_host", "--version"};
+    const std::vector<std::string> names = {"session", "logfile", "mongo_port", "mongo_host",
+                                            "--version"};
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"sesion", "session"},       {"SESSION", "session"},     {"logfil", "logfile"},
-        {"mongo_prot", "mongo_port"}, {"--verison", "--version"}, {"mongo_hots", "mongo_host"},
-        {"colour", ""},               {"x", ""},                  {"", ""},
+        {"sesion", "session"},
+        {"SESSION", "session"},
+        {"logfil", "logfile"},
+        {"mongo_prot", "mongo_port"},
+        {"--verison", "--version"},
+        {"mongo_hots", "mongo_host"},
+        {"colour", ""},
+        {"x", ""},
+        {"", ""},
     };
     for (const auto& [name, nearest] : cases) EXPECT_EQ(NearestName(name, names), nearest) << name;
 }
@@ -21,7 +28,8 @@ TEST(CmdLineParamsTest, EveryUnknownNameIsRefusedKnownOnesAndOlderNamesPass) {
     EXPECT_EQ(UnknownParameterMessage({"SESSION=a.uld", "logfile=", "oracle_password_file=f",
                                        "Database=x", "mongo_password_file=g"}),
               "");
-    EXPECT_EQ(UnknownParameterMessage({"session=a.uld", "stray"}), "unknown parameter 'stray'; see quarlen --help");
+    EXPECT_EQ(UnknownParameterMessage({"session=a.uld", "stray"}),
+              "unknown parameter 'stray'; see quarlen --help");
     EXPECT_EQ(UnknownParameterMessage({"-v"}), "unknown option '-v'; see quarlen --help");
 }
 

@@ -105,15 +105,25 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
     std::string broken = (scratch_ / "broken.ulq").string();
     test::WriteFileBytes(broken, "[Convert]\nSourceType=Query\nDestType=MongoCollection\n");
     const std::vector<Case> cases = {
-        {"row error makes the item partly", SessionFile("a.uld", "BAD"), 1,
+        {"row error makes the item partly",
+         SessionFile("a.uld", "BAD"),
+         1,
          {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert."}},
-        {"item that cannot open fails", SessionFile("b.uld", "NOOPEN"), 1,
+        {"item that cannot open fails",
+         SessionFile("b.uld", "NOOPEN"),
+         1,
          {"Convert Failed", "cannot open the rows"}},
-        {"missing session file", missing, 2,
+        {"missing session file",
+         missing,
+         2,
          {"[error]\tsession file: " + missing + " not exists."}},
-        {"not a session extension", text, 2,
+        {"not a session extension",
+         text,
+         2,
          {"[info]\t" + text, "[error]\tinvalid session file: " + text}},
-        {"session extension, but no session inside", noSession, 2,
+        {"session extension, but no session inside",
+         noSession,
+         2,
          {"[info]\t" + noSession, "[error]\tinvalid session file: " + noSession}},
         {"session that cannot be loaded", broken, 2, {"[error]\tno test section in " + broken}},
         {"only a log file: logon and nothing else", "", 0, {}},
@@ -246,11 +256,11 @@ TEST_F(CmdLineLogonTest, SectionsOrParametersOrNeither) {
     // One parameter whose name holds "database" moves both logons to the
     // command line, although the file has both sections.
     std::filesystem::remove(logFile_);
-    EXPECT_EQ(RunWithFactories({"session=" + both, "logfile=" + logFile_, "oracle_username=SCOTT",
-                                "oracle_password=tiger", "oracle_database=FAKEDB",
-                                "mongo_host=127.0.0.1", "mongo_port=" + port,
-                                "MONGO_DATABASE=fromcmd"}),
-              0)
+    EXPECT_EQ(
+        RunWithFactories({"session=" + both, "logfile=" + logFile_, "oracle_username=SCOTT",
+                          "oracle_password=tiger", "oracle_database=FAKEDB", "mongo_host=127.0.0.1",
+                          "mongo_port=" + port, "MONGO_DATABASE=fromcmd"}),
+        0)
         << Log().back();
     EXPECT_EQ(mongo_.GetLogon().GetLogonOption().Database, "fromcmd");
 }
@@ -259,17 +269,18 @@ TEST_F(CmdLineLogonTest, LogonThatRaisesIsLoggedAndNothingRuns) {
     oracle_.SetAccounts({{"SCOTT", "tiger"}});
     AddTable("T", 1);
     std::string session = SessionFile("emp.uld");
-    EXPECT_EQ(RunWithFactories({"session=" + session, "logfile=" + logFile_,
-                                "oracle_username=SCOTT", "oracle_password=wrong",
-                                "oracle_database=FAKEDB", "mongo_host=127.0.0.1", "mongo_port=1",
-                                "mongo_database=never"}),
-              2);
+    EXPECT_EQ(
+        RunWithFactories({"session=" + session, "logfile=" + logFile_, "oracle_username=SCOTT",
+                          "oracle_password=wrong", "oracle_database=FAKEDB", "mongo_host=127.0.0.1",
+                          "mongo_port=1", "mongo_database=never"}),
+        2);
     // The session file is looked at before the logon.
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "[info]\t" + session);
-    EXPECT_EQ(log[1], "[error]\tCan not via cmd login database FAKEDB. ORA-01017: invalid "
-                      "username/password; logon denied (while logging on)");
+    EXPECT_EQ(log[1],
+              "[error]\tCan not via cmd login database FAKEDB. ORA-01017: invalid "
+              "username/password; logon denied (while logging on)");
 }
 
 }  // namespace

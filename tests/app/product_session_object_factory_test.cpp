@@ -4,10 +4,10 @@
 
 #include "base/rtti_util.h"
 #include "platform/text_codec.h"
+#include "support/error_text.h"
 #include "support/scoped_config_home.h"
 #include "support/session_fakes.h"
 #include "support/test_env.h"
-#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
@@ -50,10 +50,12 @@ protected:
 
 TEST_F(SessionObjectFactoryTest, SessionFilesAreKnownByTheirExactExtension) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.uld", true},  {"/x/b.ulq", true},  {"c.ula", true},  {"d.uls", true},  {"a.ULD", false},
-        {"a.Uld", false}, {"a.uld.bak", false}, {"a.txt", false}, {"uld", false},   {"a.uldx", false},
+        {"a.uld", true},  {"/x/b.ulq", true}, {"c.ula", true},      {"d.uls", true},
+        {"a.ULD", false}, {"a.Uld", false},   {"a.uld.bak", false}, {"a.txt", false},
+        {"uld", false},   {"a.uldx", false},
     };
-    for (const auto& [file, expected] : cases) EXPECT_EQ(expected, factory_.IsSessionFile(file)) << file;
+    for (const auto& [file, expected] : cases)
+        EXPECT_EQ(expected, factory_.IsSessionFile(file)) << file;
     EXPECT_EQ("TableSetToMongoCollection", factory_.GetKindByExtension(".uls"));
     EXPECT_EQ("", factory_.GetKindByExtension(".ULS"));
 }
@@ -65,14 +67,17 @@ TEST_F(SessionObjectFactoryTest, FileSettingsPerKind) {
     };
     const Row rows[] = {
         {"TableToMongoCollection",
-         {"TableToCollectionSessions", "Table To Collection Session(*.uld)|*.uld", "uld", "Convert"}},
-        {"QueryToMongoCollection",
-         {"QueryToCollectionSessions", "Query To Collection Session(*.ulq)|*.ulq", "ulq", "Convert"}},
-        {"TableSetToMongoCollectionSet",
-         {"TablesToCollectionsSessions", "Tables To Collections Session(*.ula)|*.ula", "ula", "Convert"}},
-        {"TableSetToMongoCollection",
-         {"SimilarTablesToCollectionSessions", "Similar Tables To 1 Collection Session(*.uls)|*.uls", "uls",
+         {"TableToCollectionSessions", "Table To Collection Session(*.uld)|*.uld", "uld",
           "Convert"}},
+        {"QueryToMongoCollection",
+         {"QueryToCollectionSessions", "Query To Collection Session(*.ulq)|*.ulq", "ulq",
+          "Convert"}},
+        {"TableSetToMongoCollectionSet",
+         {"TablesToCollectionsSessions", "Tables To Collections Session(*.ula)|*.ula", "ula",
+          "Convert"}},
+        {"TableSetToMongoCollection",
+         {"SimilarTablesToCollectionSessions",
+          "Similar Tables To 1 Collection Session(*.uls)|*.uls", "uls", "Convert"}},
         {"Unknown", {"", "", "", ""}},
     };
     for (const Row& row : rows) {
@@ -97,30 +102,37 @@ TEST_F(SessionObjectFactoryTest, RoleLookups) {
     };
     for (const auto& [type, role, className] : sources)
         EXPECT_EQ(className, factory_.GetSourceTypeClass(type, role)) << type << "/" << role;
-    EXPECT_EQ("MongoCollectionDestController", factory_.GetDestTypeClass("MongoCollection", "DestController"));
+    EXPECT_EQ("MongoCollectionDestController",
+              factory_.GetDestTypeClass("MongoCollection", "DestController"));
     EXPECT_EQ("MongoCollectionsContainUIPackage",
               factory_.GetDestTypeClass("MongoCollection", "DestSetContainUIPackage"));
 }
 
 TEST_F(SessionObjectFactoryTest, RoleLookupFailuresNameTypeAndRole) {
-    EXPECT_EQ("TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: "
-              "Table/NoSuchRole",
-              MessageOf([&] { factory_.GetSourceTypeClass("Table", "NoSuchRole"); }));
-    EXPECT_EQ("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
-              "Query/SourceSetChoiceOptions",
-              MessageOf([&] { factory_.GetSourceTypeClass("Query", "SourceSetChoiceOptions"); }));
-    EXPECT_EQ("TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: "
-              "MongoCollection/SourceOptions",
-              MessageOf([&] { factory_.GetDestTypeClass("MongoCollection", "SourceOptions"); }));
-    EXPECT_EQ("TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
-              "Table/DestOptions",
-              MessageOf([&] { factory_.GetDestTypeClass("Table", "DestOptions"); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error "
+        "SourceType/ClassType: "
+        "Table/NoSuchRole",
+        MessageOf([&] { factory_.GetSourceTypeClass("Table", "NoSuchRole"); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+        "Query/SourceSetChoiceOptions",
+        MessageOf([&] { factory_.GetSourceTypeClass("Query", "SourceSetChoiceOptions"); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: "
+        "MongoCollection/SourceOptions",
+        MessageOf([&] { factory_.GetDestTypeClass("MongoCollection", "SourceOptions"); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
+        "Table/DestOptions",
+        MessageOf([&] { factory_.GetDestTypeClass("Table", "DestOptions"); }));
 }
 
 TEST_F(SessionObjectFactoryTest, CsvAndTsvAreLookedUpAsTxt) {
-    EXPECT_EQ("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
-              "Csv/SourceOptions",
-              MessageOf([&] { factory_.GetSourceTypeClass("Csv", "SourceOptions"); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+        "Csv/SourceOptions",
+        MessageOf([&] { factory_.GetSourceTypeClass("Csv", "SourceOptions"); }));
     factory_.AddSourceRole("Txt", "SourceOptions", "TxtSourceOptions");
     factory_.AddDestRole("Txt", "DestOptions", "TxtDestOptions");
     for (const char* type : {"Csv", "Tsv", "Txt"}) {
@@ -131,8 +143,9 @@ TEST_F(SessionObjectFactoryTest, CsvAndTsvAreLookedUpAsTxt) {
 }
 
 TEST_F(SessionObjectFactoryTest, RoleCreatorsAndTheDataShowingPages) {
-    for (const char* page : {"ShowDataSourceUIPackage", "ShowDataSourceController", "TableSourceUIPackage",
-                             "MongoCollectionDestUIPackage", "MongoCollectionDestController"})
+    for (const char* page :
+         {"ShowDataSourceUIPackage", "ShowDataSourceController", "TableSourceUIPackage",
+          "MongoCollectionDestUIPackage", "MongoCollectionDestController"})
         RegisterPage(page);
     auto options = factory_.NewSourceOptions("Table");
     EXPECT_EQ("TFakeTableSourceOptions", options->ClassName());
@@ -173,23 +186,28 @@ TEST_F(SessionObjectFactoryTest, ShapeCreatorsPickTheirClassByShape) {
         const char* nToN;
     };
     const Row rows[] = {
-        {"NewSourceAreaUIPackage", "ShowDataSourceUIPackage", "NItemSourceSetUIPackage", "NItemSourceSetUIPackage"},
-        {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"},
+        {"NewSourceAreaUIPackage", "ShowDataSourceUIPackage", "NItemSourceSetUIPackage",
+         "NItemSourceSetUIPackage"},
+        {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions",
+         "NItemSourceSetOptions"},
         {"NewSourceSetController", "1ItemSourceSetController", "NItemSourceSetController",
          "NItemSourceSetController"},
         {"NewDestAreaUIPackage", "MongoCollectionDestUIPackage", "MongoCollectionDestUIPackage",
          "NItemDestSetUIPackage"},
         {"NewDestSetOptions", "1ItemDestSetOptions", "1ItemDestSetOptions", "NItemDestSetOptions"},
-        {"NewDestSetController", "1ItemDestSetController", "1ItemDestSetController", "NItemDestSetController"},
+        {"NewDestSetController", "1ItemDestSetController", "1ItemDestSetController",
+         "NItemDestSetController"},
         {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage",
          "NItemConvertExecuteUIPackage"},
-        {"NewExcuteController", "ConvertSessionExecuteController", "NItemConvertSessionExecuteController",
-         "NItemConvertSessionExecuteController"},
+        {"NewExcuteController", "ConvertSessionExecuteController",
+         "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
         {"NewItemMapUIPackage", "NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"},
-        {"NewItemMapController", "NullItemMapController", "NullItemMapController", "NToNItemMapController"},
+        {"NewItemMapController", "NullItemMapController", "NullItemMapController",
+         "NToNItemMapController"},
         {"NewItemMapOptions", "1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"},
         {"NewPreviewUIPackage", "PartUIPackage", "PartUIPackage", "PartUIPackage"},
-        {"NewPreviewController", "NullPreviewController", "NullPreviewController", "NullPreviewController"},
+        {"NewPreviewController", "NullPreviewController", "NullPreviewController",
+         "NullPreviewController"},
         {"NewFieldMapUIPackage", "FieldMapUIPackage", "FieldMapUIPackage", "PartUIPackage"},
         {"NewConvertUIPackage", "ConvertUIPackage", "ConvertUIPackage", "BatchConvertUIPackage"},
     };
@@ -208,10 +226,10 @@ TEST_F(SessionObjectFactoryTest, ATypeThatFitsNoShapeFailsWithTheCreatorsName) {
     const std::string description =
         " Error ConvertTypeOptions: ConvertType: TableToMongoCollectionSet, SourceType: Table, "
         "DestType: MongoCollectionSet, SourceStoreType: ";
-    for (const char* creator : {"NewSourceAreaUIPackage", "NewDestAreaUIPackage", "NewSourceSetOptions",
-                                "NewDestSetOptions", "NewSourceSetController", "NewDestSetController",
-                                "NewExecuteUIPackage", "NewExcuteController", "NewItemMapUIPackage",
-                                "NewItemMapOptions"})
+    for (const char* creator :
+         {"NewSourceAreaUIPackage", "NewDestAreaUIPackage", "NewSourceSetOptions",
+          "NewDestSetOptions", "NewSourceSetController", "NewDestSetController",
+          "NewExecuteUIPackage", "NewExcuteController", "NewItemMapUIPackage", "NewItemMapOptions"})
         EXPECT_EQ(std::string("TConvertSessionObjectFactory.") + creator + description,
                   MessageOf([&] { factory_.ShapeClassName(creator, k1ToN); }));
     EXPECT_EQ("TConvertSessionObjectFactory.NewSourceSetOptions" + description,
@@ -223,14 +241,17 @@ TEST_F(SessionObjectFactoryTest, ATypeThatFitsNoShapeFailsWithTheCreatorsName) {
 }
 
 TEST_F(SessionObjectFactoryTest, TheSingleItemAreasAreTheRolePages) {
-    for (const char* page : {"ShowDataSourceUIPackage", "MongoCollectionDestUIPackage", "NItemSourceSetUIPackage",
-                             "NItemDestSetUIPackage"})
+    for (const char* page : {"ShowDataSourceUIPackage", "MongoCollectionDestUIPackage",
+                             "NItemSourceSetUIPackage", "NItemDestSetUIPackage"})
         RegisterPage(page);
     auto source = factory_.NewByShape("NewSourceAreaUIPackage", k1To1);
     EXPECT_EQ("Table_Origin", dynamic_cast<TPageProbe&>(*source).OriginType);
-    EXPECT_EQ("TNItemSourceSetUIPackage", factory_.NewByShape("NewSourceAreaUIPackage", kNTo1)->ClassName());
-    EXPECT_EQ("TMongoCollectionDestUIPackage", factory_.NewByShape("NewDestAreaUIPackage", kNTo1)->ClassName());
-    EXPECT_EQ("TNItemDestSetUIPackage", factory_.NewByShape("NewDestAreaUIPackage", kNToN)->ClassName());
+    EXPECT_EQ("TNItemSourceSetUIPackage",
+              factory_.NewByShape("NewSourceAreaUIPackage", kNTo1)->ClassName());
+    EXPECT_EQ("TMongoCollectionDestUIPackage",
+              factory_.NewByShape("NewDestAreaUIPackage", kNTo1)->ClassName());
+    EXPECT_EQ("TNItemDestSetUIPackage",
+              factory_.NewByShape("NewDestAreaUIPackage", kNToN)->ClassName());
 }
 
 TEST_F(SessionObjectFactoryTest, FieldMapControllerAndExtraColumn) {
@@ -238,9 +259,10 @@ TEST_F(SessionObjectFactoryTest, FieldMapControllerAndExtraColumn) {
     EXPECT_EQ("MongoCollectionFieldMapController", factory_.FieldMapControllerClass(kNTo1));
     EXPECT_EQ("NullFieldMapController", factory_.FieldMapControllerClass(kNToN));
     TConvertTypeOptions toFiles = TConvertTypeOptions::FromKind("TableSetToFileSet");
-    EXPECT_EQ("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: ConvertType: "
-              "TableSetToFileSet, SourceType: TableSet, DestType: FileSet, SourceStoreType: ",
-              MessageOf([&] { factory_.FieldMapControllerClass(toFiles); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: ConvertType: "
+        "TableSetToFileSet, SourceType: TableSet, DestType: FileSet, SourceStoreType: ",
+        MessageOf([&] { factory_.FieldMapControllerClass(toFiles); }));
     EXPECT_FALSE(factory_.ShowFieldMapExtraColumn());
 }
 
@@ -266,11 +288,14 @@ TEST_F(SessionObjectFactoryTest, WizardDialogs) {
 }
 
 // A "Convert" section with the given type lines.
-std::string ConvertSection(const std::string& typeLines) { return "[Convert]\r\n" + typeLines + "ErrorsToAllow=3\r\n"; }
+std::string ConvertSection(const std::string& typeLines) {
+    return "[Convert]\r\n" + typeLines + "ErrorsToAllow=3\r\n";
+}
 
 TEST_F(SessionObjectFactoryTest, CreateSessionFromFileTakesTheKindFromTheFile) {
-    fs::path file = FileWith("named.uls", ConvertSection("ConvertType=TableToMongoCollection\r\n"
-                                                         "SourceType=Table\r\nDestType=MongoCollection\r\n"));
+    fs::path file =
+        FileWith("named.uls", ConvertSection("ConvertType=TableToMongoCollection\r\n"
+                                             "SourceType=Table\r\nDestType=MongoCollection\r\n"));
     auto session = factory_.CreateSessionFromFile(file.string());
     EXPECT_EQ("T1ItemSourceSetOptions", session->SourceSetOptions().ClassName());
     EXPECT_EQ("TableToMongoCollection", session->ConvertTypeOptions().ConvertType);
@@ -299,9 +324,10 @@ TEST_F(SessionObjectFactoryTest, WithoutSourceTypeTheExtensionDecides) {
 }
 
 TEST_F(SessionObjectFactoryTest, TheUnloadMarkerIsTestedBeforeConvert) {
-    fs::path file = FileWith("both.uls", ConvertSection("ConvertType=TableSetToMongoCollection\r\n"
-                                                        "SourceType=TableSet\r\nDestType=MongoCollection\r\n") +
-                                             "[UNLOAD]\r\nSourceType=Table\r\nDestType=MongoCollection\r\n");
+    fs::path file =
+        FileWith("both.uls", ConvertSection("ConvertType=TableSetToMongoCollection\r\n"
+                                            "SourceType=TableSet\r\nDestType=MongoCollection\r\n") +
+                                 "[UNLOAD]\r\nSourceType=Table\r\nDestType=MongoCollection\r\n");
     auto session = factory_.CreateSessionFromFile(file.string());
     EXPECT_EQ("T1ItemSourceSetOptions", session->SourceSetOptions().ClassName());
     EXPECT_EQ("T1To1ItemMapOptions", session->ItemMapOptions().ClassName());
@@ -315,9 +341,11 @@ TEST_F(SessionObjectFactoryTest, FileDestinationsTakeTheirTypeFromTheUnloadSecti
         {"Table\r\nDestType=SelectFile\r\nFileType=Xls", "Xls/"},
         {"TableSet\r\nDestType=SelectFileSet\r\nFileType=Csv", "Txt/"},  // base type of "TxtSet"
     };
-    const std::string prefix = "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: ";
+    const std::string prefix =
+        "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: ";
     for (const auto& [dest, type] : cases) {
-        fs::path file = FileWith("unload.uld", "[Unload]\r\nSourceType=" + std::string(dest) + "\r\n");
+        fs::path file =
+            FileWith("unload.uld", "[Unload]\r\nSourceType=" + std::string(dest) + "\r\n");
         std::string failure = MessageOf([&] { factory_.CreateSessionFromFile(file.string()); });
         EXPECT_EQ(0u, failure.find(prefix + type)) << failure;
     }
@@ -347,15 +375,17 @@ TEST_F(SessionObjectFactoryTest, BrokenOrMissingFilesLoadDefaults) {
     EXPECT_EQ("TableSetToMongoCollectionSet", missing->ConvertTypeOptions().ConvertType);
     EXPECT_EQ(50, missing->MiscOptions().ErrorsToAllow);
     // No marker and no known extension: a clear failure, no crash.
-    EXPECT_EQ("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
-              "/SourceOptions",
-              MessageOf([&] { factory_.CreateSessionFromFile(FileWith("x.txt", "").string()); }));
+    EXPECT_EQ(
+        "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+        "/SourceOptions",
+        MessageOf([&] { factory_.CreateSessionFromFile(FileWith("x.txt", "").string()); }));
 }
 
 TEST_F(SessionObjectFactoryTest, AUtf16LeSessionFileIsRecognised) {
-    fs::path file = FileWith("wide.ulq", "\xFF\xFE" + Utf8ToUtf16Le(ConvertSection(
-                                                          "ConvertType=TableSetToMongoCollectionSet\r\n"
-                                                          "SourceType=TableSet\r\nDestType=MongoCollectionSet\r\n")));
+    fs::path file = FileWith(
+        "wide.ulq", "\xFF\xFE" + Utf8ToUtf16Le(ConvertSection(
+                                     "ConvertType=TableSetToMongoCollectionSet\r\n"
+                                     "SourceType=TableSet\r\nDestType=MongoCollectionSet\r\n")));
     auto session = factory_.CreateSessionFromFile(file.string());
     EXPECT_EQ("TNItemDestSetOptions", session->DestSetOptions().ClassName());
     EXPECT_EQ(3, session->MiscOptions().ErrorsToAllow);

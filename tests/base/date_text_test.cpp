@@ -114,8 +114,8 @@ TEST(DateTextHelpersTest, FractionDigitsAreTruncatedToMilliseconds) {
     struct Case {
         const char* digits;
         int ms;
-    } cases[] = {{"", 0}, {"5", 500}, {"05", 50}, {"12", 120}, {"123", 123}, {"1239", 123},
-                 {"999999999", 999}, {"000001", 0}};
+    } cases[] = {{"", 0},      {"5", 500},    {"05", 50},         {"12", 120},
+                 {"123", 123}, {"1239", 123}, {"999999999", 999}, {"000001", 0}};
     for (const Case& c : cases) EXPECT_EQ(c.ms, FractionDigitsToMilliseconds(c.digits)) << c.digits;
 }
 

@@ -43,10 +43,11 @@ TEST(LogTest, EachAppenderGetsTheLevelsAtOrAboveItsThreshold) {
     logger.Log(TLogLevel::Fatal, "f");
     logger.Log(7, "x");  // an unknown level: the debug prefix, compared by its value
 
-    EXPECT_EQ((std::vector<std::string>{"[debug]\td", "[info]\ti", "[warn]\tw", "[error]\te", "[fatal]\tf",
-                                        "[debug]\tx"}),
+    EXPECT_EQ((std::vector<std::string>{"[debug]\td", "[info]\ti", "[warn]\tw", "[error]\te",
+                                        "[fatal]\tf", "[debug]\tx"}),
               debug.Lines);
-    EXPECT_EQ((std::vector<std::string>{"[info]\ti", "[warn]\tw", "[error]\te", "[fatal]\tf", "[debug]\tx"}),
+    EXPECT_EQ((std::vector<std::string>{"[info]\ti", "[warn]\tw", "[error]\te", "[fatal]\tf",
+                                        "[debug]\tx"}),
               info.Lines);
     EXPECT_EQ((std::vector<std::string>{"[error]\te", "[fatal]\tf", "[debug]\tx"}), error.Lines);
 
@@ -107,7 +108,8 @@ TEST(MemoryLogTest, EntriesCarryTheTimeAndATab) {
     log.Append("[info]\tone");
     log.Append("[info]\ttwo");
     ASSERT_EQ(2u, log.Lines().size());
-    EXPECT_TRUE(std::regex_match(log.Lines()[0], std::regex(std::string(kStamp) + "\t\\[info\\]\tone")));
+    EXPECT_TRUE(
+        std::regex_match(log.Lines()[0], std::regex(std::string(kStamp) + "\t\\[info\\]\tone")));
     EXPECT_EQ(log.Lines()[0] + "\r\n" + log.Lines()[1], log.GetText());
     log.Clear();
     EXPECT_EQ("", log.GetText());
@@ -120,7 +122,8 @@ void AppendLines(TMemoryLogAppender& log, int n, const std::string& tag) {
 
 // After a trim: exactly MaxSize characters, "......" and then the tail of
 // what the text was before plus the newest entry.
-void ExpectTrimmedFrom(const std::string& before, const TMemoryLogAppender& log, const std::string& newest) {
+void ExpectTrimmedFrom(const std::string& before, const TMemoryLogAppender& log,
+                       const std::string& newest) {
     std::string text = log.GetText();
     ASSERT_EQ(1u, log.Lines().size());
     EXPECT_EQ(log.MaxSize(), Utf8Length(text));
@@ -130,7 +133,8 @@ void ExpectTrimmedFrom(const std::string& before, const TMemoryLogAppender& log,
     std::string kept = text.substr(6, lastEntry - 6);
     ASSERT_LE(kept.size(), before.size());
     EXPECT_EQ(before.substr(before.size() - kept.size()), kept);
-    EXPECT_TRUE(std::regex_match(text.substr(lastEntry + 2), std::regex(std::string(kStamp) + "\t" + newest)));
+    EXPECT_TRUE(std::regex_match(text.substr(lastEntry + 2),
+                                 std::regex(std::string(kStamp) + "\t" + newest)));
 }
 
 TEST(MemoryLogTest, TrimsOnlyOnThe1001stAppendAfterTheLastCheck) {
@@ -175,8 +179,9 @@ TEST(DebugHelperTest, KeepsEveryGlobalLine) {
     TLog::GetLogger().Debug("TGridDataConverter.Init DataReader.Open");
     TLog::GetLogger("cmdline").Info("only cmdline");
     std::string text = TDebugHelper::GetLog();
-    EXPECT_TRUE(std::regex_match(text, std::regex(std::string(kStamp) +
-                                                  "\t\\[debug\\]\tTGridDataConverter.Init DataReader.Open")))
+    EXPECT_TRUE(std::regex_match(
+        text,
+        std::regex(std::string(kStamp) + "\t\\[debug\\]\tTGridDataConverter.Init DataReader.Open")))
         << text;
     TDebugHelper::Clear();
     EXPECT_EQ("", TDebugHelper::GetLog());
@@ -187,8 +192,9 @@ TEST(DebugHelperTest, KeepsEveryGlobalLine) {
 
 TEST(ExceptionStatTest, ReportsOnceAfterAnErrorWhileStarted) {
     std::vector<std::pair<std::string, std::string>> reports;
-    TExceptionStat::SetReporter(
-        [&](const std::string& message, const std::string& log) { reports.emplace_back(message, log); });
+    TExceptionStat::SetReporter([&](const std::string& message, const std::string& log) {
+        reports.emplace_back(message, log);
+    });
 
     TLog::GetLogger().Error("before start");
     EXPECT_FALSE(TExceptionStat::HasException());

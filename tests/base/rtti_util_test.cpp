@@ -18,7 +18,8 @@ public:
 };
 
 TEST(ClassRegistryTest, QualifiedNamesFollowTheUnitRule) {
-    EXPECT_EQ("UTableSourceOptions.TTableSourceOptions", TRttiUtil::QualifiedName("TableSourceOptions"));
+    EXPECT_EQ("UTableSourceOptions.TTableSourceOptions",
+              TRttiUtil::QualifiedName("TableSourceOptions"));
     EXPECT_EQ("U.T", TRttiUtil::QualifiedName(""));
 }
 
@@ -40,7 +41,8 @@ TEST(ClassRegistryTest, AnUnknownNameIsLoggedAndRaised) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ("Can not find class type: UNope.TNope", e.what());
     }
-    EXPECT_EQ((std::vector<std::string>{"[error]\tCan not find class type: UNope.TNope"}), recorder.Lines());
+    EXPECT_EQ((std::vector<std::string>{"[error]\tCan not find class type: UNope.TNope"}),
+              recorder.Lines());
     // Names are exact: another letter case is another name.
     TRttiUtil::RegisterClass<TRegistryProbe>("RegistryProbe");
     EXPECT_THROW(TRttiUtil::CreateByName("uregistryprobe.tregistryprobe"), std::runtime_error);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "data/bad_file_creator.h"
 #include "convert/export_settings.h"
 #include "convert/pending_events.h"
+#include "data/bad_file_creator.h"
 #include "session/convert_session.h"
 #include "support/log_catcher.h"
 #include "support/memory_session.h"
@@ -37,7 +37,9 @@ protected:
         session_ = test::NewMemorySession(factory_, "TableToMongoCollection", "T");
         MemoryDest(*session_).FieldNames = {"id", "name"};
         converter_.SetConvertItem(&session_->ConvertItem());
-        converter_.Status().OnError = [this] { errors_.push_back(converter_.Status().ErrorMessage); };
+        converter_.Status().OnError = [this] {
+            errors_.push_back(converter_.Status().ErrorMessage);
+        };
     }
     void TearDown() override {
         SetPendingEventsHandler(nullptr);
@@ -69,7 +71,8 @@ protected:
 
 TEST_F(GridDataConverterTest, CleanRunWritesEveryRowAndLeavesNoBadFile) {
     Run();
-    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(WrittenIds(),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(Writer().Written[2], (std::vector<std::string>{"3", "name3"}));
     EXPECT_EQ(Status().TotalRows, 10);
     EXPECT_EQ(Status().ConvertedRows, 10);
@@ -87,7 +90,8 @@ TEST_F(GridDataConverterTest, CleanRunWritesEveryRowAndLeavesNoBadFile) {
 TEST_F(GridDataConverterTest, ReadFailureSkipsTheRecordWithoutABadRow) {
     Table().FailValue = [](std::int64_t record, int column) { return record == 2 && column == 1; };
     Run();
-    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(WrittenIds(),
+              (std::vector<std::string>{"1", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(Status().ErrorRows, 1);
     EXPECT_EQ(Status().ConvertedRows, 9);
     ASSERT_EQ(errors_.size(), 1u);
@@ -96,14 +100,19 @@ TEST_F(GridDataConverterTest, ReadFailureSkipsTheRecordWithoutABadRow) {
 }
 
 TEST_F(GridDataConverterTest, SetValueFailureGoesToTheBadFile) {
-    Writer().FailSetValue = [](int column, const std::string& value) { return column == 1 && value == "name3"; };
+    Writer().FailSetValue = [](int column, const std::string& value) {
+        return column == 1 && value == "name3";
+    };
     Run();
     EXPECT_EQ(Writer().Written.size(), 9u);
     EXPECT_EQ(Status().ErrorRows, 1);
     ASSERT_EQ(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], "Set Value Error, at  Row 3, Col: 1 [NAME], Value: name3\r\ncannot set column 1 to name3");
+    EXPECT_EQ(
+        errors_[0],
+        "Set Value Error, at  Row 3, Col: 1 [NAME], Value: name3\r\ncannot set column 1 to name3");
     // The closing notice points at the file.
-    EXPECT_EQ(errors_[1], "On record index 11, Please see the Bad File: " + (scratch_ / "t_bad.csv").string() + ".");
+    EXPECT_EQ(errors_[1], "On record index 11, Please see the Bad File: " +
+                              (scratch_ / "t_bad.csv").string() + ".");
     EXPECT_EQ(ReadFileBytes(scratch_ / "t_bad.csv"), kBom + "\"3\",\"name3\"\r\n");
 }
 
@@ -168,10 +177,16 @@ TEST_F(GridDataConverterTest, WriteFailuresAreDetailedInTheDebugLogForTwentyRows
     Run();
     size_t detailed = 0;
     for (const auto& line : debug.Lines())
-        detailed += line.rfind("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write  Row ", 0) == 0;
+        detailed +=
+            line.rfind("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write  Row ", 0) ==
+            0;
     EXPECT_EQ(detailed, 20u);
-    EXPECT_EQ(debug.Count("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"), 1u);
-    EXPECT_EQ(debug.Count("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write  Row 3: cannot write record 3"), 1u);
+    EXPECT_EQ(
+        debug.Count("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"),
+        1u);
+    EXPECT_EQ(debug.Count("[debug]\tTGridDataConverter.ConvertOneRecord DataWriter.Write  Row 3: "
+                          "cannot write record 3"),
+              1u);
 }
 
 TEST_F(GridDataConverterTest, InitStepsAreLoggedInOrder) {
@@ -377,9 +392,10 @@ TEST_F(GridDataConverterTest, TooFewWriterFieldsFailTheColumnCheck) {
         converter_.Execute();
         FAIL() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
-                     "SourceOptions.OriginColumnCount: 2. ");
+        EXPECT_STREQ(
+            e.what(),
+            "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
+            "SourceOptions.OriginColumnCount: 2. ");
     }
 }
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "convert/convert_status.h"
 #include "convert/batch_outputer.h"
+#include "convert/convert_status.h"
 #include "convert/progress_outputer.h"
 #include "convert/tick_count.h"
 #include "support/log_catcher.h"
@@ -20,7 +20,9 @@ using test::ScratchDir;
 // A clock the test moves by hand.
 class FakeClockTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTickCountSource([this] { return now_; }); }
+    void SetUp() override {
+        SetTickCountSource([this] { return now_; });
+    }
     void TearDown() override { SetTickCountSource(nullptr); }
     double now_ = 1000;
 };
@@ -32,18 +34,21 @@ TEST(FormatElapsedTest, HoursMinutesSecondsAndMilliseconds) {
         const char* expected;
     };
     const Case cases[] = {
-        {true, 0, "00:00:00.000"},         {true, 3723004, "01:02:03.004"}, {true, 1999.9, "00:00:01.999"},
-        {true, -5, "00:00:00.000"},        {true, 360000000, "100:00:00.000"}, {false, 0, "00:00:00"},
-        {false, 1499, "00:00:01"},         {false, 1500, "00:00:02"},       {false, 59600, "00:01:00"},
-        {false, 3599500, "01:00:00"},      {false, 3723004, "01:02:03"},
+        {true, 0, "00:00:00.000"},          {true, 3723004, "01:02:03.004"},
+        {true, 1999.9, "00:00:01.999"},     {true, -5, "00:00:00.000"},
+        {true, 360000000, "100:00:00.000"}, {false, 0, "00:00:00"},
+        {false, 1499, "00:00:01"},          {false, 1500, "00:00:02"},
+        {false, 59600, "00:01:00"},         {false, 3599500, "01:00:00"},
+        {false, 3723004, "01:02:03"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatElapsed(c.withMillis, c.ms), c.expected) << c.ms;
 }
 
 TEST(ProgressStepTest, StepGrowsWithTheTotalUpToTheCeiling) {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {-1, 1},     {0, 1},       {99, 1},       {100, 10},      {150, 10},     {999, 10},    {1000, 100},
-        {9999, 100}, {10000, 100}, {10001, 101},  {25000, 250},   {99999, 1000}, {500000, 1000},
+        {-1, 1},      {0, 1},        {99, 1},        {100, 10},    {150, 10},
+        {999, 10},    {1000, 100},   {9999, 100},    {10000, 100}, {10001, 101},
+        {25000, 250}, {99999, 1000}, {500000, 1000},
     };
     for (auto [total, step] : cases) EXPECT_EQ(ProgressStepFor(total), step) << total;
 }
@@ -72,9 +77,10 @@ TEST_F(LogConvertOutputerTest, ErrorsStopMessageDescriptionsAndSummaryInOrder) {
     now_ += 1500;
     status_.Finish();
     EXPECT_EQ(test::RunLogEntries(scratch_ / "run.log"),
-              (std::vector<std::string>{"Read Data Error, at:  Row 3\nbroken", "Maxinum error count (1) exceeded. ",
-                                        "From Table: S.T", "To Collection: c",
-                                        "8 records    Elapsed: 00:00:01.500.  2 rows can not convert."}));
+              (std::vector<std::string>{
+                  "Read Data Error, at:  Row 3\nbroken", "Maxinum error count (1) exceeded. ",
+                  "From Table: S.T", "To Collection: c",
+                  "8 records    Elapsed: 00:00:01.500.  2 rows can not convert."}));
 }
 
 TEST_F(LogConvertOutputerTest, SummaryAloneWithoutBothDescriptions) {
@@ -85,7 +91,8 @@ TEST_F(LogConvertOutputerTest, SummaryAloneWithoutBothDescriptions) {
     status_.ConvertedRows = 3;
     now_ += 61001;
     status_.Finish();
-    EXPECT_EQ(test::RunLogEntries(scratch_ / "run.log"), (std::vector<std::string>{"3 records    Elapsed: 00:01:01.001"}));
+    EXPECT_EQ(test::RunLogEntries(scratch_ / "run.log"),
+              (std::vector<std::string>{"3 records    Elapsed: 00:01:01.001"}));
 }
 
 TEST(OutputerTest, NoLogFileWritesNothing) {
@@ -242,7 +249,8 @@ TEST_F(ProgressConvertOutputerTest, StartChoosesTheStepFromTheTotal) {
     convertStatus_.Start();
     EXPECT_EQ(outputer_.Monitor().Step(), 250);
     EXPECT_EQ(bar_.max, 25000);
-    EXPECT_EQ(status_.text, "0 records / 25000 records    Elapsed: 00:00:00    Remaining: 00:00:00");
+    EXPECT_EQ(status_.text,
+              "0 records / 25000 records    Elapsed: 00:00:00    Remaining: 00:00:00");
     convertStatus_.ConvertedRows = 250;
     now_ += 1000;
     convertStatus_.FireProgress();
@@ -264,7 +272,8 @@ TEST_F(ProgressConvertOutputerTest, EndLineGoesToStatusAndMessagesWithTheErrorNo
     now_ += 1500;
     convertStatus_.Finish();
     const std::string line =
-        "8 records,    Elapsed: 00:00:01.500.    From Table: S.T,    To Collection: c.    2 rows can not convert.";
+        "8 records,    Elapsed: 00:00:01.500.    From Table: S.T,    To Collection: c.    2 rows "
+        "can not convert.";
     EXPECT_EQ(messages_.lines,
               (std::vector<std::string>{"old", "Write Data Error, at:  Row 2\r\nduplicate", line}));
     EXPECT_EQ(status_.text, line);
@@ -322,7 +331,9 @@ public:
     int RowCount() const override { return static_cast<int>(cells.size()); }
     int ColumnOf(TBatchGridColumn column) const override { return static_cast<int>(column); }
     std::string CellText(int row, int column) const override { return cells[row][column]; }
-    void SetCellText(int row, int column, const std::string& text) override { cells[row][column] = text; }
+    void SetCellText(int row, int column, const std::string& text) override {
+        cells[row][column] = text;
+    }
     bool IsChoiceColumn(int column) const override { return column == 3; }
     std::vector<std::string> Choices(int) const override { return choices; }
     void AddChoice(int, const std::string& choice) override { choices.push_back(choice); }

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/run_settings.h"
+#include "convert/batch_outputer.h"
 #include "convert/export_settings.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
-#include "convert/batch_outputer.h"
-#include "base/run_settings.h"
 #include "platform/folders.h"
 #include "session/convert_session.h"
 #include "support/log_catcher.h"
@@ -31,7 +31,9 @@ class RecordingBatchOutputer : public TBatchOutputer {
 public:
     void SetSourceName(const std::string& name) override { calls.push_back("Source " + name); }
     void SetResult(const std::string& result) override { calls.push_back("Result " + result); }
-    void SetConverted(std::int64_t n) override { calls.push_back("Converted " + std::to_string(n)); }
+    void SetConverted(std::int64_t n) override {
+        calls.push_back("Converted " + std::to_string(n));
+    }
     void SetDestName(const std::string& name) override { calls.push_back("Dest " + name); }
     void Start() override { calls.push_back("Start"); }
     void SetItemCount(int n) override { calls.push_back("Items " + std::to_string(n)); }
@@ -49,14 +51,16 @@ protected:
     }
     // A session of the kind; many-table kinds walk the tables given.
     void NewSession(const std::string& kind, const std::vector<std::string>& tables) {
-        if (kind.find("TableSet") == 0)
-            TMemoryCatalogue::SetTables() = tables;
-        session_ = test::NewMemorySession(factory_, kind, kind.find("TableSet") == 0 ? "" : tables.at(0));
+        if (kind.find("TableSet") == 0) TMemoryCatalogue::SetTables() = tables;
+        session_ =
+            test::NewMemorySession(factory_, kind, kind.find("TableSet") == 0 ? "" : tables.at(0));
         MemoryDest(*session_).FieldNames = {"ID", "NAME"};
         executor_.SetSession(session_.get());
         executor_.SetOutputer(&outputer_);
     }
-    std::string BadFile(const std::string& table) { return (scratch_ / (table + "_bad.csv")).string(); }
+    std::string BadFile(const std::string& table) {
+        return (scratch_ / (table + "_bad.csv")).string();
+    }
     std::vector<std::string> Log() { return test::RunLogEntries(logFile_); }
 
     ScratchDir scratch_;
@@ -71,7 +75,9 @@ TEST_F(SessionExecutorTest, OneItemRunLog) {
     TMemoryDataReader& table = AddTable("T", 10);
     table.FailValue = [](std::int64_t record, int column) { return record == 3 && column == 0; };
     NewSession("TableToMongoCollection", {"T"});
-    MemoryDest(*session_).MemoryWriter().FailWrite = [](const auto& record) { return record[0] == "7"; };
+    MemoryDest(*session_).MemoryWriter().FailWrite = [](const auto& record) {
+        return record[0] == "7";
+    };
     EXPECT_TRUE(executor_.Execute());
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "Start Convert",
@@ -95,7 +101,9 @@ TEST_F(SessionExecutorTest, ThreeItemRunLogWithAPartlyAndAFailedItem) {
     AddTable("B", 2).Rows[1] = {"2", "bad"};
     AddTable("C", 4).FailOpen = true;
     NewSession("TableSetToMongoCollection", {"A", "B", "C"});
-    MemoryDest(*session_).MemoryWriter().FailWrite = [](const auto& record) { return record[1] == "bad"; };
+    MemoryDest(*session_).MemoryWriter().FailWrite = [](const auto& record) {
+        return record[1] == "bad";
+    };
     EXPECT_TRUE(executor_.Execute());
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          "Start Convert",
@@ -133,7 +141,8 @@ TEST_F(SessionExecutorTest, ThreeCleanItemsSummary) {
     ASSERT_GE(log.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()),
               (std::vector<std::string>{"Total Convert Records: 6", "End Convert", "Total 3 tables",
-                                        "Converted 3 tables", "Succeeded 3 tables", "Failed (partly) 0 tables"}));
+                                        "Converted 3 tables", "Succeeded 3 tables",
+                                        "Failed (partly) 0 tables"}));
 }
 
 TEST_F(SessionExecutorTest, ManyToOneStartsTheWriterOnceAndEndsItOnce) {
@@ -150,7 +159,8 @@ TEST_F(SessionExecutorTest, ManyToOneStartsTheWriterOnceAndEndsItOnce) {
     std::vector<std::string> runCalls;
     for (const auto& call : calls)
         if (call == "Open" || call == "BeforeWork" || call == "AfterWork") runCalls.push_back(call);
-    EXPECT_EQ(runCalls, (std::vector<std::string>{"Open", "BeforeWork", "Open", "Open", "AfterWork"}));
+    EXPECT_EQ(runCalls,
+              (std::vector<std::string>{"Open", "BeforeWork", "Open", "Open", "AfterWork"}));
 }
 
 TEST_F(SessionExecutorTest, StopEndsTheItemAndSkipsTheRest) {
@@ -188,12 +198,16 @@ TEST_F(SessionExecutorTest, ItemThatCannotBeConfiguredFailsAndTheNextOneRuns) {
     std::vector<std::string> log = Log();
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 4),
-              (std::vector<std::string>{"Convert Failed", "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception",
-                                        "ORA-00942: table or view does not exist"}));
+              (std::vector<std::string>{
+                  "Convert Failed",
+                  "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception",
+                  "ORA-00942: table or view does not exist"}));
     EXPECT_EQ(log.back(), "Item on index: 0");
     EXPECT_EQ(executor_.TotalConverted(), 1);
-    EXPECT_EQ(errors.Lines(), (std::vector<std::string>{
-                                  "[error]\tIn ConvertSession.ConfigOne(0), ORA-00942: table or view does not exist"}));
+    EXPECT_EQ(
+        errors.Lines(),
+        (std::vector<std::string>{
+            "[error]\tIn ConvertSession.ConfigOne(0), ORA-00942: table or view does not exist"}));
 }
 
 TEST_F(SessionExecutorTest, SharingViolationAddsTheCloseFileHint) {
@@ -220,9 +234,10 @@ TEST_F(SessionExecutorTest, BatchOutputerFollowsTheItems) {
     RecordingBatchOutputer batch;
     executor_.SetBatchOutputer(&batch);
     EXPECT_TRUE(executor_.Execute());
-    EXPECT_EQ(batch.calls, (std::vector<std::string>{"Start", "Items 2", "Source A", "Result Success", "Converted 2",
-                                                     "Dest target", "Source B", "Result Failed", "Dest target",
-                                                     "Total 2"}));
+    EXPECT_EQ(batch.calls,
+              (std::vector<std::string>{"Start", "Items 2", "Source A", "Result Success",
+                                        "Converted 2", "Dest target", "Source B", "Result Failed",
+                                        "Dest target", "Total 2"}));
 }
 
 TEST_F(SessionExecutorTest, RunLogThatCannotBeWrittenFailsTheRun) {
@@ -233,7 +248,9 @@ TEST_F(SessionExecutorTest, RunLogThatCannotBeWrittenFailsTheRun) {
     LogCatcher errors(TLogLevel::Error);
     EXPECT_FALSE(executor_.Execute());
     ASSERT_EQ(errors.Lines().size(), 1u);
-    EXPECT_EQ(errors.Lines()[0].rfind("[error]\tIn TConvertSessionExecutor.Execute, Cannot write file", 0), 0u);
+    EXPECT_EQ(errors.Lines()[0].rfind(
+                  "[error]\tIn TConvertSessionExecutor.Execute, Cannot write file", 0),
+              0u);
 }
 
 TEST_F(SessionExecutorTest, GuiRunDumpsTheSessionAsATemplate) {
@@ -279,7 +296,8 @@ TEST_F(SessionExecutorTest, EmptySourceSkippedAsSuccess) {
     EXPECT_TRUE(executor_.Execute());
     TDBExportSettings::SetNotCreateEmptyExportFile(false);
     EXPECT_EQ(std::vector<std::string>(batch.calls.begin() + 6, batch.calls.end()),
-              (std::vector<std::string>{"Source B", "Result Success", "Converted 0", "Dest target", "Total 3"}));
+              (std::vector<std::string>{"Source B", "Result Success", "Converted 0", "Dest target",
+                                        "Total 3"}));
     std::vector<std::string> log = Log();
     EXPECT_EQ(log.back(), "Failed (partly) 0 tables");
 }

@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(BadFileCreatorTest, RowsAreQuotedCsvWithBomAndCrLf) {
-    TMemoryDataReader reader = Reader({{"1", "a\"b"}, {"2", "x\r\ny"}, {"3", ""}, {"4", "line\nfeed\rreturn"}});
+    TMemoryDataReader reader =
+        Reader({{"1", "a\"b"}, {"2", "x\r\ny"}, {"3", ""}, {"4", "line\nfeed\rreturn"}});
     TBadFileCreator creator;
     creator.Init(&reader);
     creator.StartCreate();
@@ -60,8 +61,9 @@ TEST_F(BadFileCreatorTest, RowsAreQuotedCsvWithBomAndCrLf) {
     EXPECT_TRUE(creator.IsOpen());
     creator.FinishCreate();
     EXPECT_FALSE(creator.IsOpen());
-    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
-              kBom + "\"1\",\"a\"\"b\"\r\n\"2\",\"x y\"\r\n\"3\",\"\"\r\n\"4\",\"linefeed return\"\r\n");
+    EXPECT_EQ(
+        ReadFileBytes(scratch_ / "table_bad.csv"),
+        kBom + "\"1\",\"a\"\"b\"\r\n\"2\",\"x y\"\r\n\"3\",\"\"\r\n\"4\",\"linefeed return\"\r\n");
 }
 
 TEST_F(BadFileCreatorTest, HeaderLineWhenTheReaderHasFieldNamesInItsFirstRow) {
@@ -72,7 +74,8 @@ TEST_F(BadFileCreatorTest, HeaderLineWhenTheReaderHasFieldNamesInItsFirstRow) {
     creator.StartCreate();
     creator.WriteRow();
     creator.FinishCreate();
-    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"ID\",\"TEXT\"\r\n\"1\",\"v\"\r\n");
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
+              kBom + "\"ID\",\"TEXT\"\r\n\"1\",\"v\"\r\n");
 }
 
 TEST_F(BadFileCreatorTest, NoFailedRowLeavesNoFileEvenWhenAnOlderOneExisted) {
@@ -130,7 +133,8 @@ TEST_F(BadFileCreatorTest, WholeTextOfABatchIsAppended) {
     EXPECT_TRUE(creator.HasRows());
     EXPECT_FALSE(creator.IsOpen());
     creator.FinishCreate();
-    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n");
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
+              kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n");
 }
 
 TEST_F(BadFileCreatorTest, WholeTextStartsANewFileWithTheBom) {

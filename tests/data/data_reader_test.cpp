@@ -22,7 +22,8 @@ TEST(DataReaderTest, BaseDescriptionsAndPosition) {
     reader.Open();
     reader.Next();
     EXPECT_EQ(reader.GetPositionText(), " Row 2");
-    EXPECT_EQ(reader.GetDescription(), "DataReader class TMemoryDataReader\r\n Desc: From Memory: rows");
+    EXPECT_EQ(reader.GetDescription(),
+              "DataReader class TMemoryDataReader\r\n Desc: From Memory: rows");
     EXPECT_EQ(reader.FilteredValue(1), "b2");
     EXPECT_FALSE(reader.FieldNamesInFirstRow());
 }
@@ -54,7 +55,8 @@ TEST(DataReaderTest, FilterReaderForwardsButKeepsBaseOpenFirstAndCountKnowledge)
     EXPECT_EQ(filter.GetValue(1), "name2");
     EXPECT_EQ(filter.GetPositionText(), " Row 2");
     EXPECT_EQ(filter.GetDescription(),
-              "FilterDataReader class TFilterDataReader\r\n DataReader class TMemoryDataReader\r\n Desc: From Memory: rows");
+              "FilterDataReader class TFilterDataReader\r\n DataReader class TMemoryDataReader\r\n "
+              "Desc: From Memory: rows");
     filter.Reopen();
     EXPECT_EQ(inner.OpenCount, 2);
     filter.Close();
@@ -104,7 +106,8 @@ TEST(PartRowDataReaderTest, WindowCountsAndIndexes) {
         std::int64_t innerCount, start, count, expected;
     };
     const Case cases[] = {
-        {12, 11, 5, 2}, {12, 1, 5, 5}, {12, 13, 5, 0}, {12, 20, 5, 0}, {-1, 1, 5, 0}, {10, 10, 3, 1},
+        {12, 11, 5, 2}, {12, 1, 5, 5}, {12, 13, 5, 0},
+        {12, 20, 5, 0}, {-1, 1, 5, 0}, {10, 10, 3, 1},
     };
     for (const Case& c : cases) {
         TMemoryDataReader inner = NumberedRowsReader(12);
@@ -131,7 +134,8 @@ TEST(PartRowDataReaderTest, FirstRecordOfTheWindowIsTheStartRow) {
 
 TEST(DataWriterTest, DescriptionAndFieldCount) {
     TMemoryDataWriter writer({"a", "b", "c"});
-    EXPECT_EQ(writer.GetDescription(), "DataWriter class TMemoryDataWriter\r\n Desc: To Memory: records");
+    EXPECT_EQ(writer.GetDescription(),
+              "DataWriter class TMemoryDataWriter\r\n Desc: To Memory: records");
     EXPECT_EQ(writer.GetFieldCount(), 3);
     EXPECT_TRUE(writer.NeedInitBySourceTableStruct());
     EXPECT_FALSE(writer.NeedReadSourceSample());

@@ -36,7 +36,8 @@ TEST(DateFormatTableTest, BuildsPatternsFromFormatNamesByTheRule) {
         {"mm/dd/yyyy", R"(^(1[0-2]|0?[0-9])/([1|2][0-9]|3[0-1]|0?[0-9])/(\d{4})$)"},
         {"dd mon yyyy", R"(^([1|2][0-9]|3[0-1]|0?[0-9])\s+([^\d\s\-\\]*)\s+(\d{4})$)"},
         {"dd.mm.yyyy.", R"(^([1|2][0-9]|3[0-1]|0?[0-9])\.(1[0-2]|0?[0-9])\.(\d{4})\.$)"},
-        {"hh24:mi:ss AM", R"(^(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])\s+([^\d\s]*)$)"},
+        {"hh24:mi:ss AM",
+         R"(^(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])\s+([^\d\s]*)$)"},
         {"yyyy-mm-dd hh24:mi:ssTZR",
          R"(^(\d{4})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])\s+(2[0-4]|1[0-9]|0?[0-9]):)"
          R"(([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)"},
@@ -105,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"  2021-04-23 \t", "yyyy-mm-dd"}, DetectCase{"'2021-04-23'", "yyyy-mm-dd"},
         DetectCase{"\"2021-04-23\"", "yyyy-mm-dd"}, DetectCase{"\"'2021-04-23'\"", "yyyy-mm-dd"},
         // Blanks inside the quotes are not trimmed again.
-        DetectCase{"' 2021-04-23'", "Cannot Detect"},
-        DetectCase{"45000", "Excel Date"}, DetectCase{"45000.5", "Excel DateTime"},
-        DetectCase{"0.5", "Excel Time"}, DetectCase{"abc", "Cannot Detect"},
+        DetectCase{"' 2021-04-23'", "Cannot Detect"}, DetectCase{"45000", "Excel Date"},
+        DetectCase{"45000.5", "Excel DateTime"}, DetectCase{"0.5", "Excel Time"},
+        DetectCase{"abc", "Cannot Detect"},
         // The Excel forms are tested on the text as given, blanks included.
         DetectCase{" 45000", "Cannot Detect"}, DetectCase{"123456", "Cannot Detect"},
         DetectCase{"", "Cannot Detect"},
@@ -117,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"23/Apr/2021:10:20:30 +0200", "dd/mon/yyyy:hh24:mi:ss TZR"},
         DetectCase{"20210423", "yyyymmdd"}, DetectCase{"19991231", "yyyymmdd"},
         // A century other than 19 or 20 is no yyyymmdd, and eight digits no serial.
-        DetectCase{"21000423", "Cannot Detect"},
-        DetectCase{"20210423102030", "yyyymmddhh24miss"}, DetectCase{"210423", "yymmdd"},
-        DetectCase{"202104", "yyyymm"}, DetectCase{"2021-04", "yyyy-mm"},
-        DetectCase{"10:20:30", "hh24:mi:ss"}, DetectCase{"10:20:30 PM", "hh24:mi:ss AM"},
+        DetectCase{"21000423", "Cannot Detect"}, DetectCase{"20210423102030", "yyyymmddhh24miss"},
+        DetectCase{"210423", "yymmdd"}, DetectCase{"202104", "yyyymm"},
+        DetectCase{"2021-04", "yyyy-mm"}, DetectCase{"10:20:30", "hh24:mi:ss"},
+        DetectCase{"10:20:30 PM", "hh24:mi:ss AM"},
         DetectCase{"2021-04-23 10:20:30.1", "yyyy-mm-dd hh24:mi:ss.f"},
         DetectCase{"2021-04-23 10:20:30.12", "yyyy-mm-dd hh24:mi:ss.ff"},
         DetectCase{"2021-04-23 10:20:30.123", "yyyy-mm-dd hh24:mi:ss.fff"},

@@ -15,7 +15,9 @@ std::string Stamp(TDateTime value) { return FormatLogTime(value); }
 std::string Stamp(const DateTimeParts& parts) { return FormatLogTime(EncodeDateTime(parts)); }
 
 // A parser with English regional texts, whatever the machine's locale.
-TDateFormatParser EnglishParser() { return TDateFormatParser(TDateLocaleTranslator(EnglishDateLocaleTexts())); }
+TDateFormatParser EnglishParser() {
+    return TDateFormatParser(TDateLocaleTranslator(EnglishDateLocaleTexts()));
+}
 
 struct ParseCase {
     const char* text;
@@ -46,9 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"10:20:30", "hh24:mi:ss", {1900, 1, 1, 10, 20, 30, 0}},
         ParseCase{"23/04/21", "dd/mm/yy", {2021, 4, 23, 0, 0, 0, 0}},
         ParseCase{"20210423102030", "yyyymmddhh24miss", {2021, 4, 23, 10, 20, 30, 0}},
-        ParseCase{"2021x04x23 10:20:30.123", "yyyy.mm.dd hh24:mi:ss.fff", {2021, 4, 23, 10, 20, 30, 123}},
-        ParseCase{"2021-04-23 10:20:30 UTC", "yyyy-mm-dd hh24:mi:ss UTC", {2021, 4, 23, 10, 20, 30, 0}},
-        ParseCase{"ISODate(\"2021-04-23T10:20:30.123Z\")", "ISODate", {2021, 4, 23, 10, 20, 30, 123}},
+        ParseCase{
+            "2021x04x23 10:20:30.123", "yyyy.mm.dd hh24:mi:ss.fff", {2021, 4, 23, 10, 20, 30, 123}},
+        ParseCase{
+            "2021-04-23 10:20:30 UTC", "yyyy-mm-dd hh24:mi:ss UTC", {2021, 4, 23, 10, 20, 30, 0}},
+        ParseCase{
+            "ISODate(\"2021-04-23T10:20:30.123Z\")", "ISODate", {2021, 4, 23, 10, 20, 30, 123}},
         ParseCase{"45000.5", "Excel DateTime", {2023, 3, 15, 12, 0, 0, 0}},
         ParseCase{"45000", "Excel Date", {2023, 3, 15, 0, 0, 0, 0}},
         ParseCase{"0.25", "Excel Time", {1899, 12, 30, 6, 0, 0, 0}}));
@@ -68,14 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A PM hour written on the 24-hour clock stays as it is.
         ParseCase{"Apr 23 2021 22:20PM", "mon dd yyyy hh:miAM", {2021, 4, 23, 22, 20, 0, 0}},
         // Fractions of 1 to 9 digits are parts of a second, truncated to milliseconds.
-        ParseCase{"2021-04-23 10:20:30.5", "yyyy-mm-dd hh24:mi:ss.f", {2021, 4, 23, 10, 20, 30, 500}},
-        ParseCase{"2021-04-23 10:20:30.12", "yyyy-mm-dd hh24:mi:ss.ff", {2021, 4, 23, 10, 20, 30, 120}},
-        ParseCase{"2021-04-23 10:20:30.123", "yyyy-mm-dd hh24:mi:ss.fff", {2021, 4, 23, 10, 20, 30, 123}},
-        ParseCase{"2021-04-23T10:20:30.123456", "yyyy-mm-ddThh24:mi:ss.ffffff", {2021, 4, 23, 10, 20, 30, 123}},
-        ParseCase{"2021-04-23 10:20:30.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", {2021, 4, 23, 10, 20, 30, 123}},
-        ParseCase{"2021-04-23 10:20:30.999999999", "yyyy-mm-dd hh24:mi:ss.fffffffff", {2021, 4, 23, 10, 20, 30, 999}},
-        ParseCase{"2021-04-23-10.20.30.000500", "yyyy-mm-dd-hh24.mi.ss.ffffff", {2021, 4, 23, 10, 20, 30, 0}},
-        ParseCase{"Apr 23 2021 01:02:03:045PM", "mon dd yyyy hh:mi:ss:fffAM", {2021, 4, 23, 13, 2, 3, 45}},
+        ParseCase{
+            "2021-04-23 10:20:30.5", "yyyy-mm-dd hh24:mi:ss.f", {2021, 4, 23, 10, 20, 30, 500}},
+        ParseCase{
+            "2021-04-23 10:20:30.12", "yyyy-mm-dd hh24:mi:ss.ff", {2021, 4, 23, 10, 20, 30, 120}},
+        ParseCase{
+            "2021-04-23 10:20:30.123", "yyyy-mm-dd hh24:mi:ss.fff", {2021, 4, 23, 10, 20, 30, 123}},
+        ParseCase{"2021-04-23T10:20:30.123456",
+                  "yyyy-mm-ddThh24:mi:ss.ffffff",
+                  {2021, 4, 23, 10, 20, 30, 123}},
+        ParseCase{"2021-04-23 10:20:30.1234567",
+                  "yyyy-mm-dd hh24:mi:ss.fffffff",
+                  {2021, 4, 23, 10, 20, 30, 123}},
+        ParseCase{"2021-04-23 10:20:30.999999999",
+                  "yyyy-mm-dd hh24:mi:ss.fffffffff",
+                  {2021, 4, 23, 10, 20, 30, 999}},
+        ParseCase{"2021-04-23-10.20.30.000500",
+                  "yyyy-mm-dd-hh24.mi.ss.ffffff",
+                  {2021, 4, 23, 10, 20, 30, 0}},
+        ParseCase{"Apr 23 2021 01:02:03:045PM",
+                  "mon dd yyyy hh:mi:ss:fffAM",
+                  {2021, 4, 23, 13, 2, 3, 45}},
         // The century of yyyymmdd is part of the year.
         ParseCase{"19991231", "yyyymmdd", {1999, 12, 31, 0, 0, 0, 0}},
         ParseCase{"20210423", "yyyymmdd", {2021, 4, 23, 0, 0, 0, 0}},
@@ -86,22 +104,41 @@ INSTANTIATE_TEST_SUITE_P(
         // Parsing sees the text as detection does: trimmed, unquoted, any letter case.
         ParseCase{"2021-04-23t10:20:30z", "yyyy-mm-ddThh24:mi:ssZ", {2021, 4, 23, 10, 20, 30, 0}},
         ParseCase{" '2021-04-23' ", "yyyy-mm-dd", {2021, 4, 23, 0, 0, 0, 0}},
-        ParseCase{"\"2021-04-23T10:20:30\"", "yyyy-mm-ddThh24:mi:ss", {2021, 4, 23, 10, 20, 30, 0}}));
+        ParseCase{
+            "\"2021-04-23T10:20:30\"", "yyyy-mm-ddThh24:mi:ss", {2021, 4, 23, 10, 20, 30, 0}}));
 
 // A text with a zone denotes an instant: the result is its UTC time.
-INSTANTIATE_TEST_SUITE_P(
-    Zones, ParseDateTimeTest,
-    ::testing::Values(
-        ParseCase{"2021-04-23 10:20:30+05:30", "yyyy-mm-dd hh24:mi:ssTZR", {2021, 4, 23, 4, 50, 30, 0}},
-        ParseCase{"2021-04-23 10:20:30-0800", "yyyy-mm-dd hh24:mi:ssTZR", {2021, 4, 23, 18, 20, 30, 0}},
-        ParseCase{"2021-04-23 23:20:30-02", "yyyy-mm-dd hh24:mi:ssTZR", {2021, 4, 24, 1, 20, 30, 0}},
-        ParseCase{"2021-04-23T10:20:30.250+02:00", "yyyy-mm-ddThh24:mi:ss.fffTZR", {2021, 4, 23, 8, 20, 30, 250}},
-        ParseCase{"23/Apr/2021:10:20:30 -0700", "dd/mon/yyyy:hh24:mi:ss TZR", {2021, 4, 23, 17, 20, 30, 0}},
-        ParseCase{"Fri, 23 Apr 2021 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", {2021, 4, 23, 8, 20, 30, 0}},
-        ParseCase{"Fri Apr 23 2021 10:20:30 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR", {2021, 4, 23, 8, 20, 30, 0}},
-        ParseCase{"Fri Apr 23 00:20:30 +0200 2021", "dy mon dd hh24:mi:ss TZR yyyy", {2021, 4, 22, 22, 20, 30, 0}},
-        ParseCase{"2021-04-23 10:20:30.1234567 +02:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", {2021, 4, 23, 8, 20, 30, 123}},
-        ParseCase{"2021:04:23 10:20:30+00:00", "yyyy:mm:dd hh24:mi:ssTZR", {2021, 4, 23, 10, 20, 30, 0}}));
+INSTANTIATE_TEST_SUITE_P(Zones, ParseDateTimeTest,
+                         ::testing::Values(ParseCase{"2021-04-23 10:20:30+05:30",
+                                                     "yyyy-mm-dd hh24:mi:ssTZR",
+                                                     {2021, 4, 23, 4, 50, 30, 0}},
+                                           ParseCase{"2021-04-23 10:20:30-0800",
+                                                     "yyyy-mm-dd hh24:mi:ssTZR",
+                                                     {2021, 4, 23, 18, 20, 30, 0}},
+                                           ParseCase{"2021-04-23 23:20:30-02",
+                                                     "yyyy-mm-dd hh24:mi:ssTZR",
+                                                     {2021, 4, 24, 1, 20, 30, 0}},
+                                           ParseCase{"2021-04-23T10:20:30.250+02:00",
+                                                     "yyyy-mm-ddThh24:mi:ss.fffTZR",
+                                                     {2021, 4, 23, 8, 20, 30, 250}},
+                                           ParseCase{"23/Apr/2021:10:20:30 -0700",
+                                                     "dd/mon/yyyy:hh24:mi:ss TZR",
+                                                     {2021, 4, 23, 17, 20, 30, 0}},
+                                           ParseCase{"Fri, 23 Apr 2021 10:20:30 +0200",
+                                                     "dy, dd mon yyyy hh24:mi:ss TZR",
+                                                     {2021, 4, 23, 8, 20, 30, 0}},
+                                           ParseCase{"Fri Apr 23 2021 10:20:30 GMT+0200",
+                                                     "dy mon dd yyyy hh24:mi:ss GMTTZR",
+                                                     {2021, 4, 23, 8, 20, 30, 0}},
+                                           ParseCase{"Fri Apr 23 00:20:30 +0200 2021",
+                                                     "dy mon dd hh24:mi:ss TZR yyyy",
+                                                     {2021, 4, 22, 22, 20, 30, 0}},
+                                           ParseCase{"2021-04-23 10:20:30.1234567 +02:00",
+                                                     "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
+                                                     {2021, 4, 23, 8, 20, 30, 123}},
+                                           ParseCase{"2021:04:23 10:20:30+00:00",
+                                                     "yyyy:mm:dd hh24:mi:ssTZR",
+                                                     {2021, 4, 23, 10, 20, 30, 0}}));
 
 TEST(ParseDateTimeFailureTest, TextsOfAnotherFormatGiveJanuaryFirst1900) {
     TDateFormatParser parser = EnglishParser();
@@ -178,16 +215,19 @@ TEST(DateFormatParserTest, TokenMapNamesEveryGroupOfEveryFormat) {
     for (const auto& [name, layout] : formats) {
         EXPECT_EQ(layout.row->pattern.CaptureCount(), layout.parts.size()) << name;
         // Only the literal groups (UTC) and (GMT) hold nothing.
-        bool literal = name.find("UTC") != std::string::npos || name.find("GMT") != std::string::npos;
+        bool literal =
+            name.find("UTC") != std::string::npos || name.find("GMT") != std::string::npos;
         auto unnamed = std::count(layout.parts.begin(), layout.parts.end(), TDatePart::None);
         EXPECT_EQ(literal ? 1 : 0, unnamed) << name;
     }
     using P = TDatePart;
-    EXPECT_EQ((std::vector<P>{P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}),
-              formats.find("yyyy-mm-dd hh24:mi:ss.ff")->second.parts);
-    EXPECT_EQ((std::vector<P>{P::Century, P::Year2, P::Month, P::Day}), formats.find("yyyymmdd")->second.parts);
-    EXPECT_EQ((std::vector<P>{P::Day, P::MonthName, P::Year4, P::Hour, P::Minute, P::Second, P::ZoneHour,
-                              P::ZoneMinute}),
+    EXPECT_EQ(
+        (std::vector<P>{P::Year4, P::Month, P::Day, P::Hour, P::Minute, P::Second, P::Fraction}),
+        formats.find("yyyy-mm-dd hh24:mi:ss.ff")->second.parts);
+    EXPECT_EQ((std::vector<P>{P::Century, P::Year2, P::Month, P::Day}),
+              formats.find("yyyymmdd")->second.parts);
+    EXPECT_EQ((std::vector<P>{P::Day, P::MonthName, P::Year4, P::Hour, P::Minute, P::Second,
+                              P::ZoneHour, P::ZoneMinute}),
               formats.find("dd/mon/yyyy:hh24:mi:ss TZR")->second.parts);
 }
 
@@ -195,7 +235,9 @@ TEST(DateFormatParserTest, TokenMapNamesEveryGroupOfEveryFormat) {
 class TUpperCaseParser : public TDateFormatParser {
 public:
     TUpperCaseParser() : TDateFormatParser(TDateLocaleTranslator(EnglishDateLocaleTexts())) {}
-    std::string ToDbFormat(const std::string& format) const override { return ToUpperAscii(format); }
+    std::string ToDbFormat(const std::string& format) const override {
+        return ToUpperAscii(format);
+    }
 };
 
 TEST(DateFormatParserTest, DetectDbFormatFallsBackToTheDefaultFormat) {
@@ -218,16 +260,21 @@ struct ColumnCase {
 class DetectColumnFormatTest : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(DetectColumnFormatTest, FindsTheOneFormatOfTheColumn) {
-    EXPECT_EQ(GetParam().format, EnglishParser().DetectColumnFormat(GetParam().rows, GetParam().column));
+    EXPECT_EQ(GetParam().format,
+              EnglishParser().DetectColumnFormat(GetParam().rows, GetParam().column));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, DetectColumnFormatTest,
     ::testing::Values(
-        ColumnCase{"MonthFirstWhenAllFit", {{"1", "03/04/2021"}, {"2", "05/06/2021"}}, 1, "mm/dd/yyyy"},
-        ColumnCase{"DayFirstWhenOneDayExceedsTwelve", {{"03/04/2021"}, {"23/04/2021"}}, 0, "dd/mm/yyyy"},
+        ColumnCase{
+            "MonthFirstWhenAllFit", {{"1", "03/04/2021"}, {"2", "05/06/2021"}}, 1, "mm/dd/yyyy"},
+        ColumnCase{
+            "DayFirstWhenOneDayExceedsTwelve", {{"03/04/2021"}, {"23/04/2021"}}, 0, "dd/mm/yyyy"},
         ColumnCase{"BlanksAndShortRowsSkipped",
-                   {{"x", ""}, {"y"}, {"z", "2021-04-23T10:20:30"}, {"w", "  "}}, 1, "yyyy-mm-ddThh24:mi:ss"},
+                   {{"x", ""}, {"y"}, {"z", "2021-04-23T10:20:30"}, {"w", "  "}},
+                   1,
+                   "yyyy-mm-ddThh24:mi:ss"},
         ColumnCase{"OneValueNoDate", {{"2021-04-23"}, {"abc"}}, 0, "Cannot Detect"},
         ColumnCase{"MixedFormats", {{"2021-04-23"}, {"2021-04-23 10:20:30"}}, 0, "Cannot Detect"},
         ColumnCase{"OnlyBlanks", {{""}, {" "}}, 0, "Cannot Detect"},
@@ -241,7 +288,9 @@ class TSuffixMatcher : public TDateFormatMatcher {
 public:
     const TDateFormatParser* GetParser() const override { return &parser_; }
     bool IsEnabled() const override { return true; }
-    bool AppliesTo(const std::string& fieldName) const override { return fieldName.ends_with("_date"); }
+    bool AppliesTo(const std::string& fieldName) const override {
+        return fieldName.ends_with("_date");
+    }
 
 private:
     TDateFormatParser parser_ = EnglishParser();

@@ -1,7 +1,6 @@
 #include "data/date_locale_translator.h"
 
 #include <gtest/gtest.h>
-
 #include <locale.h>
 
 #include <cstdlib>
@@ -14,7 +13,8 @@ namespace quarlen {
 namespace {
 
 TDateLocaleTexts GermanTexts() {
-    return {{"", ""}, {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"}};
+    return {{"", ""},
+            {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"}};
 }
 
 // Regional designators that share nothing with the English ones.
@@ -29,9 +29,9 @@ TEST(DateLocaleTranslatorTest, MonthNamesOfTheRegionAndOfEnglish) {
     struct Case {
         const char* name;
         int month;
-    } cases[] = {{"Mär", 3}, {"März", 3}, {"Mai", 5}, {"Okt", 10}, {"Dez", 12}, {"Jan", 1},
-                 {"mar", 3}, {"MAR", 3}, {"March", 3}, {"Sept", 9}, {"may", 5}, {" Dec ", 12},
-                 {"Foo", 0}, {"", 0}, {"M", 0}};
+    } cases[] = {{"Mär", 3}, {"März", 3},   {"Mai", 5}, {"Okt", 10},  {"Dez", 12},
+                 {"Jan", 1}, {"mar", 3},    {"MAR", 3}, {"March", 3}, {"Sept", 9},
+                 {"may", 5}, {" Dec ", 12}, {"Foo", 0}, {"", 0},      {"M", 0}};
     for (const Case& c : cases) EXPECT_EQ(c.month, german.MonthNameToNumber(c.name)) << c.name;
     EXPECT_TRUE(german.HasLocalMonth("23 Mär 2021"));
     EXPECT_FALSE(german.HasLocalMonth("23 mär 2021"));
@@ -54,10 +54,12 @@ TEST(DateLocaleTranslatorTest, ParserReadsRegionalTexts) {
     EXPECT_EQ(EncodeDate(2021, 10, 1), german.ParseDateTime("01-Okt-21", "dd-mon-yy"));
     TDateFormatParser korean{TDateLocaleTranslator(KoreanLikeTexts())};
     EXPECT_EQ("yyyy/mm/dd AM hh:mi:ss", korean.DetectFormat("2021/04/23 오후 10:20:30"));
-    EXPECT_EQ(FormatLogTime(EncodeDateTime({2021, 4, 23, 22, 20, 30, 0})),
-              FormatLogTime(korean.ParseDateTime("2021/04/23 오후 10:20:30", "yyyy/mm/dd AM hh:mi:ss")));
-    EXPECT_EQ(FormatLogTime(EncodeDateTime({2021, 4, 23, 0, 20, 30, 0})),
-              FormatLogTime(korean.ParseDateTime("2021/04/23 오전 12:20:30", "yyyy/mm/dd AM hh:mi:ss")));
+    EXPECT_EQ(
+        FormatLogTime(EncodeDateTime({2021, 4, 23, 22, 20, 30, 0})),
+        FormatLogTime(korean.ParseDateTime("2021/04/23 오후 10:20:30", "yyyy/mm/dd AM hh:mi:ss")));
+    EXPECT_EQ(
+        FormatLogTime(EncodeDateTime({2021, 4, 23, 0, 20, 30, 0})),
+        FormatLogTime(korean.ParseDateTime("2021/04/23 오전 12:20:30", "yyyy/mm/dd AM hh:mi:ss")));
 }
 
 // Sets environment variables for the life of the object, then restores them.
@@ -117,12 +119,12 @@ TEST(DateLocaleEnvironmentTest, CLocaleAndMissingLocalesGiveEnglish) {
 
 // Compiles a locale from the system's locale sources into folder; false when
 // this machine has no locale sources (the "locales" package).
-bool CompileLocale(const test::ScratchDir& folder, const std::string& source, const std::string& charmap,
-                   const std::string& name) {
+bool CompileLocale(const test::ScratchDir& folder, const std::string& source,
+                   const std::string& charmap, const std::string& name) {
     std::string output;
-    int rc = test::RunCommand("localedef -i " + source + " -f " + charmap + " '" +
-                                  (folder / name).string() + "'",
-                              &output);
+    int rc = test::RunCommand(
+        "localedef -i " + source + " -f " + charmap + " '" + (folder / name).string() + "'",
+        &output);
     return rc == 0 || std::filesystem::exists(folder / name / "LC_TIME");
 }
 
@@ -176,8 +178,8 @@ TEST(DateLocaleEnvironmentTest, LocaleWithoutNamesFallsBackToEnglish) {
     test::WriteFileBytes(folder / "nameless", kNamelessLocale);
     if (!CompileLocale(folder, (folder / "nameless").string(), "UTF-8", "nameless.UTF-8"))
         GTEST_SKIP() << "localedef cannot build a locale: install the Debian package locales";
-    ScopedEnvironment env{{"LOCPATH", folder.Path().c_str()}, {"LC_ALL", nullptr},
-                          {"LC_TIME", "nameless.UTF-8"}};
+    ScopedEnvironment env{
+        {"LOCPATH", folder.Path().c_str()}, {"LC_ALL", nullptr}, {"LC_TIME", "nameless.UTF-8"}};
     // The locale itself loads, so the English texts come from the fallback.
     locale_t nameless = newlocale(LC_ALL_MASK, "nameless.UTF-8", static_cast<locale_t>(nullptr));
     ASSERT_NE(static_cast<locale_t>(nullptr), nameless);

@@ -33,7 +33,7 @@ TEST(TableStructTest, ColumnTypesFromSampleValues) {
         {{"12", "N/A", "", "7"}, TFieldType::Integer},
         {{"12", "n/a", "-7", "+3"}, TFieldType::Integer},
         {{"12", "1.5"}, TFieldType::Float},
-        {{"2147483648"}, TFieldType::Float},         // past 32 bits, still a 64-bit integer
+        {{"2147483648"}, TFieldType::Float},  // past 32 bits, still a 64-bit integer
         {{"-2147483648"}, TFieldType::Integer},
         {{"99999999999999999999"}, TFieldType::Float},  // past 64 bits: a floating-point number
         {{"1e3", "2.5E-2"}, TFieldType::Float},
@@ -49,9 +49,9 @@ TEST(TableStructTest, ColumnTypesFromSampleValues) {
         {{"2021-04-23 10:20:30", "2020-01-01 00:00:00"}, TFieldType::DateTime},
         {{"2021-04-23"}, TFieldType::DateTime},
         {{"2021-04-23 10:20:30.123"}, TFieldType::TimeStamp},
-        {{"202104"}, TFieldType::Integer},   // "yyyymm" is not taken for a date
-        {{"210423"}, TFieldType::Integer},   // "yymmdd" neither
-        {{"45000"}, TFieldType::Integer},    // a spreadsheet serial number is a number
+        {{"202104"}, TFieldType::Integer},  // "yyyymm" is not taken for a date
+        {{"210423"}, TFieldType::Integer},  // "yymmdd" neither
+        {{"45000"}, TFieldType::Integer},   // a spreadsheet serial number is a number
         {{"0.5"}, TFieldType::Float},
     };
     for (const Case& c : cases) {
@@ -99,7 +99,8 @@ TEST(TableStructTest, MoreFieldsThanSampleColumnsFail) {
         FAIL() << "no failure";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(),
-                     "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: C FieldIndex: 2 >  Source Column Count: 2 - 1");
+                     "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: C FieldIndex: 2 >  "
+                     "Source Column Count: 2 - 1");
     }
 }
 
@@ -124,7 +125,9 @@ TEST(TableStructTest, AutoDetectOfAFieldPastTheSampleColumnsFails) {
         table.ReadSourceSample({{"1"}});
         FAIL() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "TTableStruct.ReadSourceSample, FieldName: BORN FieldIndex: 1 >  Source Column Count: 1 - 1");
+        EXPECT_STREQ(e.what(),
+                     "TTableStruct.ReadSourceSample, FieldName: BORN FieldIndex: 1 >  Source "
+                     "Column Count: 1 - 1");
     }
 }
 

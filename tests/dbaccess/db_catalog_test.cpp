@@ -18,7 +18,8 @@ class CatalogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         oracle_.RunSql("SCOTT",
-                       "CREATE TABLE EMP (ID NUMBER(10) NOT NULL PRIMARY KEY, NAME VARCHAR2(20) DEFAULT 'n/a', "
+                       "CREATE TABLE EMP (ID NUMBER(10) NOT NULL PRIMARY KEY, NAME VARCHAR2(20) "
+                       "DEFAULT 'n/a', "
                        "EMAIL VARCHAR2(40) UNIQUE, DEPT_ID NUMBER, HIRED DATE, SAL NUMBER(10,2), "
                        "TS \"TIMESTAMP(3) WITH TIME ZONE\");"
                        "CREATE INDEX EMP_DEPT_NAME ON EMP (DEPT_ID, NAME);"
@@ -55,31 +56,43 @@ TEST_F(CatalogTest, NameWithQuotesCannotChangeTheStatement) {
 
 TEST_F(CatalogTest, IndexesAndTheirColumns) {
     std::vector<std::pair<std::string, bool>> indexes;
-    for (const TDBIndexInfo& index : catalog_.GetIndexes("SCOTT", "EMP")) indexes.emplace_back(index.IndexName, index.Unique);
+    for (const TDBIndexInfo& index : catalog_.GetIndexes("SCOTT", "EMP"))
+        indexes.emplace_back(index.IndexName, index.Unique);
     EXPECT_EQ(indexes, (std::vector<std::pair<std::string, bool>>{
                            {"EMP_DEPT_NAME", false}, {"PK_EMP", true}, {"UK_EMP_1", true}}));
     std::vector<std::string> columns;
     for (const TDBIndexColumn& column : catalog_.GetIndexColumns("SCOTT", "EMP")) {
         columns.push_back(column.IndexName + "." + column.ColumnName);
     }
-    EXPECT_EQ(columns, (std::vector<std::string>{"EMP_DEPT_NAME.DEPT_ID", "EMP_DEPT_NAME.NAME", "PK_EMP.ID",
-                                                 "UK_EMP_1.EMAIL"}));
-    EXPECT_EQ(catalog_.GetIndexColumns("", "DEPT").size(), 1u);  // the key of an INTEGER PRIMARY KEY has an index too
+    EXPECT_EQ(columns, (std::vector<std::string>{"EMP_DEPT_NAME.DEPT_ID", "EMP_DEPT_NAME.NAME",
+                                                 "PK_EMP.ID", "UK_EMP_1.EMAIL"}));
+    EXPECT_EQ(catalog_.GetIndexColumns("", "DEPT").size(),
+              1u);  // the key of an INTEGER PRIMARY KEY has an index too
 }
 
 TEST_F(CatalogTest, DictionaryCatalogueTextsAreAnswered) {
-    EXPECT_EQ(catalog_.QueryRows("select username from sys.all_users  union all  select 'PUBLIC' username from dual  "
-                                 "order by 1"),
-              (TRows{{"HR"}, {"PUBLIC"}, {"SCOTT"}}));
-    EXPECT_EQ(catalog_.QueryRows("select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') CURRENT_SCHEMA from dual"),
+    EXPECT_EQ(
+        catalog_.QueryRows(
+            "select username from sys.all_users  union all  select 'PUBLIC' username from dual  "
+            "order by 1"),
+        (TRows{{"HR"}, {"PUBLIC"}, {"SCOTT"}}));
+    EXPECT_EQ(catalog_.QueryRows(
+                  "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') CURRENT_SCHEMA from dual"),
               (TRows{{"SCOTT"}}));
-    EXPECT_EQ(catalog_.QueryRows("SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and "
-                                 "OWNER='SCOTT'  order by COLUMN_ID"),
-              (TRows{{"ID", "NUMBER"}, {"NAME", "VARCHAR2"}, {"EMAIL", "VARCHAR2"}, {"DEPT_ID", "NUMBER"},
-                     {"HIRED", "DATE"}, {"SAL", "NUMBER"}, {"TS", "TIMESTAMP(3) WITH TIME ZONE"}}));
-    EXPECT_EQ(catalog_.QueryRows("SELECT COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, "
-                                 "DATA_DEFAULT FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and OWNER='SCOTT'  "
-                                 "order by COLUMN_ID"),
+    EXPECT_EQ(catalog_.QueryRows(
+                  "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and "
+                  "OWNER='SCOTT'  order by COLUMN_ID"),
+              (TRows{{"ID", "NUMBER"},
+                     {"NAME", "VARCHAR2"},
+                     {"EMAIL", "VARCHAR2"},
+                     {"DEPT_ID", "NUMBER"},
+                     {"HIRED", "DATE"},
+                     {"SAL", "NUMBER"},
+                     {"TS", "TIMESTAMP(3) WITH TIME ZONE"}}));
+    EXPECT_EQ(catalog_.QueryRows(
+                  "SELECT COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, "
+                  "DATA_DEFAULT FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and OWNER='SCOTT'  "
+                  "order by COLUMN_ID"),
               (TRows{{"ID", "NUMBER", "0", "10", "0", "N", ""},
                      {"NAME", "VARCHAR2", "20", "", "", "Y", "'n/a'"},
                      {"EMAIL", "VARCHAR2", "40", "", "", "Y", ""},
@@ -89,16 +102,21 @@ TEST_F(CatalogTest, DictionaryCatalogueTextsAreAnswered) {
                      {"TS", "TIMESTAMP(3) WITH TIME ZONE", "0", "", "3", "Y", ""}}));
     // The index query has no ORDER BY: only the column order within an index counts.
     TRows indexColumns = catalog_.QueryRows(
-        "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes i where "
-        "c.index_name=i.index_name and c.table_name=i.table_name and i.TABLE_NAME='EMP'  and i.TABLE_OWNER='SCOTT' ");
-    std::stable_sort(indexColumns.begin(), indexColumns.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
-    EXPECT_EQ(indexColumns,
-              (TRows{{"DEPT_ID", "EMP_DEPT_NAME", "NONUNIQUE"}, {"NAME", "EMP_DEPT_NAME", "NONUNIQUE"},
-                     {"ID", "PK_EMP", "UNIQUE"}, {"EMAIL", "UK_EMP_1", "UNIQUE"}}));
-    EXPECT_EQ(catalog_.QueryRows("SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE "
-                                 "cons.constraint_type = 'P' AND cons.constraint_name = cols.constraint_name AND "
-                                 "cons.table_name = cols.table_name AND cons.owner = cols.owner AND "
-                                 "cons.table_name='EMP' AND cons.owner='SCOTT' "),
+        "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes i "
+        "where "
+        "c.index_name=i.index_name and c.table_name=i.table_name and i.TABLE_NAME='EMP'  and "
+        "i.TABLE_OWNER='SCOTT' ");
+    std::stable_sort(indexColumns.begin(), indexColumns.end(),
+                     [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    EXPECT_EQ(indexColumns, (TRows{{"DEPT_ID", "EMP_DEPT_NAME", "NONUNIQUE"},
+                                   {"NAME", "EMP_DEPT_NAME", "NONUNIQUE"},
+                                   {"ID", "PK_EMP", "UNIQUE"},
+                                   {"EMAIL", "UK_EMP_1", "UNIQUE"}}));
+    EXPECT_EQ(catalog_.QueryRows(
+                  "SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE "
+                  "cons.constraint_type = 'P' AND cons.constraint_name = cols.constraint_name AND "
+                  "cons.table_name = cols.table_name AND cons.owner = cols.owner AND "
+                  "cons.table_name='EMP' AND cons.owner='SCOTT' "),
               (TRows{{"ID"}}));
 }
 

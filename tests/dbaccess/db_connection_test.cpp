@@ -39,7 +39,8 @@ TEST_F(ConnectionTest, WithoutAccountsFileAnyPasswordOfAnExistingSchemaLogsOn) {
     TDBConnection connection;
     oracle_.Logon(connection, "scott", "anything");
     EXPECT_TRUE(connection.Connected());
-    EXPECT_EQ(FirstValue(connection, "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') CURRENT_SCHEMA from dual"),
+    EXPECT_EQ(FirstValue(connection,
+                         "select SYS_CONTEXT('USERENV','CURRENT_SCHEMA') CURRENT_SCHEMA from dual"),
               "SCOTT");
 }
 
@@ -71,7 +72,8 @@ TEST_F(ConnectionTest, AccountsFileDecidesAndAWrongPasswordLeavesNothingOpen) {
         EXPECT_EQ(e.Message(), "ORA-01017: invalid username/password; logon denied");
         EXPECT_EQ(e.ErrorCode(), 1017);
         EXPECT_EQ(e.Action(), "logging on");
-        EXPECT_EQ(std::string(e.what()), "ORA-01017: invalid username/password; logon denied (while logging on)");
+        EXPECT_EQ(std::string(e.what()),
+                  "ORA-01017: invalid username/password; logon denied (while logging on)");
     }
     EXPECT_FALSE(bad.Connected());
     EXPECT_EQ(oracle_.TraceLines(), (std::vector<std::string>{"attach FAKEDB", "detach"}));
@@ -83,7 +85,8 @@ TEST_F(ConnectionTest, SessionFormatsAreSetRightAfterLogon) {
     auto lines = oracle_.TraceLines();
     auto logon = std::find(lines.begin(), lines.end(), "logon SCOTT NORMAL");
     ASSERT_NE(logon, lines.end());
-    auto firstExecute = std::find_if(logon, lines.end(), [](const std::string& l) { return l.rfind("execute ", 0) == 0; });
+    auto firstExecute = std::find_if(
+        logon, lines.end(), [](const std::string& l) { return l.rfind("execute ", 0) == 0; });
     ASSERT_NE(firstExecute, lines.end());
     EXPECT_EQ(*firstExecute, std::string("execute ") + kSessionFormatsSql);
 }
@@ -95,7 +98,9 @@ struct TConnectStringCase {
     const char* Expected;
 };
 
-void PrintTo(const TConnectStringCase& c, std::ostream* out) { *out << c.Server << " Direct=" << c.Direct << " Port=" << c.Port; }
+void PrintTo(const TConnectStringCase& c, std::ostream* out) {
+    *out << c.Server << " Direct=" << c.Direct << " Port=" << c.Port;
+}
 
 class ConnectStringTest : public ::testing::TestWithParam<TConnectStringCase> {};
 
@@ -109,22 +114,25 @@ TEST_P(ConnectStringTest, IsBuiltFromServerTextAndOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectStringTest,
-    ::testing::Values(
-        TConnectStringCase{"ORCL", "", 0, "ORCL"},
-        TConnectStringCase{"sales.example.com", "False", 0, "sales.example.com"},
-        TConnectStringCase{"dbhost:1521:ORCL", "True", 0,
-                           "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"},
-        TConnectStringCase{"10.0.0.5:1522:XE", "true", 0,
-                           "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=10.0.0.5)(PORT=1522))(CONNECT_DATA=(SID=XE)))"},
-        // The local end of a tunnel replaces the port; host and SID stay.
-        TConnectStringCase{"127.0.0.1:1521:ORCL", "True", 40123,
-                           "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=40123))(CONNECT_DATA=(SID=ORCL)))"},
-        TConnectStringCase{"dbhost::ORCL", "True", 0,
-                           "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"}));
+    ::testing::Values(TConnectStringCase{"ORCL", "", 0, "ORCL"},
+                      TConnectStringCase{"sales.example.com", "False", 0, "sales.example.com"},
+                      TConnectStringCase{"dbhost:1521:ORCL", "True", 0,
+                                         "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT="
+                                         "1521))(CONNECT_DATA=(SID=ORCL)))"},
+                      TConnectStringCase{"10.0.0.5:1522:XE", "true", 0,
+                                         "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=10.0.0.5)(PORT="
+                                         "1522))(CONNECT_DATA=(SID=XE)))"},
+                      // The local end of a tunnel replaces the port; host and SID stay.
+                      TConnectStringCase{"127.0.0.1:1521:ORCL", "True", 40123,
+                                         "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)("
+                                         "PORT=40123))(CONNECT_DATA=(SID=ORCL)))"},
+                      TConnectStringCase{"dbhost::ORCL", "True", 0,
+                                         "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT="
+                                         "1521))(CONNECT_DATA=(SID=ORCL)))"}));
 
 TEST(ConnectStringRefusal, BadDirectServerTextsNeverReachTheDescriptor) {
-    for (const char* server : {"dbhost:1521", "dbhost", "db)(host:1521:ORCL", "dbhost:1521:OR CL", "dbhost:15x1:ORCL",
-                               ":1521:ORCL", "dbhost:1521:"}) {
+    for (const char* server : {"dbhost:1521", "dbhost", "db)(host:1521:ORCL", "dbhost:1521:OR CL",
+                               "dbhost:15x1:ORCL", ":1521:ORCL", "dbhost:1521:"}) {
         TDBConnection connection;
         connection.Server = server;
         connection.SpecificOptions.SetValue("Direct", "True");
@@ -144,7 +152,9 @@ TEST_F(ConnectionTest, DirectConnectionHandsTheDescriptorToTheClient) {
     connection.Server = "dbhost:1521:ORCL";
     connection.SpecificOptions.SetValue("Direct", "True");
     connection.Open();
-    EXPECT_TRUE(Traced("attach (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"));
+    EXPECT_TRUE(Traced(
+        "attach "
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"));
 }
 
 TEST_F(ConnectionTest, ConnectModeSelectsTheCredentialsMode) {
@@ -186,12 +196,14 @@ TEST_F(ConnectionTest, CloseEndsOpenQueriesBeforeLoggingOff) {
     connection.Close();
     EXPECT_FALSE(query.Active());
     EXPECT_FALSE(connection.Connected());
-    EXPECT_EQ(oracle_.TraceLines(), (std::vector<std::string>{"release", "logoff SCOTT", "detach"}));
+    EXPECT_EQ(oracle_.TraceLines(),
+              (std::vector<std::string>{"release", "logoff SCOTT", "detach"}));
     EXPECT_THROW(query.Open(), EDatabaseError);  // the connection is closed
 }
 
 TEST_F(ConnectionTest, UnreachableDataFolderIsTheListenersMessage) {
-    test::ScopedEnvironment noFolder("QUARLEN_FAKE_ORACLE_DIR", (oracle_.Dir() / "missing").string());
+    test::ScopedEnvironment noFolder("QUARLEN_FAKE_ORACLE_DIR",
+                                     (oracle_.Dir() / "missing").string());
     TDBConnection connection;
     try {
         oracle_.Logon(connection);
@@ -230,8 +242,8 @@ TEST_F(ClientLibraryTest, MissingLibraryNamesEveryPathTriedAndWhatToInstall) {
     std::string message = OpenFailure();
     for (const char* part : {"/nonexistent/libclntsh.so (QUARLEN_OCI_LIB): ",
                              "/nonexistent-home/lib/libclntsh.so (ORACLE_HOME): ",
-                             "libclntsh.so (the loader's search path): ", "Install Oracle Instant Client",
-                             "QUARLEN_OCI_LIB", "ORACLE_HOME"}) {
+                             "libclntsh.so (the loader's search path): ",
+                             "Install Oracle Instant Client", "QUARLEN_OCI_LIB", "ORACLE_HOME"}) {
         EXPECT_NE(message.find(part), std::string::npos) << part << " missing in: " << message;
     }
 }

@@ -18,10 +18,11 @@ constexpr int kManyRows = 3000;
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oracle_.RunSql("SCOTT",
-                       "CREATE TABLE BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30));"
-                       "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000) "
-                       "INSERT INTO BIG SELECT X, 'row ' || X FROM N;");
+        oracle_.RunSql(
+            "SCOTT",
+            "CREATE TABLE BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30));"
+            "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000) "
+            "INSERT INTO BIG SELECT X, 'row ' || X FROM N;");
         oracle_.Logon(connection_);
     }
 
@@ -54,13 +55,16 @@ TEST_P(FetchSizeTest, RowsArriveInBlocksOfTheFetchSizeOnlyWhenNeeded) {
     query.Open();
 
     // Opening fetched one block only.
-    EXPECT_EQ(TraceStartingWith("prefetch "), std::vector<std::string>{"prefetch " + std::to_string(fetchRows)});
-    EXPECT_EQ(TraceStartingWith("fetch "), std::vector<std::string>{"fetch " + std::to_string(fetchRows) + " " +
-                                                                     std::to_string(fetchRows)});
+    EXPECT_EQ(TraceStartingWith("prefetch "),
+              std::vector<std::string>{"prefetch " + std::to_string(fetchRows)});
+    EXPECT_EQ(TraceStartingWith("fetch "),
+              std::vector<std::string>{"fetch " + std::to_string(fetchRows) + " " +
+                                       std::to_string(fetchRows)});
     int expected = 1;
     for (; !query.Eof(); query.Next(), ++expected) {
         ASSERT_EQ(query.RecNo(), expected);
-        ASSERT_EQ(Row(query), (std::vector<std::string>{std::to_string(expected), "row " + std::to_string(expected)}));
+        ASSERT_EQ(Row(query), (std::vector<std::string>{std::to_string(expected),
+                                                        "row " + std::to_string(expected)}));
     }
     EXPECT_EQ(expected - 1, kManyRows);
 
@@ -68,9 +72,11 @@ TEST_P(FetchSizeTest, RowsArriveInBlocksOfTheFetchSizeOnlyWhenNeeded) {
     const size_t fullBlocks = kManyRows / fetchRows;
     ASSERT_EQ(fetches.size(), fullBlocks + 1);  // the last call comes back short (or empty)
     for (size_t i = 0; i < fullBlocks; ++i) {
-        EXPECT_EQ(fetches[i], "fetch " + std::to_string(fetchRows) + " " + std::to_string(fetchRows));
+        EXPECT_EQ(fetches[i],
+                  "fetch " + std::to_string(fetchRows) + " " + std::to_string(fetchRows));
     }
-    EXPECT_EQ(fetches.back(), "fetch " + std::to_string(fetchRows) + " " + std::to_string(kManyRows % fetchRows));
+    EXPECT_EQ(fetches.back(),
+              "fetch " + std::to_string(fetchRows) + " " + std::to_string(kManyRows % fetchRows));
     query.Next();  // past the end: no further fetch
     EXPECT_EQ(TraceStartingWith("fetch ").size(), fullBlocks + 1);
 }
@@ -91,13 +97,17 @@ protected:
             "SCOTT",
             "CREATE TABLE T (ID NUMBER(5), N NUMBER, NS NUMBER(10,2), I INTEGER, BIGN NUMBER(38), "
             "V VARCHAR2(20), NV NVARCHAR2(10), C CHAR(5), D DATE, TS \"TIMESTAMP(3)\", "
-            "TZ \"TIMESTAMP(3) WITH TIME ZONE\", LTZ \"TIMESTAMP(3) WITH LOCAL TIME ZONE\", R RAW(4), "
+            "TZ \"TIMESTAMP(3) WITH TIME ZONE\", LTZ \"TIMESTAMP(3) WITH LOCAL TIME ZONE\", R "
+            "RAW(4), "
             "CL CLOB, BL BLOB);"
-            "INSERT INTO T VALUES (1, 800, 1250.50, 42, CAST('123456789012345678901234567890' AS BLOB), "
+            "INSERT INTO T VALUES (1, 800, 1250.50, 42, CAST('123456789012345678901234567890' AS "
+            "BLOB), "
             "'héllo wörld', 'ñ', 'ab', '2021-04-23 10:20:30', '2021-04-23 10:20:30.123456', "
-            "'2021-04-23 10:20:30.123 +02:00', '2021-04-23 10:20:30.5 +02:00', X'0AFF', 'some text', X'00FF10');"
+            "'2021-04-23 10:20:30.123 +02:00', '2021-04-23 10:20:30.5 +02:00', X'0AFF', 'some "
+            "text', X'00FF10');"
             "INSERT INTO T VALUES (2, 0.5, -0.25, -7, 0, 'x', NULL, 'abcde', '2021-12-31', "
-            "'2021-12-31 23:59:59', '2021-12-31 23:30:00 -05:00', '2021-04-23T08:00:00Z', X'', '', X'');"
+            "'2021-12-31 23:59:59', '2021-12-31 23:30:00 -05:00', '2021-04-23T08:00:00Z', X'', '', "
+            "X'');"
             "INSERT INTO T (ID) VALUES (3);");
         oracle_.Logon(connection_);
     }
@@ -117,13 +127,14 @@ protected:
 
 TEST_F(ValueTextTest, EveryTypeArrivesAsTheTextTheProgramReads) {
     EXPECT_EQ(RowOf(1), (std::vector<std::string>{
-                            "1", "800", "1250.5", "42", "123456789012345678901234567890", "héllo wörld", "ñ",
-                            "ab   ", "2021-04-23T10:20:30", "2021-04-23T10:20:30.123", "2021-04-23T08:20:30.123Z",
+                            "1", "800", "1250.5", "42", "123456789012345678901234567890",
+                            "héllo wörld", "ñ", "ab   ", "2021-04-23T10:20:30",
+                            "2021-04-23T10:20:30.123", "2021-04-23T08:20:30.123Z",
                             "2021-04-23T08:20:30.500Z", "0AFF", "some text", "00FF10"}));
-    EXPECT_EQ(RowOf(2), (std::vector<std::string>{
-                            "2", ".5", "-.25", "-7", "0", "x", "", "abcde", "2021-12-31T00:00:00",
-                            "2021-12-31T23:59:59.000", "2022-01-01T04:30:00.000Z", "2021-04-23T08:00:00.000Z",
-                            "", "", ""}));
+    EXPECT_EQ(RowOf(2), (std::vector<std::string>{"2", ".5", "-.25", "-7", "0", "x", "", "abcde",
+                                                  "2021-12-31T00:00:00", "2021-12-31T23:59:59.000",
+                                                  "2022-01-01T04:30:00.000Z",
+                                                  "2021-04-23T08:00:00.000Z", "", "", ""}));
 }
 
 TEST_F(ValueTextTest, NullIsEmptyTextWithItsFlag) {
@@ -144,11 +155,14 @@ TEST_F(ValueTextTest, ColumnsAreDescribedWithNameAndType) {
     EXPECT_TRUE(query.Eof());
     EXPECT_EQ(query.RecNo(), 0);
     const std::vector<std::pair<std::string, TDBFieldType>> expected = {
-        {"ID", TDBFieldType::Integer},      {"N", TDBFieldType::Float},        {"NS", TDBFieldType::Float},
-        {"I", TDBFieldType::Float},         {"BIGN", TDBFieldType::Float},     {"V", TDBFieldType::String},
-        {"NV", TDBFieldType::String},       {"C", TDBFieldType::FixedChar},    {"D", TDBFieldType::DateTime},
-        {"TS", TDBFieldType::TimeStamp},    {"TZ", TDBFieldType::TimeStampTZ}, {"LTZ", TDBFieldType::TimeStampTZ},
-        {"R", TDBFieldType::Bytes},         {"CL", TDBFieldType::Memo},        {"BL", TDBFieldType::Blob}};
+        {"ID", TDBFieldType::Integer},     {"N", TDBFieldType::Float},
+        {"NS", TDBFieldType::Float},       {"I", TDBFieldType::Float},
+        {"BIGN", TDBFieldType::Float},     {"V", TDBFieldType::String},
+        {"NV", TDBFieldType::String},      {"C", TDBFieldType::FixedChar},
+        {"D", TDBFieldType::DateTime},     {"TS", TDBFieldType::TimeStamp},
+        {"TZ", TDBFieldType::TimeStampTZ}, {"LTZ", TDBFieldType::TimeStampTZ},
+        {"R", TDBFieldType::Bytes},        {"CL", TDBFieldType::Memo},
+        {"BL", TDBFieldType::Blob}};
     ASSERT_EQ(query.FieldCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < query.FieldCount(); ++i) {
         EXPECT_EQ(query.Field(i).Name, expected[i].first);
@@ -176,22 +190,25 @@ TEST_F(ValueTextTest, LargeObjectsLongerThanOneReadArriveWhole) {
 }
 
 TEST_F(ValueTextTest, NumbersTakeOraclesTextForm) {
-    oracle_.RunSql("SCOTT",
-                   "CREATE TABLE NUMS (K NUMBER(3), N NUMBER);"
-                   "INSERT INTO NUMS VALUES (1, 100000000000000000000.0), (2, 0.00000015), (3, -0.001),"
-                   "(4, 3.14159), (5, 1e50), (6, -9223372036854775808), (7, 2.5e-45);");
+    oracle_.RunSql(
+        "SCOTT",
+        "CREATE TABLE NUMS (K NUMBER(3), N NUMBER);"
+        "INSERT INTO NUMS VALUES (1, 100000000000000000000.0), (2, 0.00000015), (3, -0.001),"
+        "(4, 3.14159), (5, 1e50), (6, -9223372036854775808), (7, 2.5e-45);");
     TDBQuery query(connection_);
     query.SetSQL("select N from NUMS order by K");
     query.Open();
     std::vector<std::string> texts;
     for (; !query.Eof(); query.Next()) texts.push_back(query.AsString(0));
-    EXPECT_EQ(texts, (std::vector<std::string>{"100000000000000000000", ".00000015", "-.001", "3.14159", "1.0E+50",
-                                               "-9223372036854775808", "2.5E-45"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"100000000000000000000", ".00000015", "-.001", "3.14159",
+                                        "1.0E+50", "-9223372036854775808", "2.5E-45"}));
 }
 
 TEST_F(ValueTextTest, SessionFormatsChangedByAStatementApplyToLaterQueries) {
     TDBQuery command(connection_);
-    command.SetSQL("alter session set NLS_DATE_FORMAT = 'DD.MM.YYYY HH24:MI' NLS_NUMERIC_CHARACTERS = ',.'");
+    command.SetSQL(
+        "alter session set NLS_DATE_FORMAT = 'DD.MM.YYYY HH24:MI' NLS_NUMERIC_CHARACTERS = ',.'");
     command.Execute();
     TDBQuery query(connection_);
     query.SetSQL("select D, NS from T where ID = 1");
@@ -212,15 +229,17 @@ TEST_F(QueryTest, UnknownTableIsTheServersMessageWithTheStatement) {
         EXPECT_EQ(e.ErrorCode(), 942);
         EXPECT_EQ(e.Action(), "executing statement");
         EXPECT_EQ(e.Statement(), "select * from NO_SUCH_TABLE");
-        EXPECT_EQ(std::string(e.what()), "ORA-00942: table or view does not exist (while executing statement)");
+        EXPECT_EQ(std::string(e.what()),
+                  "ORA-00942: table or view does not exist (while executing statement)");
     }
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(TraceStartingWith("prepare").size(), TraceStartingWith("release").size());
 }
 
 TEST_F(QueryTest, BrokenQueriesFailWithAnOracleMessageAndLeaveNothingOpen) {
-    for (const char* sql : {"select * fromm BIG", "select ID from BIG where", "select NOPE from BIG",
-                            "select * from BIG;", "select * from BIG where NAME = 'x"}) {
+    for (const char* sql :
+         {"select * fromm BIG", "select ID from BIG where", "select NOPE from BIG",
+          "select * from BIG;", "select * from BIG where NAME = 'x"}) {
         TDBQuery query(connection_);
         query.SetSQL(sql);
         oracle_.ClearTrace();
@@ -271,7 +290,8 @@ TEST_F(QueryTest, RecordCountAsksTheServerWhenCountingIsOn) {
     EXPECT_EQ(query.RecordCount(), 2000);
     EXPECT_EQ(query.RecordCount(), 2000);
     EXPECT_EQ(TraceStartingWith("execute "),
-              std::vector<std::string>{"execute select count(*) from (select * from BIG where ID > 1000)"});
+              std::vector<std::string>{
+                  "execute select count(*) from (select * from BIG where ID > 1000)"});
     EXPECT_EQ(query.AsString(0), "1001");  // the query itself is untouched
 
     TDBQuery uncounted(connection_);
@@ -298,7 +318,8 @@ TEST_F(QueryTest, RecordCountThatCannotBeTakenIsAnError) {
 
 TEST_F(QueryTest, ValueLongerThanItsDeclaredSizeIsReportedNotCut) {
     // SQLite keeps what Oracle would refuse: 30 characters in a VARCHAR2(2).
-    oracle_.RunSql("SCOTT", "CREATE TABLE SHORT (V VARCHAR2(2)); INSERT INTO SHORT VALUES ('" + std::string(30, 'x') + "');");
+    oracle_.RunSql("SCOTT", "CREATE TABLE SHORT (V VARCHAR2(2)); INSERT INTO SHORT VALUES ('" +
+                                std::string(30, 'x') + "');");
     TDBQuery query(connection_);
     query.SetSQL("select V from SHORT");
     try {
@@ -319,7 +340,8 @@ TEST_F(QueryTest, RowLimitsOfSamplesKeepTheirMeaning) {
     for (; !query.Eof(); query.Next()) ++rows;
     EXPECT_EQ(rows, 10);
 
-    query.SetSQL("select * from (select ID from BIG where ID > 5 order by ID desc) where ROWNUM <= 3");
+    query.SetSQL(
+        "select * from (select ID from BIG where ID > 5 order by ID desc) where ROWNUM <= 3");
     query.Open();
     std::vector<std::string> ids;
     for (; !query.Eof(); query.Next()) ids.push_back(query.AsString(0));

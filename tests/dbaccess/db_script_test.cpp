@@ -28,35 +28,53 @@ TEST_P(SplitTest, StatementsEndWhereTheScriptSyntaxSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,
     ::testing::Values(
-        TSplitCase{"Semicolons", "select 1 from dual; select 2 from dual;",
+        TSplitCase{"Semicolons",
+                   "select 1 from dual; select 2 from dual;",
                    {"select 1 from dual", "select 2 from dual"}},
-        TSplitCase{"LastWithoutSemicolon", "update T set A = 1;\n  select * from T  ",
+        TSplitCase{"LastWithoutSemicolon",
+                   "update T set A = 1;\n  select * from T  ",
                    {"update T set A = 1", "select * from T"}},
-        TSplitCase{"SemicolonInString", "insert into T values ('a;b', 'it''s;'); select 1 from dual",
+        TSplitCase{"SemicolonInString",
+                   "insert into T values ('a;b', 'it''s;'); select 1 from dual",
                    {"insert into T values ('a;b', 'it''s;')", "select 1 from dual"}},
-        TSplitCase{"SemicolonInQuotedName", "select \"A;B\" from T; select 2 from dual",
+        TSplitCase{"SemicolonInQuotedName",
+                   "select \"A;B\" from T; select 2 from dual",
                    {"select \"A;B\" from T", "select 2 from dual"}},
-        TSplitCase{"SemicolonInLineComment", "-- first; still a comment\nselect 1 from dual; -- trailing;\n",
+        TSplitCase{"SemicolonInLineComment",
+                   "-- first; still a comment\nselect 1 from dual; -- trailing;\n",
                    {"-- first; still a comment\nselect 1 from dual"}},
-        TSplitCase{"SemicolonInBlockComment", "select /* a; b */ 1 from dual; /* ; */",
+        TSplitCase{"SemicolonInBlockComment",
+                   "select /* a; b */ 1 from dual; /* ; */",
                    {"select /* a; b */ 1 from dual"}},
-        TSplitCase{"AlternativeQuoting", "select q'[it's; fine]' from dual; select nq'{x;}' from dual",
+        TSplitCase{"AlternativeQuoting",
+                   "select q'[it's; fine]' from dual; select nq'{x;}' from dual",
                    {"select q'[it's; fine]' from dual", "select nq'{x;}' from dual"}},
-        TSplitCase{"SlashLines", "select 1 from dual\n/\nselect 2 from dual\n  /  \n",
+        TSplitCase{"SlashLines",
+                   "select 1 from dual\n/\nselect 2 from dual\n  /  \n",
                    {"select 1 from dual", "select 2 from dual"}},
         TSplitCase{"SlashAfterSemicolon", "select 1 from dual;\n/\n", {"select 1 from dual"}},
         TSplitCase{"DivisionIsNoSlashLine", "select 6\n/ 2 from dual", {"select 6\n/ 2 from dual"}},
-        TSplitCase{"SlashLineInsideString", "select 'a\n/\nb' from dual", {"select 'a\n/\nb' from dual"}},
-        TSplitCase{"SlashLineInsideComment", "select 1 /*\n/\n*/ from dual", {"select 1 /*\n/\n*/ from dual"}},
+        TSplitCase{
+            "SlashLineInsideString", "select 'a\n/\nb' from dual", {"select 'a\n/\nb' from dual"}},
+        TSplitCase{"SlashLineInsideComment",
+                   "select 1 /*\n/\n*/ from dual",
+                   {"select 1 /*\n/\n*/ from dual"}},
         TSplitCase{"PlsqlBlockEndsAtSlash",
-                   "begin\n  insert into T values (1);\n  insert into T values (2);\nend;\n/\nselect * from T",
-                   {"begin\n  insert into T values (1);\n  insert into T values (2);\nend;", "select * from T"}},
-        TSplitCase{"DeclareBlockWithoutSlashRunsToTheEnd", "declare x number; begin x := 1; end;",
+                   "begin\n  insert into T values (1);\n  insert into T values "
+                   "(2);\nend;\n/\nselect * from T",
+                   {"begin\n  insert into T values (1);\n  insert into T values (2);\nend;",
+                    "select * from T"}},
+        TSplitCase{"DeclareBlockWithoutSlashRunsToTheEnd",
+                   "declare x number; begin x := 1; end;",
                    {"declare x number; begin x := 1; end;"}},
-        TSplitCase{"StoredProcedure", "create or replace procedure P as\nbegin\n  null;\nend;\n/\ndrop table T;",
+        TSplitCase{"StoredProcedure",
+                   "create or replace procedure P as\nbegin\n  null;\nend;\n/\ndrop table T;",
                    {"create or replace procedure P as\nbegin\n  null;\nend;", "drop table T"}},
-        TSplitCase{"CommentBeforeBlock", "/* setup */ BEGIN null; END;\n/", {"/* setup */ BEGIN null; END;"}},
-        TSplitCase{"CreateTableIsNoBlock", "create table T (A number); create table U (B number)",
+        TSplitCase{"CommentBeforeBlock",
+                   "/* setup */ BEGIN null; END;\n/",
+                   {"/* setup */ BEGIN null; END;"}},
+        TSplitCase{"CreateTableIsNoBlock",
+                   "create table T (A number); create table U (B number)",
                    {"create table T (A number)", "create table U (B number)"}},
         TSplitCase{"OnlyCommentsAndEmptyStatements", "  ;  ;\n-- nothing\n/* here */ ;", {}}),
     [](const ::testing::TestParamInfo<TSplitCase>& info) { return info.param.Name; });
@@ -75,7 +93,8 @@ protected:
     void SetUp() override {
         oracle_.RunSql("SCOTT",
                        "CREATE TABLE EMP (ID NUMBER(10), NAME VARCHAR2(20), HIRED DATE);"
-                       "INSERT INTO EMP VALUES (1, 'Smith', '2021-04-23 10:20:30'), (2, 'Jones', '2020-01-02 00:00:00');");
+                       "INSERT INTO EMP VALUES (1, 'Smith', '2021-04-23 10:20:30'), (2, 'Jones', "
+                       "'2020-01-02 00:00:00');");
         oracle_.Logon(connection_);
     }
 
@@ -94,7 +113,9 @@ TEST_F(ScriptTest, RowsOfTheLastQueryAreTheResult) {
     TDBQuery rows(connection_);
     TDBScript script(connection_);
     script.SetDataSet(&rows);
-    script.SetSQL("alter session set NLS_DATE_FORMAT = 'DD.MM.YYYY';\nselect NAME, HIRED from EMP order by ID");
+    script.SetSQL(
+        "alter session set NLS_DATE_FORMAT = 'DD.MM.YYYY';\nselect NAME, HIRED from EMP order by "
+        "ID");
     script.Execute();
     ASSERT_TRUE(rows.Active());
     EXPECT_EQ(rows.AsString(0), "Smith");
@@ -106,13 +127,17 @@ TEST_F(ScriptTest, RowsOfTheLastQueryAreTheResult) {
 TEST_F(ScriptTest, StatementsAfterTheQueryRunWithoutClosingItsRows) {
     TDBScript script(connection_);
     std::vector<std::pair<std::string, int64_t>> ran;
-    script.AfterStatement = [&](const std::string& statement, int64_t rows) { ran.emplace_back(statement, rows); };
-    script.SetSQL("select NAME from EMP order by ID; update EMP set NAME = upper(NAME); delete from EMP where ID = 2");
+    script.AfterStatement = [&](const std::string& statement, int64_t rows) {
+        ran.emplace_back(statement, rows);
+    };
+    script.SetSQL(
+        "select NAME from EMP order by ID; update EMP set NAME = upper(NAME); delete from EMP "
+        "where ID = 2");
     script.Execute();
-    EXPECT_EQ(ran, (std::vector<std::pair<std::string, int64_t>>{
-                       {"select NAME from EMP order by ID", 0},
-                       {"update EMP set NAME = upper(NAME)", 2},
-                       {"delete from EMP where ID = 2", 1}}));
+    EXPECT_EQ(
+        ran, (std::vector<std::pair<std::string, int64_t>>{{"select NAME from EMP order by ID", 0},
+                                                           {"update EMP set NAME = upper(NAME)", 2},
+                                                           {"delete from EMP where ID = 2", 1}}));
     EXPECT_TRUE(script.DataSet().Active());
     EXPECT_EQ(Count("EMP"), "1");
 }
@@ -125,7 +150,9 @@ TEST_F(ScriptTest, FailingStatementIsReportedWithItsTextAndStopsTheRun) {
     };
     int ran = 0;
     script.AfterStatement = [&](const std::string&, int64_t) { ++ran; };
-    script.SetSQL("insert into EMP values (3, 'Brown', NULL);\nselect * from NOPE;\ninsert into EMP values (4, 'X', NULL)");
+    script.SetSQL(
+        "insert into EMP values (3, 'Brown', NULL);\nselect * from NOPE;\ninsert into EMP values "
+        "(4, 'X', NULL)");
     try {
         script.Execute();
         FAIL() << "the script ran through";
@@ -133,15 +160,19 @@ TEST_F(ScriptTest, FailingStatementIsReportedWithItsTextAndStopsTheRun) {
         EXPECT_EQ(e.Statement(), "select * from NOPE");
         EXPECT_EQ(e.Message(), "ORA-00942: table or view does not exist");
     }
-    EXPECT_EQ(reported, std::vector<std::string>{"select * from NOPE => ORA-00942: table or view does not exist"});
+    EXPECT_EQ(reported, std::vector<std::string>{
+                            "select * from NOPE => ORA-00942: table or view does not exist"});
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(Count("EMP"), "3");
 }
 
 TEST_F(ScriptTest, SessionSettingOfTheScriptAppliesToItsQuery) {
-    oracle_.RunSql("HR", "CREATE TABLE JOBS (CODE VARCHAR2(10)); INSERT INTO JOBS VALUES ('CLERK');");
+    oracle_.RunSql("HR",
+                   "CREATE TABLE JOBS (CODE VARCHAR2(10)); INSERT INTO JOBS VALUES ('CLERK');");
     TDBScript script(connection_);
-    script.SetSQL("alter session set CURRENT_SCHEMA = HR;\nselect CODE, SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from JOBS");
+    script.SetSQL(
+        "alter session set CURRENT_SCHEMA = HR;\nselect CODE, "
+        "SYS_CONTEXT('USERENV','CURRENT_SCHEMA') from JOBS");
     script.Execute();
     EXPECT_EQ(script.DataSet().AsString(0), "CLERK");
     EXPECT_EQ(script.DataSet().AsString(1), "HR");
@@ -149,8 +180,10 @@ TEST_F(ScriptTest, SessionSettingOfTheScriptAppliesToItsQuery) {
 
 TEST_F(ScriptTest, PlsqlBlockRunsAsOneStatement) {
     TDBScript script(connection_);
-    script.SetSQL("begin\n  insert into EMP values (5, 'a;b', NULL);\n  insert into EMP values (6, 'c', NULL);\nend;\n/\n"
-                  "select NAME from EMP where ID = 5");
+    script.SetSQL(
+        "begin\n  insert into EMP values (5, 'a;b', NULL);\n  insert into EMP values (6, 'c', "
+        "NULL);\nend;\n/\n"
+        "select NAME from EMP where ID = 5");
     script.Execute();
     EXPECT_EQ(script.DataSet().AsString(0), "a;b");
     EXPECT_EQ(Count("EMP"), "4");

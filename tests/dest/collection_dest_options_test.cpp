@@ -32,7 +32,8 @@ protected:
         database_ = std::make_unique<PeerDatabase>(peer, test::FreshCollectionName("options"));
     }
     std::unique_ptr<TMongoCollectionDestOptions> NewDest() {
-        return std::make_unique<TMongoCollectionDestOptions>(database_->Dictionary, database_->ConvertFactory);
+        return std::make_unique<TMongoCollectionDestOptions>(database_->Dictionary,
+                                                             database_->ConvertFactory);
     }
     std::unique_ptr<TMongoCollectionsContainOptions> NewContainer() {
         return std::make_unique<TMongoCollectionsContainOptions>(database_->Dictionary);
@@ -60,11 +61,13 @@ TEST_F(CollectionOptions, SavesCollectionLoadTypeAndFieldsInThisOrder) {
 
 TEST_F(CollectionOptions, LoadAppendsOneNamedEntryPerDestField) {
     auto dest = NewDest();
-    dest->LoadFromIni(Ini("[Convert]\r\nCollection=emp\r\nLoadType=append\r\nDestFields=A|B|C\r\n"), "Convert");
+    dest->LoadFromIni(Ini("[Convert]\r\nCollection=emp\r\nLoadType=append\r\nDestFields=A|B|C\r\n"),
+                      "Convert");
     EXPECT_EQ(dest->Collection, "emp");
     EXPECT_EQ(dest->LoadType, "append");
     EXPECT_EQ(dest->FieldNames, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_TRUE(dest->DateFormats.empty() && dest->NullIfTexts.empty() && dest->FlaggedFields.empty());
+    EXPECT_TRUE(dest->DateFormats.empty() && dest->NullIfTexts.empty() &&
+                dest->FlaggedFields.empty());
 
     auto empty = NewDest();
     empty->LoadFromIni(Ini("[Convert]\r\nCollection=emp\r\nDestFields=\r\n"), "Convert");
@@ -202,7 +205,8 @@ TEST_F(CollectionOptions, ManyToOneMapFlagsTheFirstAndLastItems) {
         test::TMemoryCatalogue::SetTables().push_back(table);
     }
     TNItemSourceSetOptions sources(std::make_unique<test::TMemoryTableSetChoiceOptions>(),
-                                   std::make_unique<test::TMemoryTableSourceOptions>(), "SetTypeNTo1");
+                                   std::make_unique<test::TMemoryTableSourceOptions>(),
+                                   "SetTypeNTo1");
     T1ItemDestSetOptions dests("MongoCollection", NewDest());
     TNTo1ItemMapOptions map;
     map.SetSourceSet(&sources);

@@ -128,7 +128,8 @@ protected:
 TEST_F(FieldsMapperTest, StoredMapIsLoadedIntoTheDialogAndOkStoresTheEdit) {
     maps_.Add("EMP", "-1;ID;old;;0");
     EXPECT_TRUE(mapper_.ConfigFields("emp"));
-    EXPECT_EQ(dialog_.Calls, (std::vector<std::string>{"SetOptions", "SetMapText -1;ID;old;;0", "ShowModal"}));
+    EXPECT_EQ(dialog_.Calls,
+              (std::vector<std::string>{"SetOptions", "SetMapText -1;ID;old;;0", "ShowModal"}));
     ASSERT_EQ(maps_.Count(), 1u);
     EXPECT_EQ(maps_.Value("EMP"), "-1;ID;edited;;0");
 }

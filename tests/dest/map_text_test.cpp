@@ -10,7 +10,8 @@
 namespace quarlen {
 namespace {
 
-std::string FailureOf(const std::string& text, std::vector<TFieldMapEntry> (*parse)(const std::string&)) {
+std::string FailureOf(const std::string& text,
+                      std::vector<TFieldMapEntry> (*parse)(const std::string&)) {
     try {
         parse(text);
     } catch (const std::exception& e) {
@@ -20,8 +21,9 @@ std::string FailureOf(const std::string& text, std::vector<TFieldMapEntry> (*par
 }
 
 TEST(FieldMapText, TableWithAnExcludedColumnRoundTrips) {
-    const std::vector<TFieldMapEntry> entries = {
-        {true, "ID", "ID", "", false}, {true, "NAME", "NAME", "", false}, {false, "NOTE", "", "", false}};
+    const std::vector<TFieldMapEntry> entries = {{true, "ID", "ID", "", false},
+                                                 {true, "NAME", "NAME", "", false},
+                                                 {false, "NOTE", "", "", false}};
     const std::string text = "-1;ID;ID;;0|-1;NAME;NAME;;0|0;NOTE;;;0";
     EXPECT_EQ(FormatFieldMap(entries), text);
     EXPECT_EQ(ParseFieldMap(text), entries);
@@ -35,7 +37,8 @@ TEST(FieldMapText, DateFormatsFlagsAndBlanksRoundTrip) {
 
 TEST(FieldMapText, MissingDateFormatAndFlagReadAsEmptyAndFalse) {
     EXPECT_EQ(ParseFieldMap("-1;A;X"), (std::vector<TFieldMapEntry>{{true, "A", "X", "", false}}));
-    EXPECT_EQ(ParseFieldMap("-1;A;X;fmt"), (std::vector<TFieldMapEntry>{{true, "A", "X", "fmt", false}}));
+    EXPECT_EQ(ParseFieldMap("-1;A;X;fmt"),
+              (std::vector<TFieldMapEntry>{{true, "A", "X", "fmt", false}}));
 }
 
 TEST(FieldMapText, EmptyTextHasNoEntriesAndTheWholeTextIsTrimmed) {
@@ -50,8 +53,9 @@ struct BoolCase {
 };
 
 TEST(FieldMapText, IncludePartTakesThePlatformsBooleanTexts) {
-    const BoolCase cases[] = {{"-1", true}, {"1", true}, {"7", true},  {"true", true},   {"TRUE", true},
-                              {" 0 ", false}, {"0", false}, {"false", false}, {"False", false}, {"+0", false}};
+    const BoolCase cases[] = {{"-1", true},     {"1", true},    {"7", true},  {"true", true},
+                              {"TRUE", true},   {" 0 ", false}, {"0", false}, {"false", false},
+                              {"False", false}, {"+0", false}};
     for (const BoolCase& c : cases)
         EXPECT_EQ(ParseFieldMap(std::string(c.text) + ";A;A;;0").at(0).Included, c.value) << c.text;
 }
@@ -61,7 +65,8 @@ TEST(FieldMapText, BrokenTextsFailWithTheConversionError) {
     EXPECT_EQ(FailureOf("-1;A;A;;maybe", ParseFieldMap), "'maybe' is not a valid boolean value");
     // A trailing "|" leaves an empty entry, whose include part is no boolean.
     EXPECT_EQ(FailureOf("-1;A;A;;0|", ParseFieldMap), "'' is not a valid boolean value");
-    EXPECT_EQ(FailureOf("-1;A;A;;0|-1;B", ParseFieldMap), "Field map entry #2 \"-1;B\" has fewer than 3 parts");
+    EXPECT_EQ(FailureOf("-1;A;A;;0|-1;B", ParseFieldMap),
+              "Field map entry #2 \"-1;B\" has fewer than 3 parts");
 }
 
 TEST(CollectionMapText, OnlyIncludedEntriesAreRead) {
@@ -71,7 +76,8 @@ TEST(CollectionMapText, OnlyIncludedEntriesAreRead) {
 }
 
 TEST(CollectionMapText, WritesEveryItemWithItsFlag) {
-    EXPECT_EQ(FormatCollectionMap({{true, "EMP", "emp"}, {false, "DEPT", "dept"}}), "-1;EMP;emp|0;DEPT;dept");
+    EXPECT_EQ(FormatCollectionMap({{true, "EMP", "emp"}, {false, "DEPT", "dept"}}),
+              "-1;EMP;emp|0;DEPT;dept");
 }
 
 TEST(CollectionMapText, BrokenEntriesFail) {

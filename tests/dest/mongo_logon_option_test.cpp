@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kMongoList = "Software\\Corvane\\MongoList";
 
-TMongoLogonOption Option(const std::string& user, const std::string& password, const std::string& host, int port,
-                         const std::string& database) {
+TMongoLogonOption Option(const std::string& user, const std::string& password,
+                         const std::string& host, int port, const std::string& database) {
     TMongoLogonOption option;
     option.Username = user;
     option.Password = password;
@@ -73,8 +73,8 @@ TEST(MongoLogonOption, ConnectionNameAndApply) {
 
 TEST(MongoLogonOption, ParamsWithFallbackNames) {
     TMongoLogonOption option;
-    option.LoadFromParams({"session=x.uld", "username= scott ", "PASSWORD=tiger", "mongo_host=h1", "Mongo_Port= 27018",
-                           "mongo_database=d1", "host=ignored"});
+    option.LoadFromParams({"session=x.uld", "username= scott ", "PASSWORD=tiger", "mongo_host=h1",
+                           "Mongo_Port= 27018", "mongo_database=d1", "host=ignored"});
     EXPECT_EQ(option.Username, "scott");
     EXPECT_EQ(option.Password, "tiger");
     EXPECT_EQ(option.Host, "h1");
@@ -100,7 +100,10 @@ TEST(MongoLogonOption, PortThatIsNoNumberFails) {
     };
     for (const auto& [param, message] : cases) {
         TMongoLogonOption option;
-        EXPECT_EQ(Thrown([&] { option.LoadFromParams({param, "mongo_password=secretpw"}); }), message);
+        EXPECT_EQ(Thrown([&] {
+                      option.LoadFromParams({param, "mongo_password=secretpw"});
+                  }),
+                  message);
     }
     TMongoLogonOption option;
     option.LoadFromParams({"mongo_port=+27019"});
@@ -110,7 +113,8 @@ TEST(MongoLogonOption, PortThatIsNoNumberFails) {
 TEST(MongoLogonOption, CmdLineParamsReadBackThroughTheShell) {
     TMongoLogonOption option = Option("u", "p", "h", 27017, "d");
     EXPECT_EQ(option.GetCmdLineParams(),
-              " mongo_username=\"u\" mongo_password=\"p\" mongo_host=\"h\" mongo_database=\"d\" mongo_port=\"27017\"");
+              " mongo_username=\"u\" mongo_password=\"p\" mongo_host=\"h\" mongo_database=\"d\" "
+              "mongo_port=\"27017\"");
 
     for (const auto& written : {option, Option("Ann Lee", "p\"$w`d\\ x", "db host", 1, "d b")}) {
         TMongoLogonOption read;
@@ -174,12 +178,13 @@ TEST_F(MongoLogonOptionStore, TargetDBSectionRoundTrip) {
 
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadSectionKeys("TargetDB"),
-              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "DBType", "Host", "Port",
-                                        "Database", "Username"}));
+              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "DBType",
+                                        "Host", "Port", "Database", "Username"}));
     EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "Mongo");
     EXPECT_EQ(ini.ReadString("TargetDB", "Port", ""), "27018");
     EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("pw d"));
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     TMongoLogonOption read;
     read.LoadFromIni(file.string(), "targetdb");

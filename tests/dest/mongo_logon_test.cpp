@@ -1,6 +1,8 @@
 // The MongoDB logon, connection and catalogue against real servers: FerretDB
 // (SCRAM-SHA-1), our Python test server (MONGODB-CR, its refusal, logout) and
 // mongo-java-server 1.41.0 (legacy opcodes) and 1.47.0 (OP_MSG).
+#include "dest/mongo_logon.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,17 +11,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
 #include "base/log.h"
+#include "dest/mongo_object_factory.h"
 #include "mongo/json.h"
 #include "mongo/mongo_dictionary.h"
-#include "dest/mongo_logon.h"
-#include "dest/mongo_object_factory.h"
 #include "support/mongo_peers.h"
 #include "support/scoped_config_home.h"
 
@@ -45,8 +46,8 @@ private:
 
 TParamList LogonParams(const MongoPeer& peer, const std::string& database, const std::string& user,
                        const std::string& password) {
-    return {"mongo_host=" + peer.Host(), "mongo_port=" + std::to_string(peer.Port()), "mongo_database=" + database,
-            "mongo_username=" + user, "mongo_password=" + password};
+    return {"mongo_host=" + peer.Host(), "mongo_port=" + std::to_string(peer.Port()),
+            "mongo_database=" + database, "mongo_username=" + user, "mongo_password=" + password};
 }
 
 std::string Thrown(const std::function<void()>& action) {
@@ -61,7 +62,8 @@ std::string Thrown(const std::function<void()>& action) {
 // The command name (first key) of every request the Python server recorded.
 std::vector<std::string> Commands(const MongoPeer& peer) {
     std::vector<std::string> names;
-    for (const auto& record : peer.Records()) names.push_back(record.keys.substr(0, record.keys.find(',')));
+    for (const auto& record : peer.Records())
+        names.push_back(record.keys.substr(0, record.keys.find(',')));
     return names;
 }
 
@@ -70,7 +72,8 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
 }
 
 std::string AuthFailure(const std::string& database) {
-    return "Can not via cmd login database " + database + ". MongoWire: failed to authenticate as \"" + kUser + "\"";
+    return "Can not via cmd login database " + database +
+           ". MongoWire: failed to authenticate as \"" + kUser + "\"";
 }
 
 TEST(MongoConnection, WithoutWire) {
@@ -85,17 +88,24 @@ TEST(MongoConnection, WithoutWire) {
     TMongoDictionary dictionary;
     dictionary.SetConnection(&connection);
     EXPECT_TRUE(dictionary.GetFieldNames("people").empty());
-    EXPECT_NE(log.Text().find("TMongoDictionary.GetFieldNames(people)MongoWire: not connected"), std::string::npos);
+    EXPECT_NE(log.Text().find("TMongoDictionary.GetFieldNames(people)MongoWire: not connected"),
+              std::string::npos);
 }
 
 TEST(MongoConnection, CommandLogLineHidesPasswords) {
     LogCapture log;
     TMongoConnection connection;
-    EXPECT_THROW(connection.RunCommand(R"({ createUser: "bob", pwd: "hunter22", roles: [] })"), EMongoNotConnected);
-    EXPECT_THROW(connection.RunCommand(R"({ "updateUser" : "bob", "PWD" : "hun\"ter23" })"), EMongoNotConnected);
+    EXPECT_THROW(connection.RunCommand(R"({ createUser: "bob", pwd: "hunter22", roles: [] })"),
+                 EMongoNotConnected);
+    EXPECT_THROW(connection.RunCommand(R"({ "updateUser" : "bob", "PWD" : "hun\"ter23" })"),
+                 EMongoNotConnected);
     std::string text = log.Text();
-    EXPECT_NE(text.find(R"(RunCommand: { createUser: "bob", pwd: "****", roles: [] })"), std::string::npos) << text;
-    EXPECT_NE(text.find(R"(RunCommand: { "updateUser" : "bob", "PWD" : "****" })"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(RunCommand: { createUser: "bob", pwd: "****", roles: [] })"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(RunCommand: { "updateUser" : "bob", "PWD" : "****" })"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_EQ(text.find("ter23"), std::string::npos);
 }
@@ -104,7 +114,8 @@ TEST(MongoLogon, UnreachableServerIsWrapped) {
     test::ScopedConfigHome home;
     int port = test::FreeLoopbackPort();
     std::string file = (home.Dir() / "s.uld").string();
-    test::WriteFileBytes(file, "[TargetDB]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+    test::WriteFileBytes(file,
+                         "[TargetDB]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
     TMongoLogon logon;
     std::string message = Thrown([&] { logon.LogonFromIni(file, "TargetDB"); });
     EXPECT_EQ(message.rfind("Can not via ini login database test. ", 0), 0u) << message;
@@ -118,7 +129,8 @@ TEST(MongoLogon, UnreachableServerIsWrapped) {
 class PythonServerLogon : public ::testing::Test {
 protected:
     std::unique_ptr<MongoPeer> Start(std::vector<std::string> options) {
-        options.insert(options.end(), {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
+        options.insert(options.end(),
+                       {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
         return MongoPeer::PythonServer(options);
     }
     LogCapture log_;
@@ -128,7 +140,8 @@ protected:
 TEST_F(PythonServerLogon, MongodbCrLogsOnAndLogsOut) {
     QUARLEN_START_MONGO_PEER(peer, Start({}));
     ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
-    EXPECT_EQ(logon_.GetConnectionName(), kUser + "@127.0.0.1:" + std::to_string(peer->Port()) + ":quarlen");
+    EXPECT_EQ(logon_.GetConnectionName(),
+              kUser + "@127.0.0.1:" + std::to_string(peer->Port()) + ":quarlen");
     // The server answers only authenticated connections.
     EXPECT_NE(logon_.GetConnection().RunCommand("{ eval: \"42\" }").find("42"), std::string::npos);
     std::vector<std::string> commands = Commands(*peer);
@@ -167,7 +180,8 @@ TEST_F(PythonServerLogon, RefusedCrFallsThroughToScramSha1) {
 
 TEST_F(PythonServerLogon, WrongPasswordFailsBothWaysAndLeavesNoWire) {
     QUARLEN_START_MONGO_PEER(peer, Start({}));
-    std::string message = Thrown([&] { logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kWrongPassword)); });
+    std::string message = Thrown(
+        [&] { logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kWrongPassword)); });
     EXPECT_EQ(message, AuthFailure("quarlen"));
     std::vector<std::string> commands = Commands(*peer);
     ASSERT_TRUE(Has(commands, "authenticate"));
@@ -181,13 +195,16 @@ TEST_F(PythonServerLogon, WrongPasswordFailsBothWaysAndLeavesNoWire) {
 }
 
 TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
-    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--user", "quarlen:" + kUser + ":" + kPassword}));
-    for (const auto& [user, password] : {std::pair<std::string, std::string>{kUser, ""}, {"", kPassword}}) {
+    QUARLEN_START_MONGO_PEER(
+        peer, MongoPeer::PythonServer({"--user", "quarlen:" + kUser + ":" + kPassword}));
+    for (const auto& [user, password] :
+         {std::pair<std::string, std::string>{kUser, ""}, {"", kPassword}}) {
         ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", user, password)));
         logon_.Disconnect();
     }
     std::vector<std::string> commands = Commands(*peer);
-    for (const char* name : {"getnonce", "authenticate", "saslStart", "logout"}) EXPECT_FALSE(Has(commands, name)) << name;
+    for (const char* name : {"getnonce", "authenticate", "saslStart", "logout"})
+        EXPECT_FALSE(Has(commands, name)) << name;
 }
 
 // --- SCRAM-SHA-1 against FerretDB ------------------------------------------------
@@ -196,7 +213,8 @@ TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb(kUser, kPassword, "admin"));
     LogCapture log;
     TMongoLogon logon;
-    std::string message = Thrown([&] { logon.LogonFromParams(LogonParams(*peer, "admin", kUser, kWrongPassword)); });
+    std::string message =
+        Thrown([&] { logon.LogonFromParams(LogonParams(*peer, "admin", kUser, kWrongPassword)); });
     EXPECT_EQ(message, AuthFailure("admin"));
     EXPECT_FALSE(logon.IsConnected());
 
@@ -217,11 +235,13 @@ TEST(FerretDbDictionary, DatabaseNamesFromAnotherDatabase) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb());
     TMongoObjectFactory factory;
     ASSERT_TRUE(factory.GetLogon().LogonFromParams(LogonParams(*peer, "quarlen", "", "")));
-    factory.GetConnection().RequireWire().Insert("people", BuildBSONDocument({"_id", 1, "name", "Ann"}));
+    factory.GetConnection().RequireWire().Insert("people",
+                                                 BuildBSONDocument({"_id", 1, "name", "Ann"}));
     EXPECT_TRUE(Has(factory.GetDictionary().GetDatabaseNames(), "quarlen"));
     EXPECT_EQ(factory.GetConnection().RequireWire().Namespace(), "quarlen");
     EXPECT_EQ(factory.GetDictionary().GetCollectionNames(), (std::vector<std::string>{"people"}));
-    EXPECT_EQ(factory.GetDictionary().GetFieldNames("people"), (std::vector<std::string>{"_id", "name"}));
+    EXPECT_EQ(factory.GetDictionary().GetFieldNames("people"),
+              (std::vector<std::string>{"_id", "name"}));
 }
 
 // A server that answers every legacy request with one { ok: 1 } document: a
@@ -257,9 +277,13 @@ private:
             std::memcpy(&length, header, 4);
             std::memcpy(&requestID, header + 4, 4);
             std::string body(static_cast<std::size_t>(length) - sizeof header, '\0');
-            if (::recv(peer, body.data(), body.size(), MSG_WAITALL) != static_cast<ssize_t>(body.size())) break;
-            std::int32_t reply[4] = {static_cast<std::int32_t>(36 + ok.size()), requestID + 1000, requestID, 1};
-            std::int32_t fields[5] = {0, 0, 0, 0, 1};  // flags, cursor ID (two words), starting from, returned
+            if (::recv(peer, body.data(), body.size(), MSG_WAITALL) !=
+                static_cast<ssize_t>(body.size()))
+                break;
+            std::int32_t reply[4] = {static_cast<std::int32_t>(36 + ok.size()), requestID + 1000,
+                                     requestID, 1};
+            std::int32_t fields[5] = {0, 0, 0, 0,
+                                      1};  // flags, cursor ID (two words), starting from, returned
             std::string answer(reinterpret_cast<const char*>(reply), sizeof reply);
             answer.append(reinterpret_cast<const char*>(fields), sizeof fields).append(ok);
             ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -292,12 +316,13 @@ TEST_P(JavaServerDictionary, DatabasesCollectionsAndFields) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer(GetParam()));
     test::ScopedConfigHome home;
     std::string file = (home.Dir() / "s.uld").string();
-    test::WriteFileBytes(file, "[TargetDB]\r\nDBType=Mongo\r\nHost=" + peer->Host() +
-                                   "\r\nPort=" + std::to_string(peer->Port()) + "\r\nDatabase=quarlen\r\n");
+    test::WriteFileBytes(file, "[TargetDB]\r\nDBType=Mongo\r\nHost=" + peer->Host() + "\r\nPort=" +
+                                   std::to_string(peer->Port()) + "\r\nDatabase=quarlen\r\n");
     TMongoObjectFactory factory;
     ASSERT_TRUE(factory.GetLogon().LogonFromIni(file, "TargetDB"));
     TMongoWire& wire = factory.GetConnection().RequireWire();
-    wire.Insert("people", BuildBSONDocument({"_id", 1, "name", "Ann", "age", 41, "address", "[", "city", "Oslo", "]"}));
+    wire.Insert("people", BuildBSONDocument({"_id", 1, "name", "Ann", "age", 41, "address", "[",
+                                             "city", "Oslo", "]"}));
     wire.Insert("people", BuildBSONDocument({"_id", 2, "other", true}));
     wire.Insert("orders", BuildBSONDocument({"_id", 7, "total", 12.5}));
 
@@ -308,12 +333,16 @@ TEST_P(JavaServerDictionary, DatabasesCollectionsAndFields) {
     std::vector<std::string> collections = dictionary.GetCollectionNames();
     std::sort(collections.begin(), collections.end());
     EXPECT_EQ(collections, (std::vector<std::string>{"orders", "people"}));
-    EXPECT_EQ(dictionary.GetFieldNames("people"), (std::vector<std::string>{"_id", "name", "age", "address"}));
+    EXPECT_EQ(dictionary.GetFieldNames("people"),
+              (std::vector<std::string>{"_id", "name", "age", "address"}));
     EXPECT_EQ(dictionary.GetFieldNames("orders"), (std::vector<std::string>{"_id", "total"}));
     EXPECT_TRUE(dictionary.GetFieldNames("missing").empty());
 
     EXPECT_FALSE(ServerVersionOf(factory.GetConnection().GetBuildInfo()).empty());
-    EXPECT_EQ(JsonToBson(factory.GetConnection().RunCommand("{ count: \"people\" }"))->GetItem("n").AsInt64(), 2);
+    EXPECT_EQ(JsonToBson(factory.GetConnection().RunCommand("{ count: \"people\" }"))
+                  ->GetItem("n")
+                  .AsInt64(),
+              2);
     factory.GetLogon().Disconnect();
     EXPECT_FALSE(factory.GetLogon().IsConnected());
 }

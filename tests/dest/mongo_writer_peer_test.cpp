@@ -41,7 +41,9 @@ std::string Line(const std::string& path, const std::string& type, const std::st
     return path + "\t" + type + "\t" + value + "\n";
 }
 
-std::string Text(const std::string& path, const std::string& text) { return Line(path, "string", Hex(text)); }
+std::string Text(const std::string& path, const std::string& text) {
+    return Line(path, "string", Hex(text));
+}
 
 class WriterPeers : public testing::TestWithParam<MongoPeerKind> {
 protected:
@@ -54,7 +56,8 @@ protected:
     }
 
     // A run: BeforeWork, then one document per row.
-    void Run(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
+    void Run(const std::vector<std::string>& fields,
+             const std::vector<std::vector<std::string>>& rows) {
         writer_->SetFieldNames(fields);
         writer_->BeforeWork();
         for (const auto& row : rows) WriteRow(row);
@@ -72,26 +75,32 @@ protected:
 };
 
 TEST_P(WriterPeers, EveryKindReadsBackWithItsTypeInFieldOrder) {
-    Run({"id", "price", "flag", "when", "name", "nested", "list", "none", "big", "small", "iso", "a/b"},
-        {{"1", "12.5", "true", "2021-04-23T10:20:30", "abc", "{\"a\": 1, \"b\": [1, 2.5]}", "[1,2,3]", "",
-          "NumberLong(9007199254740993)", "NumberInt(5)", "ISODate(\"2021-04-23T10:20:30.123Z\")", "x"}});
-    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("id", "int64", "1") + Line("price", "double", DoubleHex(12.5)) +
-                              Line("flag", "bool", "true") + Line("when", "date", "1619173230000") +
-                              Text("name", "abc") + Line("nested", "document", "2") + Line("nested.a", "int32", "1") +
-                              Line("nested.b", "array", "2") + Line("nested.b.0", "int32", "1") +
-                              Line("nested.b.1", "double", DoubleHex(2.5)) + Line("list", "array", "3") +
-                              Line("list.0", "int32", "1") + Line("list.1", "int32", "2") +
-                              Line("list.2", "int32", "3") + Line("big", "int64", "9007199254740993") +
-                              Line("small", "int32", "5") + Line("iso", "date", "1619173230123") + Text("a_b", "x"));
+    Run({"id", "price", "flag", "when", "name", "nested", "list", "none", "big", "small", "iso",
+         "a/b"},
+        {{"1", "12.5", "true", "2021-04-23T10:20:30", "abc", "{\"a\": 1, \"b\": [1, 2.5]}",
+          "[1,2,3]", "", "NumberLong(9007199254740993)", "NumberInt(5)",
+          "ISODate(\"2021-04-23T10:20:30.123Z\")", "x"}});
+    EXPECT_EQ(ReadBack(),
+              "--- 0\n" + Line("id", "int64", "1") + Line("price", "double", DoubleHex(12.5)) +
+                  Line("flag", "bool", "true") + Line("when", "date", "1619173230000") +
+                  Text("name", "abc") + Line("nested", "document", "2") +
+                  Line("nested.a", "int32", "1") + Line("nested.b", "array", "2") +
+                  Line("nested.b.0", "int32", "1") + Line("nested.b.1", "double", DoubleHex(2.5)) +
+                  Line("list", "array", "3") + Line("list.0", "int32", "1") +
+                  Line("list.1", "int32", "2") + Line("list.2", "int32", "3") +
+                  Line("big", "int64", "9007199254740993") + Line("small", "int32", "5") +
+                  Line("iso", "date", "1619173230123") + Text("a_b", "x"));
 }
 
 // Later values that do not fit the kind of the field's first value keep
 // their own kind; a date in another format stays a date.
 TEST_P(WriterPeers, ValuesThatDoNotFitTheFieldsKindAreKept) {
     Run({"n", "d"}, {{"12", "2021-04-23T10:20:30"}, {"12.5", "23/04/2021"}, {"abc", "later"}});
-    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("n", "int64", "12") + Line("d", "date", "1619173230000") +
-                              "--- 1\n" + Line("n", "double", DoubleHex(12.5)) + Line("d", "date", "1619136000000") +
-                              "--- 2\n" + Text("n", "abc") + Text("d", "later"));
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("n", "int64", "12") +
+                              Line("d", "date", "1619173230000") + "--- 1\n" +
+                              Line("n", "double", DoubleHex(12.5)) +
+                              Line("d", "date", "1619136000000") + "--- 2\n" + Text("n", "abc") +
+                              Text("d", "later"));
 }
 
 TEST_P(WriterPeers, EmptyValuesAreLeftOutAndAnAllEmptyRowIsAnEmptyDocument) {
@@ -112,7 +121,8 @@ TEST_P(WriterPeers, ReplaceInAnyLetterCaseEmptiesTheCollectionFirst) {
         database_->Insert(writer_->Collection, "{\"old\": 1}");
         writer_->LoadType = c.loadType;
         Run({"new"}, {{"2"}});
-        EXPECT_EQ(database_->Count(writer_->Collection), c.drops ? 1 : 2) << "load type \"" << c.loadType << "\"";
+        EXPECT_EQ(database_->Count(writer_->Collection), c.drops ? 1 : 2)
+            << "load type \"" << c.loadType << "\"";
     }
 }
 
@@ -121,7 +131,9 @@ TEST_P(WriterPeers, ReplaceInAnyLetterCaseEmptiesTheCollectionFirst) {
 // holds a double quote, so it is spared that one.)
 TEST_P(WriterPeers, ReplaceDropsACollectionWhoseNameWouldBreakJsonText) {
     for (const char* prefix : {"say\"hi\"", "back\\slash"}) {
-        if (std::string(prefix).find('"') != std::string::npos && std::string(GetParam().name) == "FerretDb") continue;
+        if (std::string(prefix).find('"') != std::string::npos &&
+            std::string(GetParam().name) == "FerretDb")
+            continue;
         writer_->Collection = test::FreshCollectionName(prefix);
         database_->Insert(writer_->Collection, "{\"old\": 1}");
         writer_->LoadType = "Replace";
@@ -179,7 +191,8 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
     };
     write("1");
     write("2");
-    EXPECT_EQ(database.ReadBack("gone"), "--- 0\n" + Line("v", "int64", "1") + "--- 1\n" + Line("v", "int64", "2"));
+    EXPECT_EQ(database.ReadBack("gone"),
+              "--- 0\n" + Line("v", "int64", "1") + "--- 1\n" + Line("v", "int64", "2"));
     own.reset();
     for (const char* value : {"3", "4"}) {
         try {

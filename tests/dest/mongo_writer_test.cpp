@@ -24,33 +24,42 @@ namespace {
 std::string DateText(double days) {
     DateTimeParts p = DecodeDateTime(days);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second, p.millisecond);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second, p.millisecond);
     return text;
 }
 
 // The kind and value of a stored value, in one short text.
 std::string Describe(const TVariant& value) {
     switch (value.Type()) {
-        case VT_NULL: return "null";
-        case VT_I4: return "int32:" + std::to_string(value.AsInt64());
-        case VT_I8: return "int64:" + std::to_string(value.AsInt64());
-        case VT_BOOL: return value.AsBool() ? "bool:true" : "bool:false";
-        case VT_BSTR: return "string:" + value.AsString();
-        case VT_DATE: return "date:" + DateText(value.AsDouble());
-        case VT_DECIMAL128: return "decimal:" + Decimal128Text(value.AsDecimal128());
+        case VT_NULL:
+            return "null";
+        case VT_I4:
+            return "int32:" + std::to_string(value.AsInt64());
+        case VT_I8:
+            return "int64:" + std::to_string(value.AsInt64());
+        case VT_BOOL:
+            return value.AsBool() ? "bool:true" : "bool:false";
+        case VT_BSTR:
+            return "string:" + value.AsString();
+        case VT_DATE:
+            return "date:" + DateText(value.AsDouble());
+        case VT_DECIMAL128:
+            return "decimal:" + Decimal128Text(value.AsDecimal128());
         case VT_R8: {
             char text[32];
             auto end = std::to_chars(text, text + sizeof text, value.AsDouble()).ptr;
             return "double:" + std::string(text, end);
         }
-        default: break;
+        default:
+            break;
     }
     if (IBSONDocumentPtr document = value.IsObject() ? value.AsDocument() : nullptr)
         return "document:" + BsonToJson(*document);
     if (value.IsArray() && value.AsArray().IsBytes()) {
         std::string hex;
-        for (unsigned char c : value.AsArray().ByteData()) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        for (unsigned char c : value.AsArray().ByteData())
+            hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
         return "binary:" + hex;
     }
     if (value.IsArray()) {
@@ -92,52 +101,76 @@ TEST_P(WriterValues, FieldHoldsEachValueAsExpected) {
 const ValueCase kValueCases[] = {
     // The first plain value decides the kind; a later value that does not
     // convert to it is stored as what it is, never dropped.
-    {"IntegerFieldKeepsLaterNonIntegers", {"12", "12.5", "abc", "-7", "true"},
+    {"IntegerFieldKeepsLaterNonIntegers",
+     {"12", "12.5", "abc", "-7", "true"},
      {"int64:12", "double:12.5", "string:abc", "int64:-7", "bool:true"}},
-    {"FloatFieldStoresIntegersAsDoubles", {"1.5", "2", "x", "0.30000000000000004"},
+    {"FloatFieldStoresIntegersAsDoubles",
+     {"1.5", "2", "x", "0.30000000000000004"},
      {"double:1.5", "double:2", "string:x", "double:0.30000000000000004"}},
     // A text is a number only when the number written back is the text
     // itself: codes with leading zeros, signs, exponents and trailing zeros
     // stay text, in a number field as in a new one.
-    {"NumberFieldKeepsCodesAsText", {"12", "00123", "+48123456789", "1E5", "12.10", " 7", "-.25", "1e3"},
+    {"NumberFieldKeepsCodesAsText",
+     {"12", "00123", "+48123456789", "1E5", "12.10", " 7", "-.25", "1e3"},
      {"int64:12", "string:00123", "string:+48123456789", "string:1E5", "string:12.10", "string: 7",
       "string:-.25", "string:1e3"}},
-    {"CodeWithLeadingZeroMakesATextField", {"00123", "01234", "12"}, {"string:00123", "string:01234", "string:12"}},
+    {"CodeWithLeadingZeroMakesATextField",
+     {"00123", "01234", "12"},
+     {"string:00123", "string:01234", "string:12"}},
     {"TrailingZeroMakesATextField", {"12.10", "12.5"}, {"string:12.10", "string:12.5"}},
-    {"BooleanFieldReadsAnyLetterCase", {"true", "FALSE", "yes", "1"},
+    {"BooleanFieldReadsAnyLetterCase",
+     {"true", "FALSE", "yes", "1"},
      {"bool:true", "bool:false", "string:yes", "int64:1"}},
-    {"TextFieldKeepsNumbersAsText", {"abc", "12", "true"}, {"string:abc", "string:12", "string:true"}},
-    {"FloatFieldKeepsEveryDigitOf64BitIntegers", {"1.5", "9007199254740993", "9007199254740992"},
+    {"TextFieldKeepsNumbersAsText",
+     {"abc", "12", "true"},
+     {"string:abc", "string:12", "string:true"}},
+    {"FloatFieldKeepsEveryDigitOf64BitIntegers",
+     {"1.5", "9007199254740993", "9007199254740992"},
      {"double:1.5", "int64:9007199254740993", "double:9007199254740992"}},
     // Past 64 bits a text is a double only where the double gives it back.
-    {"IntegerBeyond64BitsIsADoubleOnlyWhenExact", {"9223372036854775808", "123456789012345678901234567890"},
+    {"IntegerBeyond64BitsIsADoubleOnlyWhenExact",
+     {"9223372036854775808", "123456789012345678901234567890"},
      {"double:9223372036854775808", "string:123456789012345678901234567890"}},
-    {"HexadecimalAndInfinityAreText", {"0x1F", "inf", "nan"}, {"string:0x1F", "string:inf", "string:nan"}},
+    {"HexadecimalAndInfinityAreText",
+     {"0x1F", "inf", "nan"},
+     {"string:0x1F", "string:inf", "string:nan"}},
     // Dates: a "-"-separated date-time with a capital T in its format name.
-    {"DateWithTheTSeparator", {"2021-04-23T10:20:30", "2021-04-24T08:00:00"},
+    {"DateWithTheTSeparator",
+     {"2021-04-23T10:20:30", "2021-04-24T08:00:00"},
      {"date:2021-04-23 10:20:30.000", "date:2021-04-24 08:00:00.000"}},
     {"DateWithUtc", {"2021-04-23 10:20:30 UTC"}, {"date:2021-04-23 10:20:30.000"}},
-    {"PlainDateTimeIsText", {"2021-04-23 10:20:30", "2021-04-24 08:00:00"},
+    {"PlainDateTimeIsText",
+     {"2021-04-23 10:20:30", "2021-04-24 08:00:00"},
      {"string:2021-04-23 10:20:30", "string:2021-04-24 08:00:00"}},
     // A value of a date field in another format is a date of its own format,
     // or its text; never 1 January 1900.
     {"DateFieldValueOfAnotherFormat",
-     {"2021-04-23T10:20:30", "2021-04-25 01:02:03", "23/04/2021", "2021-04-26T07:08:09Z", "soon", "10:20:30"},
-     {"date:2021-04-23 10:20:30.000", "date:2021-04-25 01:02:03.000", "date:2021-04-23 00:00:00.000",
-      "date:2021-04-26 07:08:09.000", "string:soon", "string:10:20:30"}},
+     {"2021-04-23T10:20:30", "2021-04-25 01:02:03", "23/04/2021", "2021-04-26T07:08:09Z", "soon",
+      "10:20:30"},
+     {"date:2021-04-23 10:20:30.000", "date:2021-04-25 01:02:03.000",
+      "date:2021-04-23 00:00:00.000", "date:2021-04-26 07:08:09.000", "string:soon",
+      "string:10:20:30"}},
     // Prefixed forms, tested before any detection.
     {"NumberLongIs64BitInteger",
-     {"NumberLong(5)", "NumberLong(9007199254740993)", "NumberLong(\"9007199254740993\")", "NumberLong( -2 )",
-      "NumberLong(2.5)"},
+     {"NumberLong(5)", "NumberLong(9007199254740993)", "NumberLong(\"9007199254740993\")",
+      "NumberLong( -2 )", "NumberLong(2.5)"},
      {"int64:5", "int64:9007199254740993", "int64:9007199254740993", "int64:-2", "double:2.5"}},
-    {"NumberIntIs32BitInteger", {"NumberInt(5)", "NumberInt(-2147483648)"}, {"int32:5", "int32:-2147483648"}},
-    {"IsoDate", {"ISODate(\"2021-04-23T10:20:30.123Z\")", "ISODate(\"2021-04-23\")"},
+    {"NumberIntIs32BitInteger",
+     {"NumberInt(5)", "NumberInt(-2147483648)"},
+     {"int32:5", "int32:-2147483648"}},
+    {"IsoDate",
+     {"ISODate(\"2021-04-23T10:20:30.123Z\")", "ISODate(\"2021-04-23\")"},
      {"date:2021-04-23 10:20:30.123", "date:2021-04-23 00:00:00.000"}},
-    {"PrefixesAreCaseSensitive", {"numberlong(5)", "isodate(\"2021-04-23\")"},
+    {"PrefixesAreCaseSensitive",
+     {"numberlong(5)", "isodate(\"2021-04-23\")"},
      {"string:numberlong(5)", "string:isodate(\"2021-04-23\")"}},
-    {"JsonDocumentAndArray", {"{a: 1, b: [1, 2.5]}", "[1, 2, 3]", "{ \"c\": { \"d\": \"x\" } }"},
-     {"document:{\"a\":1,\"b\":[1,2.5]}", "array:{\"a\":[1,2,3]}", "document:{\"c\":{\"d\":\"x\"}}"}},
-    {"BraceOrBracketAtOneEndOnlyIsText", {"{abc", "abc}", "[1, 2"}, {"string:{abc", "string:abc}", "string:[1, 2"}},
+    {"JsonDocumentAndArray",
+     {"{a: 1, b: [1, 2.5]}", "[1, 2, 3]", "{ \"c\": { \"d\": \"x\" } }"},
+     {"document:{\"a\":1,\"b\":[1,2.5]}", "array:{\"a\":[1,2,3]}",
+      "document:{\"c\":{\"d\":\"x\"}}"}},
+    {"BraceOrBracketAtOneEndOnlyIsText",
+     {"{abc", "abc}", "[1, 2"},
+     {"string:{abc", "string:abc}", "string:[1, 2"}},
     {"EmptyTextIsNull", {"", "x", ""}, {"null", "string:x", "null"}},
 };
 
@@ -173,29 +206,53 @@ TEST_P(TypedWriterValues, ColumnTypeDecidesTheKind) {
 }
 
 const TypedCase kTypedCases[] = {
-    {"WholeNumbers", TSourceFieldKind::Integer, {"800", "-5", "9223372036854775808", "123456789012345678901234567890"},
-     {"int64:800", "int64:-5", "decimal:9223372036854775808", "decimal:123456789012345678901234567890"}},
-    {"NumbersWithoutPrecision", TSourceFieldKind::Number,
+    {"WholeNumbers",
+     TSourceFieldKind::Integer,
+     {"800", "-5", "9223372036854775808", "123456789012345678901234567890"},
+     {"int64:800", "int64:-5", "decimal:9223372036854775808",
+      "decimal:123456789012345678901234567890"}},
+    {"NumbersWithoutPrecision",
+     TSourceFieldKind::Number,
      {"7", "1250.5", "-.25", "100000000000000000000", "12345678901234567890.1234567891", "1.5E+40"},
      {"int64:7", "double:1250.5", "double:-0.25", "decimal:100000000000000000000",
       "decimal:12345678901234567890.1234567891", "double:1.5e+40"}},
-    {"Fractions", TSourceFieldKind::Float, {"800", "1600.5", "0.30000000000000004", "1234567890123456.78", "Inf"},
+    {"Fractions",
+     TSourceFieldKind::Float,
+     {"800", "1600.5", "0.30000000000000004", "1234567890123456.78", "Inf"},
      {"double:800", "double:1600.5", "double:0.30000000000000004", "decimal:1234567890123456.78",
       "decimal:Infinity"}},
     // More digits than a decimal holds: kept as text rather than rounded.
-    {"NumberPastDecimalDigits", TSourceFieldKind::Number, {"1234567890123456789012345678.9012345678"},
+    {"NumberPastDecimalDigits",
+     TSourceFieldKind::Number,
+     {"1234567890123456789012345678.9012345678"},
      {"string:1234567890123456789012345678.9012345678"}},
-    {"BytesThatLookLikeNumbers", TSourceFieldKind::Binary, {"0001", "FF", "313233", "", "0A0"},
+    {"BytesThatLookLikeNumbers",
+     TSourceFieldKind::Binary,
+     {"0001", "FF", "313233", "", "0A0"},
      {"binary:0001", "binary:ff", "binary:313233", "null", "string:0A0"}},
-    {"Dates", TSourceFieldKind::DateTime, {"1980-12-17T00:00:00", "2021-04-23T10:20:30", "soon"},
+    {"Dates",
+     TSourceFieldKind::DateTime,
+     {"1980-12-17T00:00:00", "2021-04-23T10:20:30", "soon"},
      {"date:1980-12-17 00:00:00.000", "date:2021-04-23 10:20:30.000", "string:soon"}},
-    {"TimestampsInUtc", TSourceFieldKind::DateTime, {"2021-04-23T08:20:30.123Z"}, {"date:2021-04-23 08:20:30.123"}},
-    {"CharacterCodesStayText", TSourceFieldKind::Text, {"00123", "12", "+48123456789", "1E5", "12.10", " 7"},
-     {"string:00123", "string:12", "string:+48123456789", "string:1E5", "string:12.10", "string: 7"}},
-    {"CharacterNumbersWhenNothingIsLost", TSourceFieldKind::Text, {"12", "00123", "1.5", "TRUE", "true"},
+    {"TimestampsInUtc",
+     TSourceFieldKind::DateTime,
+     {"2021-04-23T08:20:30.123Z"},
+     {"date:2021-04-23 08:20:30.123"}},
+    {"CharacterCodesStayText",
+     TSourceFieldKind::Text,
+     {"00123", "12", "+48123456789", "1E5", "12.10", " 7"},
+     {"string:00123", "string:12", "string:+48123456789", "string:1E5", "string:12.10",
+      "string: 7"}},
+    {"CharacterNumbersWhenNothingIsLost",
+     TSourceFieldKind::Text,
+     {"12", "00123", "1.5", "TRUE", "true"},
      {"int64:12", "string:00123", "double:1.5", "string:TRUE", "bool:true"}},
-    {"CharacterBooleansKeepTheirCase", TSourceFieldKind::Text, {"TRUE", "true"}, {"string:TRUE", "string:true"}},
-    {"CharacterFormsKeepTheirMeaning", TSourceFieldKind::Text,
+    {"CharacterBooleansKeepTheirCase",
+     TSourceFieldKind::Text,
+     {"TRUE", "true"},
+     {"string:TRUE", "string:true"}},
+    {"CharacterFormsKeepTheirMeaning",
+     TSourceFieldKind::Text,
      {"2021-04-23T10:20:30", "{a: 1}", "[1]", "NumberLong(5)", "ISODate(\"2021-04-23\")"},
      {"date:2021-04-23 10:20:30.000", "document:{\"a\":1}", "array:{\"a\":[1]}", "int64:5",
       "date:2021-04-23 00:00:00.000"}},
@@ -219,18 +276,23 @@ TEST(MongoWriter, LogSaysOncePerFieldWhichKindAndWhy) {
     std::vector<std::string> lines;
     for (const std::string& line : catcher.Lines())
         if (line.find("TMongoWriter field") != std::string::npos) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "[debug]\tTMongoWriter field SAL: double, or decimal128 where a double would lose digits "
-                         "(column type NUMBER(8,2))",
-                         "[debug]\tTMongoWriter field FLAGS: binary data (column type RAW)",
-                         "[debug]\tTMongoWriter field ZIP: string (column type VARCHAR2, decided by its first value)",
-                         "[debug]\tTMongoWriter field X: string (no column type, decided by its first value)"}));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "[debug]\tTMongoWriter field SAL: double, or decimal128 where a double would lose "
+            "digits "
+            "(column type NUMBER(8,2))",
+            "[debug]\tTMongoWriter field FLAGS: binary data (column type RAW)",
+            "[debug]\tTMongoWriter field ZIP: string (column type VARCHAR2, decided by its first "
+            "value)",
+            "[debug]\tTMongoWriter field X: string (no column type, decided by its first value)"}));
 }
 
 TEST(MongoWriter, PrefixedValuesDoNotDecideTheFieldsKind) {
     TMongoWriter writer;
-    EXPECT_EQ(StoredValues(writer, "f", {"NumberInt(1)", "{a: 1}", "abc", "12"}),
-              (std::vector<std::string>{"int32:1", "document:{\"a\":1}", "string:abc", "string:12"}));
+    EXPECT_EQ(
+        StoredValues(writer, "f", {"NumberInt(1)", "{a: 1}", "abc", "12"}),
+        (std::vector<std::string>{"int32:1", "document:{\"a\":1}", "string:abc", "string:12"}));
 }
 
 // A field's kind holds for the writer's lifetime, for every later field list,
@@ -304,7 +366,8 @@ TEST(MongoWriter, ArrayUnderAFieldNameWithQuotes) {
     writer.BeginRecord();
     writer.SetValue(0, "[1, 2]");
     writer.SetValue(1, "[\"a\"]");
-    EXPECT_EQ(BsonToJson(*writer.CurrentDocument()), "{\"say \\\"hi\\\"\":[1,2],\"back\\\\slash\":[\"a\"]}");
+    EXPECT_EQ(BsonToJson(*writer.CurrentDocument()),
+              "{\"say \\\"hi\\\"\":[1,2],\"back\\\\slash\":[\"a\"]}");
 }
 
 TEST(MongoWriter, ColumnWithoutFieldNameFails) {
@@ -335,7 +398,8 @@ TEST(MongoWriter, DescriptionNamesTheCollection) {
     TMongoWriter writer;
     writer.Collection = "emp";
     EXPECT_EQ(writer.GetDestDesc(), "To Collection: emp");
-    EXPECT_EQ(writer.GetDescription(), "DataWriter class TMongoWriter\r\n Desc: To Collection: emp");
+    EXPECT_EQ(writer.GetDescription(),
+              "DataWriter class TMongoWriter\r\n Desc: To Collection: emp");
     EXPECT_FALSE(writer.IsBatchMode());
 }
 

@@ -35,14 +35,15 @@ protected:
         TMemoryCatalogue::Clear();
         AddTable("EMP", {"ID", "NAME", "NOTE"});
         AddTable("DEPT", {"DEPTNO", "DNAME"});
-        sources_ = std::make_unique<TNItemSourceSetOptions>(std::make_unique<test::TMemoryTableSetChoiceOptions>(),
-                                                            std::make_unique<test::TMemoryTableSourceOptions>(),
-                                                            "SetTypeNToN");
+        sources_ = std::make_unique<TNItemSourceSetOptions>(
+            std::make_unique<test::TMemoryTableSetChoiceOptions>(),
+            std::make_unique<test::TMemoryTableSourceOptions>(), "SetTypeNToN");
         auto container = std::make_unique<TMongoCollectionsContainOptions>(database_->Dictionary);
         container->LoadType = "Replace";
         dests_ = std::make_unique<TNItemDestSetOptions>(
             "MongoCollection",
-            std::make_unique<TMongoCollectionDestOptions>(database_->Dictionary, database_->ConvertFactory),
+            std::make_unique<TMongoCollectionDestOptions>(database_->Dictionary,
+                                                          database_->ConvertFactory),
             std::move(container));
         map_.SetTypeOptions(TConvertTypeOptions::FromKind("TableSetToMongoCollectionSet"));
         map_.SetSourceSet(sources_.get());
@@ -58,7 +59,9 @@ protected:
         return dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map_.DestColumns());
     }
     TSourceOptions& Source() { return sources_->SourceOptions(); }
-    TMongoCollectionDestOptions& Dest() { return dynamic_cast<TMongoCollectionDestOptions&>(dests_->DestOptions()); }
+    TMongoCollectionDestOptions& Dest() {
+        return dynamic_cast<TMongoCollectionDestOptions&>(dests_->DestOptions());
+    }
     std::string FileOf(const std::string& text) {
         std::string file = (scratch_ / "tables.ula").string();
         test::WriteFileBytes(file, text);
@@ -180,7 +183,8 @@ TEST_F(NToNItemMap, ItemOfATableThatIsNotChosenFailsNamingIt) {
         map_.SelectItem(0);
         FAIL() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "TNToNItemMapOptions.SelectItem: BONUS is not among the chosen tables");
+        EXPECT_STREQ(e.what(),
+                     "TNToNItemMapOptions.SelectItem: BONUS is not among the chosen tables");
     }
 }
 
@@ -249,7 +253,8 @@ TEST_F(NToNItemMap, SameAsComparesItemsAndFieldMaps) {
     other.SetTypeOptions(TConvertTypeOptions::FromKind("TableSetToMongoCollectionSet"));
     for (TNToNItemMapOptions* m : {&map_, &other}) {
         m->Items = {{true, "EMP", "staff"}};
-        dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(m->DestColumns()).FieldsMaps.Add("EMP", "-1;ID;k;;0");
+        dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(m->DestColumns())
+            .FieldsMaps.Add("EMP", "-1;ID;k;;0");
     }
     EXPECT_TRUE(map_.SameAs(other));
     other.SourceColumns().IncludeAllSourceItems = false;
@@ -257,7 +262,8 @@ TEST_F(NToNItemMap, SameAsComparesItemsAndFieldMaps) {
     other.Items[0].Dest = "Staff";
     EXPECT_FALSE(map_.SameAs(other));
     other.Items[0].Dest = "staff";
-    auto& otherColumns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(other.DestColumns());
+    auto& otherColumns =
+        dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(other.DestColumns());
     otherColumns.FieldsMaps.SetValue("EMP", "-1;ID;x;;0");
     EXPECT_FALSE(map_.SameAs(other));
 }

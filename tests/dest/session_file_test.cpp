@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "session/session_object_factory.h"
 #include "dest/collection_dest_options.h"
 #include "dest/dest_registration.h"
 #include "dest/n_to_n_item_map.h"
 #include "session/convert_session.h"
+#include "session/session_object_factory.h"
 #include "support/mongo_collection_peer.h"
 #include "support/session_fakes.h"
 #include "support/test_env.h"
@@ -78,14 +78,15 @@ TEST_F(SessionFiles, TableToCollection) {
     auto session = NewSession("TableToMongoCollection");
     FillSource(session->SourceSetOptions().SourceOptions());
     FillCollection(session->DestSetOptions().DestOptions());
-    EXPECT_EQ(SaveAndRead(*session, "emp.uld"),
-              "[Convert]\r\n"
-              "ConvertType=TableToMongoCollection\r\nSourceType=Table\r\nDestType=MongoCollection\r\n"
-              "SourceStoreType=\r\n"
-              "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\n"
-              "SourceSchema=SCOTT\r\nShowViews=0\r\nSourceTable=EMP\r\n"
-              "Collection=emp\r\nLoadType=Replace\r\nDestFields=empno|job/title\r\n"
-              "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
+    EXPECT_EQ(
+        SaveAndRead(*session, "emp.uld"),
+        "[Convert]\r\n"
+        "ConvertType=TableToMongoCollection\r\nSourceType=Table\r\nDestType=MongoCollection\r\n"
+        "SourceStoreType=\r\n"
+        "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\n"
+        "SourceSchema=SCOTT\r\nShowViews=0\r\nSourceTable=EMP\r\n"
+        "Collection=emp\r\nLoadType=Replace\r\nDestFields=empno|job/title\r\n"
+        "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
     auto loaded = Reload();
     EXPECT_TRUE(loaded->SameAs(*session));
     auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(loaded->DestSetOptions().DestOptions());
@@ -95,17 +96,19 @@ TEST_F(SessionFiles, TableToCollection) {
 
 TEST_F(SessionFiles, QueryToCollection) {
     auto session = NewSession("QueryToMongoCollection");
-    auto& query = dynamic_cast<FakeQuerySourceOptions&>(session->SourceSetOptions().SourceOptions());
+    auto& query =
+        dynamic_cast<FakeQuerySourceOptions&>(session->SourceSetOptions().SourceOptions());
     FillSource(query);
     query.Sql = "select * from emp";
     FillCollection(session->DestSetOptions().DestOptions());
-    EXPECT_EQ(SaveAndRead(*session, "emp.ulq"),
-              "[Convert]\r\n"
-              "ConvertType=QueryToMongoCollection\r\nSourceType=Query\r\nDestType=MongoCollection\r\n"
-              "SourceStoreType=\r\n"
-              "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\nSql=select * from emp\r\n"
-              "Collection=emp\r\nLoadType=Replace\r\nDestFields=empno|job/title\r\n"
-              "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
+    EXPECT_EQ(
+        SaveAndRead(*session, "emp.ulq"),
+        "[Convert]\r\n"
+        "ConvertType=QueryToMongoCollection\r\nSourceType=Query\r\nDestType=MongoCollection\r\n"
+        "SourceStoreType=\r\n"
+        "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\nSql=select * from emp\r\n"
+        "Collection=emp\r\nLoadType=Replace\r\nDestFields=empno|job/title\r\n"
+        "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
     EXPECT_TRUE(Reload()->SameAs(*session));
 }
 
@@ -117,7 +120,8 @@ TEST_F(SessionFiles, TablesToOneCollection) {
     FillCollection(session->DestSetOptions().DestOptions());
     EXPECT_EQ(SaveAndRead(*session, "similar.uls"),
               "[Convert]\r\n"
-              "ConvertType=TableSetToMongoCollection\r\nSourceType=TableSet\r\nDestType=MongoCollection\r\n"
+              "ConvertType=TableSetToMongoCollection\r\nSourceType=TableSet\r\nDestType="
+              "MongoCollection\r\n"
               "SourceStoreType=\r\n"
               "SourceSchema=SCOTT\r\nShowViews=0\r\nSelectedItems=EMP,\"MY TABLE\"\r\n"
               "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\nSourceTable=EMP\r\n"
@@ -139,17 +143,19 @@ TEST_F(SessionFiles, TablesToCollections) {
     auto& columns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
     columns.FieldsMaps.Add("EMP", "-1;EMPNO;empno;;0|0;ENAME;;;0|-1;JOB;job;;0");
     columns.FieldsMaps.Add("MY TABLE", "-1;A B;A B;;0");
-    EXPECT_EQ(SaveAndRead(*session, "tables.ula"),
-              "[Convert]\r\n"
-              "ConvertType=TableSetToMongoCollectionSet\r\nSourceType=TableSet\r\nDestType=MongoCollectionSet\r\n"
-              "SourceStoreType=\r\n"
-              "SourceSchema=SCOTT\r\nShowViews=0\r\nSelectedItems=EMP,\"MY TABLE\"\r\n"
-              "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\nSourceTable=EMP\r\n"
-              "LoadType=Append\r\n"
-              "IncludeAllSourceItems=1\r\n"
-              "CollectionMaps=-1;EMP;emp|-1;MY TABLE;To Be Created\r\n"
-              "FieldsMaps=EMP=-1;EMPNO;empno;;0|0;ENAME;;;0|-1;JOB;job;;0,\"MY TABLE=-1;A B;A B;;0\"\r\n"
-              "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
+    EXPECT_EQ(
+        SaveAndRead(*session, "tables.ula"),
+        "[Convert]\r\n"
+        "ConvertType=TableSetToMongoCollectionSet\r\nSourceType=TableSet\r\nDestType="
+        "MongoCollectionSet\r\n"
+        "SourceStoreType=\r\n"
+        "SourceSchema=SCOTT\r\nShowViews=0\r\nSelectedItems=EMP,\"MY TABLE\"\r\n"
+        "Columns=1|3\r\nSelectedColumnNames=EMPNO|JOB\r\nMapColumns=1\r\nSourceTable=EMP\r\n"
+        "LoadType=Append\r\n"
+        "IncludeAllSourceItems=1\r\n"
+        "CollectionMaps=-1;EMP;emp|-1;MY TABLE;To Be Created\r\n"
+        "FieldsMaps=EMP=-1;EMPNO;empno;;0|0;ENAME;;;0|-1;JOB;job;;0,\"MY TABLE=-1;A B;A B;;0\"\r\n"
+        "LoadRowsType=\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n");
     auto loaded = Reload();
     EXPECT_TRUE(loaded->SameAs(*session));
     auto& loadedMap = dynamic_cast<TNToNItemMapOptions&>(loaded->ItemMapOptions());

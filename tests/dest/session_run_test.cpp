@@ -32,7 +32,9 @@ std::string Hex(const std::string& text) {
     return hex;
 }
 
-std::string Int(const std::string& path, const std::string& value) { return path + "\tint64\t" + value + "\n"; }
+std::string Int(const std::string& path, const std::string& value) {
+    return path + "\tint64\t" + value + "\n";
+}
 std::string Text(const std::string& path, const std::string& value) {
     return path + "\tstring\t" + Hex(value) + "\n";
 }
@@ -77,13 +79,15 @@ TEST_P(SessionRuns, TablesIntoOneCollection) {
     reader_->Insert("people", "{\"old\": 1}");
     auto session = test::NewMemorySession(factory_, "TableSetToMongoCollection");
     test::MemorySource(*session).AddSelectedColumn(0, "ID");
-    auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSetOptions().DestOptions());
+    auto& dest =
+        dynamic_cast<TMongoCollectionDestOptions&>(session->DestSetOptions().DestOptions());
     dest.Collection = "people";
     dest.LoadType = "Replace";
     dest.FieldNames = {"key"};
     ASSERT_TRUE(Run(*session));
-    EXPECT_EQ(reader_->ReadBack("people"), "--- 0\n" + Int("key", "1") + "--- 1\n" + Int("key", "2") + "--- 2\n" +
-                                               Int("ID", "7") + Text("NAME", "x") + Text("EXTRA", "more"));
+    EXPECT_EQ(reader_->ReadBack("people"), "--- 0\n" + Int("key", "1") + "--- 1\n" +
+                                               Int("key", "2") + "--- 2\n" + Int("ID", "7") +
+                                               Text("NAME", "x") + Text("EXTRA", "more"));
 }
 
 // Each item goes to its collection: a stored map for an existing collection,
@@ -98,8 +102,10 @@ TEST_P(SessionRuns, TablesIntoCollections) {
     dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns())
         .FieldsMaps.Add("T1", "0;ID;;;0|-1;NAME;label;;0");
     ASSERT_TRUE(Run(*session));
-    EXPECT_EQ(reader_->ReadBack("first"), "--- 0\n" + Text("label", "a") + "--- 1\n" + Text("label", "b"));
-    EXPECT_EQ(reader_->ReadBack("T2"), "--- 0\n" + Int("ID", "7") + Text("NAME", "x") + Text("EXTRA", "more"));
+    EXPECT_EQ(reader_->ReadBack("first"),
+              "--- 0\n" + Text("label", "a") + "--- 1\n" + Text("label", "b"));
+    EXPECT_EQ(reader_->ReadBack("T2"),
+              "--- 0\n" + Int("ID", "7") + Text("NAME", "x") + Text("EXTRA", "more"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, SessionRuns, testing::ValuesIn(test::WriterPeerKinds()),

@@ -83,7 +83,8 @@ INSERT INTO TYPES (ID) VALUES (3);
 )sql";
 
 const char* const kTypesFields =
-    "ID|ZIP|PHONE|CODE|FIXED|NCODE|NFIXED|NOTE|NNOTE|WIDE|AMOUNT|PLAIN|RATE|BF|BD|HIRED|STAMP|STAMPTZ|FLAGS|"
+    "ID|ZIP|PHONE|CODE|FIXED|NCODE|NFIXED|NOTE|NNOTE|WIDE|AMOUNT|PLAIN|RATE|BF|BD|HIRED|STAMP|"
+    "STAMPTZ|FLAGS|"
     "PICTURE|OLD";
 
 // One MongoDB peer, with the account that the program logs on with.
@@ -142,7 +143,9 @@ protected:
     std::string Collection(const std::string& name) const { return prefix_ + "_" + name; }
 
     Lines LogonParams() const {
-        Lines params = {"oracle_username=SCOTT", "oracle_password=tiger", "oracle_database=FAKEDB",
+        Lines params = {"oracle_username=SCOTT",
+                        "oracle_password=tiger",
+                        "oracle_database=FAKEDB",
                         "mongo_host=" + peer_->Host(),
                         "mongo_port=" + std::to_string(peer_->Port()),
                         "mongo_database=sales"};
@@ -250,43 +253,39 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
     // The row whose JSON text does not parse fails; the others are written.
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(WithoutElapsed(run.log),
-              (Lines{"[info]\t" + session,
-                     "Start Convert",
+              (Lines{"[info]\t" + session, "Start Convert",
                      "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\n"
                      "JSON Unrecognized value type\n(#12)\"...roken\":  >>> } <<< \"",
                      "On record index 7, Please see the Bad File: " + BadFile("emp") + ".",
-                     "From Table: SCOTT.EMP",
-                     "To Collection: " + Collection("emp"),
+                     "From Table: SCOTT.EMP", "To Collection: " + Collection("emp"),
                      "5 records    Elapsed: *.  1 rows can not convert.",
-                     "Total Convert Records: 5",
-                     "End Convert"}));
+                     "Total Convert Records: 5", "End Convert"}));
     // Integers are 64-bit (2^53 + 1 kept exactly; a number past 64 bits is a
     // decimal with every digit), NUMBER(8,2) and FLOAT doubles, DATE and
     // TIMESTAMP dates, JSON texts documents and arrays, "true"/"false"
     // booleans; CHAR keeps its padding, RAW is binary data, NULLs are left
     // out, key order is the column order.
     EXPECT_EQ(Documents(Collection("emp")),
-              (Lines{
-                  "ID=int64:1 | NAME=string:SMITH | SAL=double:800.0 | "
-                  "HIRED=date:1980-12-17 00:00:00.000 | STAMP=date:2021-04-23 10:20:30.123 | "
-                  "CODE=string:AB   | DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | "
-                  "BIG=int64:9007199254740993 | NNAME=string:Grüße | RATE=double:0.5 | "
-                  "FLAGS=binary:0a0b | ACTIVE=bool:true",
-                  "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | "
-                  "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | "
-                  "CODE=string:CD   | DOC=array:[int32:1, double:2.5, string:three] | "
-                  "BIG=int64:-9223372036854775808 | NNAME=string:x | RATE=double:-0.25 | "
-                  "FLAGS=binary:ff00 | ACTIVE=bool:false",
-                  "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | "
-                  "BIG=int64:7 | RATE=double:1.0 | ACTIVE=bool:true",
-                  "ID=int64:5 | NAME=string:MARTIN | SAL=double:1250.0 | "
-                  "HIRED=date:1981-09-28 00:00:00.000 | STAMP=date:2021-04-26 07:08:09.000 | "
-                  "CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
-                  "NNAME=string:z | RATE=double:3.0 | FLAGS=binary:02 | ACTIVE=bool:true",
-                  "ID=int64:6 | NAME=string:BLAKE | SAL=double:2850.0 | "
-                  "HIRED=date:1981-05-01 00:00:00.000 | STAMP=date:2021-04-27 11:12:13.000 | "
-                  "CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | NNAME=string:w | "
-                  "RATE=double:4.0 | FLAGS=binary:03 | ACTIVE=bool:false"}));
+              (Lines{"ID=int64:1 | NAME=string:SMITH | SAL=double:800.0 | "
+                     "HIRED=date:1980-12-17 00:00:00.000 | STAMP=date:2021-04-23 10:20:30.123 | "
+                     "CODE=string:AB   | DOC=doc:{a=int32:1, tags=array:[string:x, string:y]} | "
+                     "BIG=int64:9007199254740993 | NNAME=string:Grüße | RATE=double:0.5 | "
+                     "FLAGS=binary:0a0b | ACTIVE=bool:true",
+                     "ID=int64:2 | NAME=string:ALLEN | SAL=double:1600.5 | "
+                     "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | "
+                     "CODE=string:CD   | DOC=array:[int32:1, double:2.5, string:three] | "
+                     "BIG=int64:-9223372036854775808 | NNAME=string:x | RATE=double:-0.25 | "
+                     "FLAGS=binary:ff00 | ACTIVE=bool:false",
+                     "ID=int64:3 | NAME=string:WARD | HIRED=date:1981-02-22 00:00:00.000 | "
+                     "BIG=int64:7 | RATE=double:1.0 | ACTIVE=bool:true",
+                     "ID=int64:5 | NAME=string:MARTIN | SAL=double:1250.0 | "
+                     "HIRED=date:1981-09-28 00:00:00.000 | STAMP=date:2021-04-26 07:08:09.000 | "
+                     "CODE=string:GH   | DOC=doc:{b=doc:{c=string:d}} | BIG=int64:9 | "
+                     "NNAME=string:z | RATE=double:3.0 | FLAGS=binary:02 | ACTIVE=bool:true",
+                     "ID=int64:6 | NAME=string:BLAKE | SAL=double:2850.0 | "
+                     "HIRED=date:1981-05-01 00:00:00.000 | STAMP=date:2021-04-27 11:12:13.000 | "
+                     "CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | NNAME=string:w | "
+                     "RATE=double:4.0 | FLAGS=binary:03 | ACTIVE=bool:false"}));
     EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
               "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\","
               "\"2021-04-25T01:02:03.500\",\"EF  \","
@@ -296,19 +295,26 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
 // Every field has the type its column gives it and its exact value, through
 // a table session and through a query session alike.
 TEST_P(CommandLineRunTest, DocumentsHoldTheValuesAsOracleTypedThem) {
-    if (!GetParam().storesDecimal128) GTEST_SKIP() << GetParam().name << " does not store Decimal128 values";
+    if (!GetParam().storesDecimal128)
+        GTEST_SKIP() << GetParam().name << " does not store Decimal128 values";
     oracle_.RunSql("SCOTT", kTypesSql);
     const Lines expected = {
-        "ID=int64:1 | ZIP=string:00123 | PHONE=string:+48123456789 | CODE=string:1E5 | FIXED=string:AB    | "
+        "ID=int64:1 | ZIP=string:00123 | PHONE=string:+48123456789 | CODE=string:1E5 | "
+        "FIXED=string:AB    | "
         "NCODE=string:Grüße | NFIXED=string:x    | NOTE=int64:12 | NNOTE=doc:{a=int32:1} | "
-        "WIDE=decimal:123456789012345678901234567890 | AMOUNT=decimal:12345678901234567890.1234567891 | "
-        "PLAIN=int64:800 | RATE=double:0.5 | BF=double:1.5 | BD=double:0.1 | HIRED=date:1980-12-17 00:00:00.000 | "
-        "STAMP=date:2021-04-23 10:20:30.123 | STAMPTZ=date:2021-04-23 08:20:30.123 | FLAGS=binary:00ff | "
+        "WIDE=decimal:123456789012345678901234567890 | "
+        "AMOUNT=decimal:12345678901234567890.1234567891 | "
+        "PLAIN=int64:800 | RATE=double:0.5 | BF=double:1.5 | BD=double:0.1 | HIRED=date:1980-12-17 "
+        "00:00:00.000 | "
+        "STAMP=date:2021-04-23 10:20:30.123 | STAMPTZ=date:2021-04-23 08:20:30.123 | "
+        "FLAGS=binary:00ff | "
         "PICTURE=binary:0001 | OLD=binary:3132",
-        "ID=int64:2 | ZIP=string:01234 | PHONE=string:0048 12 | CODE=string:12.10 | FIXED=string:7     | "
+        "ID=int64:2 | ZIP=string:01234 | PHONE=string:0048 12 | CODE=string:12.10 | FIXED=string:7 "
+        "    | "
         "NCODE=string: 7 | NOTE=bool:true | WIDE=int64:42 | AMOUNT=double:1250.5 | "
         "PLAIN=decimal:123456789012345678901234567890 | RATE=double:-0.25 | BD=double:-2.0 | "
-        "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | FLAGS=binary:31 | "
+        "HIRED=date:1981-02-20 00:00:00.000 | STAMP=date:2021-04-24 08:00:00.000 | FLAGS=binary:31 "
+        "| "
         "PICTURE=binary:ff",
         "ID=int64:3"};
     std::string table = SessionFile("types.uld", "TableToMongoCollection",
@@ -335,25 +341,28 @@ TEST_P(CommandLineRunTest, SavedSessionWithToBeCreatedItemsRunsAgainAndAgain) {
     // The collections are named after the tables: names of this test alone.
     std::string first = prefix_ + "_A", second = prefix_ + "_B";
     for (std::string* name : {&first, &second})
-        std::transform(name->begin(), name->end(), name->begin(), [](unsigned char c) { return std::toupper(c); });
-    oracle_.RunSql("SCOTT", "CREATE TABLE \"" + first + "\" AS SELECT * FROM DEPT;" + "CREATE TABLE \"" + second +
-                                "\" AS SELECT * FROM DEPT2;");
+        std::transform(name->begin(), name->end(), name->begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+    oracle_.RunSql("SCOTT", "CREATE TABLE \"" + first + "\" AS SELECT * FROM DEPT;" +
+                                "CREATE TABLE \"" + second + "\" AS SELECT * FROM DEPT2;");
     for (const char* loadType : {"Replace", "Append"}) {
-        std::string session =
-            SessionFile("again.ula", "TableSetToMongoCollectionSet",
-                        {{"SelectedItems", first + "," + second},
-                         {"LoadType", loadType},
-                         {"CollectionMaps", "-1;" + first + ";To Be Created|-1;" + second + ";To Be Created"}});
+        std::string session = SessionFile(
+            "again.ula", "TableSetToMongoCollectionSet",
+            {{"SelectedItems", first + "," + second},
+             {"LoadType", loadType},
+             {"CollectionMaps", "-1;" + first + ";To Be Created|-1;" + second + ";To Be Created"}});
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(std::string(loadType) + " run " + std::to_string(round));
             RunResult run = Run(session);
             EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
-            std::size_t rows = std::string(loadType) == "Replace" ? 3 : 3 + 3 * static_cast<std::size_t>(round);
+            std::size_t rows =
+                std::string(loadType) == "Replace" ? 3 : 3 + 3 * static_cast<std::size_t>(round);
             EXPECT_EQ(Documents(first).size(), rows);
             EXPECT_EQ(Documents(second).size(), rows);
         }
     }
-    EXPECT_EQ(Documents(first).front(), "DEPTNO=int64:10 | DNAME=string:ACCOUNTING | LOC=string:NEW YORK");
+    EXPECT_EQ(Documents(first).front(),
+              "DEPTNO=int64:10 | DNAME=string:ACCOUNTING | LOC=string:NEW YORK");
 }
 
 TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewNames) {
@@ -388,8 +397,12 @@ TEST_P(CommandLineRunTest, QueryWithARowWindow) {
     std::string session = SessionFile(
         "q.ulq", "QueryToMongoCollection",
         {{"Sql", "select DNAME, DEPTNO * 2 AS TWICE{<br>}from SCOTT.DEPT order by DEPTNO"},
-         {"Collection", Collection("q")}, {"LoadType", "Replace"}, {"DestFields", "name|twice"},
-         {"LoadRowsType", "Part"}, {"SkipRows", "1"}, {"LoadRows", "1"}});
+         {"Collection", Collection("q")},
+         {"LoadType", "Replace"},
+         {"DestFields", "name|twice"},
+         {"LoadRowsType", "Part"},
+         {"SkipRows", "1"},
+         {"LoadRows", "1"}});
     RunResult run = Run(session);
     EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
     EXPECT_EQ(Documents(Collection("q")), (Lines{"name=string:RESEARCH | twice=int64:40"}));
@@ -397,8 +410,10 @@ TEST_P(CommandLineRunTest, QueryWithARowWindow) {
 
 TEST_P(CommandLineRunTest, TableSetIntoOneCollection) {
     std::string session = SessionFile("set.uls", "TableSetToMongoCollection",
-                                      {{"SelectedItems", "DEPT,DEPT2"}, {"SourceTable", "DEPT"},
-                                       {"Collection", Collection("all")}, {"LoadType", "Replace"},
+                                      {{"SelectedItems", "DEPT,DEPT2"},
+                                       {"SourceTable", "DEPT"},
+                                       {"Collection", Collection("all")},
+                                       {"LoadType", "Replace"},
                                        {"DestFields", "DEPTNO|DNAME|LOC"}});
     RunResult run = Run(session);
     EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
@@ -410,13 +425,16 @@ TEST_P(CommandLineRunTest, TableSetIntoOneCollection) {
 }
 
 TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
-    oracle_.RunSql("SCOTT", "CREATE TABLE NOTES (ID NUMBER, DOC CLOB);"
-                            "INSERT INTO NOTES VALUES (1, '{\"ok\": true}'), (2, '{x:}'),"
-                            "(3, '[1,,]'), (4, '{:}'),"
-                            "(5, '{\"ok\": false}');");
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE NOTES (ID NUMBER, DOC CLOB);"
+                   "INSERT INTO NOTES VALUES (1, '{\"ok\": true}'), (2, '{x:}'),"
+                   "(3, '[1,,]'), (4, '{:}'),"
+                   "(5, '{\"ok\": false}');");
     std::string session = SessionFile(
         "set.ula", "TableSetToMongoCollectionSet",
-        {{"SelectedItems", "DEPT,NOTES"}, {"LoadType", "Replace"}, {"ErrorsToAllow", "2"},
+        {{"SelectedItems", "DEPT,NOTES"},
+         {"LoadType", "Replace"},
+         {"ErrorsToAllow", "2"},
          {"CollectionMaps", "-1;DEPT;" + Collection("dept") + "|-1;NOTES;" + Collection("notes")}});
     RunResult run = Run(session);
     EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run.log);
@@ -480,12 +498,12 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
     std::string missing = (dir_ / "gone.uld").string();
     std::string text = SessionFile("emp.txt", "TableToMongoCollection", {{"SourceTable", "EMP"}});
     std::string unknownKind = (dir_ / "odd.uld").string();
-    test::WriteFileBytes(unknownKind, "[Convert]\nConvertType=TableToCsvFile\n"
-                                      "SourceType=Table\nDestType=CsvFile\n");
-    std::string noTable = SessionFile("none.uld", "TableToMongoCollection",
-                                      {{"SourceTable", "NOPE"},
-                                       {"Collection", Collection("none")},
-                                       {"DestFields", "A"}});
+    test::WriteFileBytes(unknownKind,
+                         "[Convert]\nConvertType=TableToCsvFile\n"
+                         "SourceType=Table\nDestType=CsvFile\n");
+    std::string noTable = SessionFile(
+        "none.uld", "TableToMongoCollection",
+        {{"SourceTable", "NOPE"}, {"Collection", Collection("none")}, {"DestFields", "A"}});
     const std::vector<Case> cases = {
         {"missing file", missing, 2, "[error]\tsession file: " + missing + " not exists."},
         {"not a session extension", text, 2, "[error]\tinvalid session file: " + text},
@@ -524,10 +542,14 @@ public:
     }
     void Start() {
         port_ = test::FreeLoopbackPort();
-        std::vector<std::string> argv = {
-            Program().string(), "--handler=sqlite", "--sqlite-url=file:" + state_.string() + "/",
-            "--state-dir=" + state_.string(), "--listen-addr=127.0.0.1:" + std::to_string(port_),
-            "--debug-addr=-", "--telemetry=disable", "--log-level=warn"};
+        std::vector<std::string> argv = {Program().string(),
+                                         "--handler=sqlite",
+                                         "--sqlite-url=file:" + state_.string() + "/",
+                                         "--state-dir=" + state_.string(),
+                                         "--listen-addr=127.0.0.1:" + std::to_string(port_),
+                                         "--debug-addr=-",
+                                         "--telemetry=disable",
+                                         "--log-level=warn"};
         process_ = std::make_unique<test::ChildProcess>(argv, state_ / "peer.log");
         ASSERT_TRUE(test::WaitForPort(port_, 30000));
     }
@@ -555,17 +577,20 @@ long long CountOf(int port, const std::string& collection) {
 class LongRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oracle_.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                                " WHERE i < 200000) INSERT INTO BIG SELECT i, 'row' || i FROM n;");
+        oracle_.RunSql("SCOTT",
+                       "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                       " WHERE i < 200000) INSERT INTO BIG SELECT i, 'row' || i FROM n;");
     }
     // Starts the program; Wait() gives its exit code.
     void Start(int port, const std::string& extraKeys) {
         std::string session = (dir_ / "big.uld").string();
-        test::WriteFileBytes(session, "[Convert]\nConvertType=TableToMongoCollection\n"
-                                      "SourceType=Table\nDestType=MongoCollection\n"
-                                      "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
-                                      "LoadType=Replace\nDestFields=ID|NAME\n" + extraKeys);
+        test::WriteFileBytes(session,
+                             "[Convert]\nConvertType=TableToMongoCollection\n"
+                             "SourceType=Table\nDestType=MongoCollection\n"
+                             "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
+                             "LoadType=Replace\nDestFields=ID|NAME\n" +
+                                 extraKeys);
         std::string command =
             "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " " +
             ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +

@@ -3,7 +3,6 @@
 // error with and without a run log, where passwords come from and that ps
 // cannot see them, the progress line on a terminal, and the install tree.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <csignal>
@@ -34,7 +33,8 @@ struct Outcome {
 
 size_t CountOf(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    for (size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
         ++count;
     return count;
 }
@@ -42,14 +42,16 @@ size_t CountOf(const std::string& text, const std::string& part) {
 class CommandLineToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oracle_.RunSql("SCOTT", "CREATE TABLE DEPT (DEPTNO NUMBER(2), DNAME VARCHAR2(14));"
-                                "INSERT INTO DEPT VALUES (10, 'ACCOUNTING');");
+        oracle_.RunSql("SCOTT",
+                       "CREATE TABLE DEPT (DEPTNO NUMBER(2), DNAME VARCHAR2(14));"
+                       "INSERT INTO DEPT VALUES (10, 'ACCOUNTING');");
         oracle_.SetAccounts({{"SCOTT", "tiger"}});
         session_ = (dir_ / "dept.uld").string();
-        test::WriteFileBytes(session_, "[Convert]\nConvertType=TableToMongoCollection\n"
-                                       "SourceType=Table\nDestType=MongoCollection\n"
-                                       "SourceSchema=SCOTT\nSourceTable=DEPT\nCollection=dept\n"
-                                       "LoadType=Replace\nDestFields=DEPTNO|DNAME\n");
+        test::WriteFileBytes(session_,
+                             "[Convert]\nConvertType=TableToMongoCollection\n"
+                             "SourceType=Table\nDestType=MongoCollection\n"
+                             "SourceSchema=SCOTT\nSourceTable=DEPT\nCollection=dept\n"
+                             "LoadType=Replace\nDestFields=DEPTNO|DNAME\n");
     }
 
     // Runs the program with the arguments (each shell-quoted) after the
@@ -60,8 +62,9 @@ protected:
         fs::remove(LogFile());
         Outcome outcome;
         // RunCommand adds its own 2>&1, outside the group.
-        outcome.exitCode = test::RunCommand("{ " + command + " >" + ShellQuoted((dir_ / "out").string()) +
-                                            " 2>" + ShellQuoted((dir_ / "err").string()) + "; }");
+        outcome.exitCode =
+            test::RunCommand("{ " + command + " >" + ShellQuoted((dir_ / "out").string()) + " 2>" +
+                             ShellQuoted((dir_ / "err").string()) + "; }");
         outcome.out = test::ReadFileBytes(dir_ / "out");
         outcome.err = test::ReadFileBytes(dir_ / "err");
         if (fs::exists(LogFile())) outcome.log = test::ReadFileBytes(LogFile());
@@ -77,7 +80,8 @@ protected:
     }
     // What a refused MongoDB port makes the logon say: the Oracle logon worked.
     std::string RefusedMongo() const {
-        return "Can not via cmd login database sales. MongoWire: failed to connect to \"127.0.0.1:" +
+        return "Can not via cmd login database sales. MongoWire: failed to connect to "
+               "\"127.0.0.1:" +
                std::to_string(refusedPort_) + "\": Connection refused";
     }
 
@@ -92,12 +96,28 @@ TEST_F(CommandLineToolTest, HelpAndVersionPrintToStandardOutputAndSucceed) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: quarlen session=FILE", 0), 0u) << help.out;
-    for (const char* part :
-         {"session=FILE", "logfile=FILE", "oracle_username=", "oracle_password_file=", "oracle_password=",
-          "oracle_database=", "oracle_mode=", "oracle_unicode=", "mongo_host=", "mongo_port=",
-          "mongo_database=", "mongo_username=", "mongo_password_file=", "mongo_password=",
-          "QUARLEN_ORACLE_PASSWORD", "QUARLEN_MONGO_PASSWORD", ".uld  TableToMongoCollection",
-          ".uls  TableSetToMongoCollection", "Exit codes:", "Example:", "Files:", "_bad.csv"})
+    for (const char* part : {"session=FILE",
+                             "logfile=FILE",
+                             "oracle_username=",
+                             "oracle_password_file=",
+                             "oracle_password=",
+                             "oracle_database=",
+                             "oracle_mode=",
+                             "oracle_unicode=",
+                             "mongo_host=",
+                             "mongo_port=",
+                             "mongo_database=",
+                             "mongo_username=",
+                             "mongo_password_file=",
+                             "mongo_password=",
+                             "QUARLEN_ORACLE_PASSWORD",
+                             "QUARLEN_MONGO_PASSWORD",
+                             ".uld  TableToMongoCollection",
+                             ".uls  TableSetToMongoCollection",
+                             "Exit codes:",
+                             "Example:",
+                             "Files:",
+                             "_bad.csv"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     // The safe ways come first in the example: no password on its command line.
     std::string example = help.out.substr(help.out.find("Example:"));
@@ -117,10 +137,12 @@ TEST_F(CommandLineToolTest, UnknownParameterIsRefusedWithTheNearestName) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"sesion=emp.uld"}, "unknown parameter 'sesion' (did you mean 'session'?); see quarlen --help"},
+        {{"sesion=emp.uld"},
+         "unknown parameter 'sesion' (did you mean 'session'?); see quarlen --help"},
         {{"session=" + session_, "mongo_prot=27017"},
          "unknown parameter 'mongo_prot' (did you mean 'mongo_port'?); see quarlen --help"},
-        {{"--verison"}, "unknown option '--verison' (did you mean '--version'?); see quarlen --help"},
+        {{"--verison"},
+         "unknown option '--verison' (did you mean '--version'?); see quarlen --help"},
         {{"colour=blue"}, "unknown parameter 'colour'; see quarlen --help"},
     };
     for (const Case& c : cases) {
@@ -178,7 +200,8 @@ TEST_F(CommandLineToolTest, LogonFailuresNameTheServerAndTheDatabase) {
     const std::vector<Case> cases = {
         {"refused MongoDB port", Logon(), RefusedMongo()},
         {"wrong Oracle password", Logon("oracle_password=wrong"),
-         "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon denied"},
+         "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon "
+         "denied"},
         {"incomplete logons",
          {"mongo_database=sales", "oracle_username=SCOTT"},
          "Can not logon Source DB: the parameter mongo_database takes both logons from the command "
@@ -214,7 +237,7 @@ TEST_F(CommandLineToolTest, PasswordsFromTheEnvironmentOrAPrivateFile) {
         const char* name;
         std::string password;  // the argument, or "" for none
         std::string env;
-        std::string message;   // what standard error must hold
+        std::string message;  // what standard error must hold
     };
     const std::vector<Case> cases = {
         // The Oracle logon worked when it is MongoDB that fails.
@@ -226,7 +249,8 @@ TEST_F(CommandLineToolTest, PasswordsFromTheEnvironmentOrAPrivateFile) {
          RefusedMongo()},
         {"file readable by others", "oracle_password_file=" + open.string(), "",
          "password file: " + open.string() +
-             " can be read by others (mode 0644); allow its owner only: chmod 600 " + open.string()},
+             " can be read by others (mode 0644); allow its owner only: chmod 600 " +
+             open.string()},
         {"missing file", "oracle_password_file=" + (dir_ / "none.pw").string(), "",
          "password file: " + (dir_ / "none.pw").string() + ": No such file or directory"},
     };
@@ -254,21 +278,25 @@ TEST_F(CommandLineToolTest, AnUnwritableRunLogIsReportedOnce) {
 class ToolRunTest : public CommandLineToolTest {
 protected:
     void AddRows(int count) {
-        oracle_.RunSql("SCOTT", "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                                " WHERE i < " + std::to_string(count) +
-                                    ") INSERT INTO BIG SELECT i, 'row' || i FROM n;");
+        oracle_.RunSql("SCOTT",
+                       "CREATE TABLE BIG (ID NUMBER, NAME VARCHAR2(20));"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                       " WHERE i < " +
+                           std::to_string(count) +
+                           ") INSERT INTO BIG SELECT i, 'row' || i FROM n;");
         session_ = (dir_ / "big.uld").string();
-        test::WriteFileBytes(session_, "[Convert]\nConvertType=TableToMongoCollection\n"
-                                       "SourceType=Table\nDestType=MongoCollection\n"
-                                       "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
-                                       "LoadType=Replace\nDestFields=ID|NAME\n");
+        test::WriteFileBytes(session_,
+                             "[Convert]\nConvertType=TableToMongoCollection\n"
+                             "SourceType=Table\nDestType=MongoCollection\n"
+                             "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
+                             "LoadType=Replace\nDestFields=ID|NAME\n");
     }
     std::string Command(int port) const {
         return ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session_) + " " +
                ShellQuoted("logfile=" + LogFile()) +
                " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB"
-               " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port);
+               " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" +
+               std::to_string(port);
     }
 };
 
@@ -277,8 +305,8 @@ TEST_F(ToolRunTest, ProgressLineOnATerminalOnlyAndNeverInTheLog) {
     AddRows(20000);
     fs::path capture = dir_ / "terminal";
     std::string command = std::string(QUARLEN_SYSTEM_PYTHON) + " " + QUARLEN_SOURCE_DIR +
-                          "/tests/e2e/run_on_terminal.py " + ShellQuoted(capture.string()) + " sh -c " +
-                          ShellQuoted("exec " + Command(peer->Port()));
+                          "/tests/e2e/run_on_terminal.py " + ShellQuoted(capture.string()) +
+                          " sh -c " + ShellQuoted("exec " + Command(peer->Port()));
     ASSERT_EQ(test::RunCommand(command), 0);
     std::string terminal = test::ReadFileBytes(capture);
     std::smatch line;
@@ -296,7 +324,9 @@ TEST_F(ToolRunTest, ProgressLineOnATerminalOnlyAndNeverInTheLog) {
 
     // Standard error into a file: no progress line.
     fs::path err = dir_ / "err";
-    ASSERT_EQ(test::RunCommand("{ " + Command(peer->Port()) + " 2>" + ShellQuoted(err.string()) + "; }"), 0);
+    ASSERT_EQ(
+        test::RunCommand("{ " + Command(peer->Port()) + " 2>" + ShellQuoted(err.string()) + "; }"),
+        0);
     EXPECT_EQ(test::ReadFileBytes(err), "");
 }
 
@@ -345,12 +375,14 @@ TEST(InstallTest, InstallsTheProgramItsManPageAndTheDocs) {
 
     std::string page = test::ReadFileBytes(prefix / "share/man/man1/quarlen.1");
     EXPECT_EQ(page.rfind(".TH QUARLEN 1 ", 0), 0u) << page.substr(0, 80);
-    for (const char* part : {".SH SYNOPSIS", ".SH \"PARAMETERS\"", ".SH \"EXIT CODES\"", ".SH \"FILES\""})
+    for (const char* part :
+         {".SH SYNOPSIS", ".SH \"PARAMETERS\"", ".SH \"EXIT CODES\"", ".SH \"FILES\""})
         EXPECT_NE(page.find(part), std::string::npos) << part;
     // Written from --help: every entry of its parameter list is in the page.
     std::string help;
     ASSERT_EQ(test::RunCommand(ShellQuoted(program.string()) + " --help", &help), 0);
-    for (const std::string name : {"oracle_password_file=FILE", "mongo_port=PORT", "logfile=FILE"}) {
+    for (const std::string name :
+         {"oracle_password_file=FILE", "mongo_port=PORT", "logfile=FILE"}) {
         std::smatch entry;
         ASSERT_TRUE(std::regex_search(help, entry, std::regex("  " + name + " +[^\n]+")));
         EXPECT_NE(page.find(entry.str()), std::string::npos) << entry.str();

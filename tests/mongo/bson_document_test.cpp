@@ -1,11 +1,12 @@
 // The document object: slots in insertion order, lookups, visibility across
 // reloads, Clear, the dirty flag, and the builder of literal documents.
+#include "mongo/bson_document.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "mongo/bson_document.h"
 #include "support/bson_bytes.h"
 
 namespace quarlen {
@@ -112,7 +113,8 @@ TEST(TBSONDocumentTest, FindsEveryKeyOfALargeShuffledDocument) {
     for (int i = 0; i < 300; ++i) keys.push_back("k" + std::to_string(i * 7919 % 1000));
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
     auto doc = NewBSONDocument();
-    for (std::size_t i = 0; i < keys.size(); ++i) doc->SetItem(keys[i], TVariant(static_cast<int>(i)));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        doc->SetItem(keys[i], TVariant(static_cast<int>(i)));
     EXPECT_EQ(doc->Keys(), keys);
     // Alternate lookups so that the one-entry cache is missed as often as hit.
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -156,7 +158,8 @@ TEST(TBSONDocumentTest, ClearEmptiesValuesKeepsKeysAndEmbeddedDocuments) {
     }
     doc->SetItem("a", TVariant(6));
     inner->SetItem("x", TVariant(7));
-    EXPECT_EQ(SaveBSON(*doc), Doc(Elem(0x10, "a", Le32(6)) + Elem(0x03, "sub", Doc(Elem(0x10, "x", Le32(7))))));
+    EXPECT_EQ(SaveBSON(*doc),
+              Doc(Elem(0x10, "a", Le32(6)) + Elem(0x03, "sub", Doc(Elem(0x10, "x", Le32(7))))));
 }
 
 TEST(TBSONDocumentTest, DirtyFlagFollowsSetSaveAndLoad) {
@@ -198,13 +201,15 @@ TEST(TBSONDocumentTest, IdentityAndUnsupportedSizeQuery) {
 
 TEST(TBSONDocumentTest, ReloadKeepsFormerOrderHidesAbsentKeysAndReusesEmbeddedDocuments) {
     auto doc = NewBSONDocument();
-    LoadBSON(*doc, Doc(Elem(0x10, "a", Le32(1)) + Elem(0x02, "b", Str("x")) +
-                       Elem(0x03, "sub", Doc(Elem(0x10, "old", Le32(1)))) + Elem(0x10, "c", Le32(3))));
+    LoadBSON(*doc,
+             Doc(Elem(0x10, "a", Le32(1)) + Elem(0x02, "b", Str("x")) +
+                 Elem(0x03, "sub", Doc(Elem(0x10, "old", Le32(1)))) + Elem(0x10, "c", Le32(3))));
     IBSONDocumentPtr sub = doc->GetItem("sub").AsDocument();
     ASSERT_NE(sub, nullptr);
 
-    LoadBSON(*doc, Doc(Elem(0x10, "c", Le32(30)) + Elem(0x10, "new", Le32(4)) +
-                       Elem(0x03, "sub", Doc(Elem(0x10, "fresh", Le32(2)))) + Elem(0x10, "a", Le32(10))));
+    LoadBSON(*doc,
+             Doc(Elem(0x10, "c", Le32(30)) + Elem(0x10, "new", Le32(4)) +
+                 Elem(0x03, "sub", Doc(Elem(0x10, "fresh", Le32(2)))) + Elem(0x10, "a", Le32(10))));
     EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"a", "sub", "c", "new"}));
     EXPECT_TRUE(doc->GetItem("b").IsNull());
     EXPECT_EQ(doc->GetItem("a").AsInt64(), 10);
@@ -212,8 +217,9 @@ TEST(TBSONDocumentTest, ReloadKeepsFormerOrderHidesAbsentKeysAndReusesEmbeddedDo
     EXPECT_TRUE(sub->GetItem("old").IsNull());
     EXPECT_EQ(sub->GetItem("fresh").AsInt64(), 2);
     // Hidden keys are left out when saving, and come back when set again.
-    EXPECT_EQ(SaveBSON(*doc), Doc(Elem(0x10, "a", Le32(10)) + Elem(0x03, "sub", Doc(Elem(0x10, "fresh", Le32(2)))) +
-                                  Elem(0x10, "c", Le32(30)) + Elem(0x10, "new", Le32(4))));
+    EXPECT_EQ(SaveBSON(*doc),
+              Doc(Elem(0x10, "a", Le32(10)) + Elem(0x03, "sub", Doc(Elem(0x10, "fresh", Le32(2)))) +
+                  Elem(0x10, "c", Le32(30)) + Elem(0x10, "new", Le32(4))));
     doc->SetItem("b", TVariant("back"));
     EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"a", "b", "sub", "c", "new"}));
 }
@@ -231,18 +237,21 @@ TEST(TBSONDocumentTest, AnEmbeddedDocumentHiddenByAReloadIsStillReused) {
 
 TEST(TBSONDocumentTest, RepeatedKeyKeepsFirstPlaceAndLastValue) {
     auto doc = NewBSONDocument();
-    LoadBSON(*doc, Doc(Elem(0x10, "k", Le32(1)) + Elem(0x10, "m", Le32(2)) + Elem(0x02, "k", Str("last"))));
+    LoadBSON(*doc, Doc(Elem(0x10, "k", Le32(1)) + Elem(0x10, "m", Le32(2)) +
+                       Elem(0x02, "k", Str("last"))));
     EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"k", "m"}));
     EXPECT_EQ(doc->GetItem("k").AsString(), "last");
 }
 
 TEST(BuildBSONDocumentTest, BuildsFlatAndEmbeddedDocuments) {
     auto doc = BuildBSONDocument({"a", 1, "b", "[", "c", 2, "]", "d", "x"});
-    EXPECT_EQ(SaveBSON(*doc), Doc(Elem(0x10, "a", Le32(1)) + Elem(0x03, "b", Doc(Elem(0x10, "c", Le32(2)))) +
-                                  Elem(0x02, "d", Str("x"))));
-    auto command = BuildBSONDocument(
-        {"insert", "rows", "documents", TVariant(TVariantArray(VT_UNKNOWN, {TVariant(NewBSONDocument())})),
-         "writeConcern", "[", "w", 1, "]"});
+    EXPECT_EQ(SaveBSON(*doc),
+              Doc(Elem(0x10, "a", Le32(1)) + Elem(0x03, "b", Doc(Elem(0x10, "c", Le32(2)))) +
+                  Elem(0x02, "d", Str("x"))));
+    auto command =
+        BuildBSONDocument({"insert", "rows", "documents",
+                           TVariant(TVariantArray(VT_UNKNOWN, {TVariant(NewBSONDocument())})),
+                           "writeConcern", "[", "w", 1, "]"});
     EXPECT_EQ(command->Keys(), (std::vector<std::string>{"insert", "documents", "writeConcern"}));
     EXPECT_EQ(command->GetItem("writeConcern").AsDocument()->GetItem("w").AsInt64(), 1);
 }

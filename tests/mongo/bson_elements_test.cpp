@@ -21,7 +21,8 @@ using test::Le32;
 TEST(BSONElementsTest, WalksEveryElementOfAnEncodedDocument) {
     IBSONDocumentPtr nested = BuildBSONDocument({"x", 1});
     IBSONDocumentPtr document =
-        BuildBSONDocument({"d", 1.5, "s", "text", "l", TVariant::Integer(VT_I8, 5), "b", true, "o", TVariant(nested)});
+        BuildBSONDocument({"d", 1.5, "s", "text", "l", TVariant::Integer(VT_I8, 5), "b", true, "o",
+                           TVariant(nested)});
     std::string bytes = "prefix" + SaveBSON(*document);
 
     std::vector<std::string> keys;
@@ -29,11 +30,12 @@ TEST(BSONElementsTest, WalksEveryElementOfAnEncodedDocument) {
     ForEachBSONElement(bytes, 6, [&](const TBSONElementView& element) {
         keys.emplace_back(element.key);
         types.push_back(element.type);
-        EXPECT_EQ(element.value, std::string_view(bytes).substr(element.valueOffset, element.value.size()));
+        EXPECT_EQ(element.value,
+                  std::string_view(bytes).substr(element.valueOffset, element.value.size()));
     });
     EXPECT_EQ((std::vector<std::string>{"d", "s", "l", "b", "o"}), keys);
-    EXPECT_EQ((std::vector<TBSONType>{TBSONType::Double, TBSONType::String, TBSONType::Int64, TBSONType::Boolean,
-                                      TBSONType::Document}),
+    EXPECT_EQ((std::vector<TBSONType>{TBSONType::Double, TBSONType::String, TBSONType::Int64,
+                                      TBSONType::Boolean, TBSONType::Document}),
               types);
 }
 
@@ -49,11 +51,14 @@ TEST(BSONElementsTest, RefusesLengthsThatDoNotFit) {
         {"value past the declared end", Doc(Elem(0x12, "i", Le32(7)))},
         {"unknown element type", Doc(Elem(0x42, "k", ""))},
         {"negative string length", Doc(Elem(0x02, "s", Le32(-3)))},
-        {"key without terminator", Le32(8) + std::string("\x10" "abc", 4)},
+        {"key without terminator", Le32(8) + std::string("\x10"
+                                                         "abc",
+                                                         4)},
         {"no closing zero", valid.substr(0, valid.size() - 1) + "x"},
     };
     for (const Case& c : cases) {
-        EXPECT_THROW(ForEachBSONElement(c.bytes, 0, [](const TBSONElementView&) {}), EBSONException) << c.what;
+        EXPECT_THROW(ForEachBSONElement(c.bytes, 0, [](const TBSONElementView&) {}), EBSONException)
+            << c.what;
     }
 }
 

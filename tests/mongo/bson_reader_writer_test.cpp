@@ -8,8 +8,8 @@
 #include "mongo/bson_document.h"
 #include "platform/date_time.h"
 #include "support/bson_bytes.h"
-#include "support/test_env.h"
 #include "support/error_text.h"
+#include "support/test_env.h"
 
 namespace quarlen {
 namespace {
@@ -44,7 +44,8 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
         TVariant value;
         std::string element;
     };
-    const std::string guidBytes("\x33\x22\x11\x00\x55\x44\x77\x66\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16);
+    const std::string guidBytes("\x33\x22\x11\x00\x55\x44\x77\x66\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF",
+                                16);
     const Case cases[] = {
         {"I1", TVariant::Integer(VT_I1, -5), Elem(0x10, "k", Le32(-5))},
         {"UI1", TVariant::Integer(VT_UI1, 200), Elem(0x10, "k", Le32(200))},
@@ -52,13 +53,15 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
         {"UI2", TVariant::Integer(VT_UI2, 65535), Elem(0x10, "k", Le32(65535))},
         {"I4", TVariant(-2147483647 - 1), Elem(0x10, "k", Le32(-2147483647 - 1))},
         {"UI4 small", TVariant::Integer(VT_UI4, 7), Elem(0x10, "k", Le32(7))},
-        {"UI4 past int32", TVariant::Integer(VT_UI4, 4000000000LL), Elem(0x12, "k", Le64(4000000000LL))},
+        {"UI4 past int32", TVariant::Integer(VT_UI4, 4000000000LL),
+         Elem(0x12, "k", Le64(4000000000LL))},
         {"I8", TVariant(-9000000000LL), Elem(0x12, "k", Le64(-9000000000LL))},
         {"R8", TVariant(2.5), Elem(0x01, "k", F64(2.5))},
         {"R4", TVariant::Single(0.1f), Elem(0x01, "k", F64(static_cast<double>(0.1f)))},
         {"CY", TVariant::Currency(12.3456), Elem(0x01, "k", F64(12.3456))},
         {"DATE noon 1970", TVariant::Date(25569.5), Elem(0x09, "k", Le64(43200000))},
-        {"DATE 2021", TVariant::Date(EncodeDateTime({2021, 4, 23, 10, 20, 30, 123})), Elem(0x09, "k", Le64(1619173230123LL))},
+        {"DATE 2021", TVariant::Date(EncodeDateTime({2021, 4, 23, 10, 20, 30, 123})),
+         Elem(0x09, "k", Le64(1619173230123LL))},
         {"DATE 1950", TVariant::Date(18415.3333333333333), Elem(0x09, "k", Le64(-618076800000LL))},
         {"BOOL true", TVariant(true), Elem(0x08, "k", std::string(1, '\1'))},
         {"BOOL false", TVariant(false), Elem(0x08, "k", std::string(1, '\0'))},
@@ -72,29 +75,36 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
          Elem(0x07, "k", std::string("\x5F\x1A\x2B\x3C\x4D\x5E\x6F\x70\x81\x92\x0A\x1B", 12))},
         {"ObjectId bad digit stays text", TVariant("ObjectID(\"5F1A2B3C4D5E6F7081920A1G\")"),
          Elem(0x02, "k", Str("ObjectID(\"5F1A2B3C4D5E6F7081920A1G\")"))},
-        {"ObjectId wrong length stays text", TVariant("ObjectID(\"5F1A\")"), Elem(0x02, "k", Str("ObjectID(\"5F1A\")"))},
+        {"ObjectId wrong length stays text", TVariant("ObjectID(\"5F1A\")"),
+         Elem(0x02, "k", Str("ObjectID(\"5F1A\")"))},
         {"JavaScript", TVariant(kJsPrefix + "return 1;"), Elem(0x0D, "k", Str("return 1;"))},
-        {"RegEx", TVariant(kRegExPrefix + "/^a.c$/im"), Elem(0x0B, "k", std::string("^a.c$\0im\0", 9))},
+        {"RegEx", TVariant(kRegExPrefix + "/^a.c$/im"),
+         Elem(0x0B, "k", std::string("^a.c$\0im\0", 9))},
         {"RegEx with slash in pattern", TVariant(kRegExPrefix + "/^http://x/i"),
          Elem(0x0B, "k", std::string("^http://x\0i\0", 12))},
-        {"RegEx without options", TVariant(kRegExPrefix + "/abc"), Elem(0x0B, "k", std::string("abc\0\0", 5))},
+        {"RegEx without options", TVariant(kRegExPrefix + "/abc"),
+         Elem(0x0B, "k", std::string("abc\0\0", 5))},
         {"null in a document", TVariant::Null(), ""},
         {"no object", TVariant(IObjectPtr()), ""},
         {"bytes", TVariant(TVariantArray::Bytes(std::string("\0\xFF", 2))),
          Elem(0x05, "k", Le32(2) + std::string("\0\0\xFF", 3))},
-        {"embedded", TVariant(BuildBSONDocument({"x", 1})), Elem(0x03, "k", Doc(Elem(0x10, "x", Le32(1))))},
+        {"embedded", TVariant(BuildBSONDocument({"x", 1})),
+         Elem(0x03, "k", Doc(Elem(0x10, "x", Le32(1))))},
         {"embedded by dispatch", TVariant::Dispatch(BuildBSONDocument({"x", 1})),
          Elem(0x03, "k", Doc(Elem(0x10, "x", Le32(1))))},
         {"int array", TVariant(TVariantArray(VT_I4, {TVariant(1), TVariant(2)})),
          Elem(0x04, "k", Doc(Elem(0x10, "0", Le32(1)) + Elem(0x10, "1", Le32(2))))},
         {"array with low bound", TVariant(TVariantArray(VT_BSTR, {TVariant("a")}, 5)),
          Elem(0x04, "k", Doc(Elem(0x02, "0", Str("a"))))},
-        {"nulls in an array", TVariant(TVariantArray(VT_VARIANT, {TVariant::Null(), TVariant(IObjectPtr()), TVariant(3)})),
+        {"nulls in an array",
+         TVariant(
+             TVariantArray(VT_VARIANT, {TVariant::Null(), TVariant(IObjectPtr()), TVariant(3)})),
          Elem(0x04, "k", Doc(Elem(0x0A, "0") + Elem(0x0A, "1") + Elem(0x10, "2", Le32(3))))},
         {"array of arrays",
          TVariant(TVariantArray(VT_VARIANT, {TVariant(TVariantArray(VT_VARIANT, {})),
                                              TVariant(TVariantArray(VT_I4, {TVariant(9)}))})),
-         Elem(0x04, "k", Doc(Elem(0x04, "0", Doc("")) + Elem(0x04, "1", Doc(Elem(0x10, "0", Le32(9))))))},
+         Elem(0x04, "k",
+              Doc(Elem(0x04, "0", Doc("")) + Elem(0x04, "1", Doc(Elem(0x10, "0", Le32(9))))))},
     };
     for (const Case& c : cases) EXPECT_EQ(SaveBSON(*One("k", c.value)), Doc(c.element)) << c.name;
 }
@@ -117,10 +127,13 @@ TEST(BsonWriterTest, RefusesValuesItCannotWrite) {
         {"UI8", TVariant::UInt64(1), "Unsupported variant type 0015 \"k\"", false},
         {"ERROR", TVariant::OfKind(VT_ERROR), "Unsupported variant type 000A \"k\"", false},
         {"DECIMAL", TVariant::OfKind(VT_DECIMAL), "Unsupported variant type 000E \"k\"", false},
-        {"VARIANT alone", TVariant::OfKind(VT_VARIANT), "Unsupported variant type 000C \"k\"", false},
+        {"VARIANT alone", TVariant::OfKind(VT_VARIANT), "Unsupported variant type 000C \"k\"",
+         false},
         {"by reference", TVariant::OfKind(VT_BYREF | VT_I4), "VarByRef: not implemented", true},
-        {"two dimensions", NewBSONDocument()->ToKeyValueArray(), "VarArray: multi-dimensional arrays not supported", true},
-        {"other object", TVariant(std::make_shared<Other>()), "No supported interface found on object \"k\"", false},
+        {"two dimensions", NewBSONDocument()->ToKeyValueArray(),
+         "VarArray: multi-dimensional arrays not supported", true},
+        {"other object", TVariant(std::make_shared<Other>()),
+         "No supported interface found on object \"k\"", false},
         {"empty inside an array", TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant()})),
          "Unsupported variant type 0000 \"1\"", false},
         {"GUID with a bad digit", TVariant("{0011223G-4455-6677-8899-AABBCCDDEEFF}"),
@@ -131,8 +144,9 @@ TEST(BsonWriterTest, RefusesValuesItCannotWrite) {
     };
     for (const Case& c : cases) {
         auto doc = One("k", c.value);
-        std::string message = c.invalidOperation ? MessageOf<EInvalidOperation>([&] { SaveBSON(*doc); })
-                                                 : MessageOf<std::runtime_error>([&] { SaveBSON(*doc); });
+        std::string message = c.invalidOperation
+                                  ? MessageOf<EInvalidOperation>([&] { SaveBSON(*doc); })
+                                  : MessageOf<std::runtime_error>([&] { SaveBSON(*doc); });
         EXPECT_EQ(message, c.message) << c.name;
     }
     auto zeroKey = One(std::string_view("a\0b", 3), TVariant(1));
@@ -155,11 +169,15 @@ class PlainStream : public TStream {
 public:
     explicit PlainStream(std::string bytes = {}, std::size_t writeLimit = SIZE_MAX)
         : inner_(std::move(bytes)), writeLimit_(writeLimit) {}
-    std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+    std::size_t Read(void* buffer, std::size_t count) override {
+        return inner_.Read(buffer, count);
+    }
     std::size_t Write(const void* buffer, std::size_t count) override {
         return inner_.Write(buffer, std::min(count, writeLimit_));
     }
-    std::uint64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return inner_.Seek(offset, origin); }
+    std::uint64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        return inner_.Seek(offset, origin);
+    }
     const std::string& Data() const { return inner_.Data(); }
 
 private:
@@ -174,7 +192,9 @@ TEST(BsonWriterTest, SavesIntoAnyStreamAndReportsShortWrites) {
     EXPECT_EQ(stream.Data(), "pre" + Doc(Elem(0x10, "a", Le32(1))));
 
     PlainStream full({}, 3);
-    EXPECT_EQ(MessageOf<EBSONException>([&] { BuildBSONDocument({"a", 1})->Save(full, true); }),
+    EXPECT_EQ(MessageOf<EBSONException>([&] {
+                  BuildBSONDocument({"a", 1})->Save(full, true);
+              }),
               "Failed to write data to stream");
 }
 
@@ -187,7 +207,8 @@ TEST(BsonWriterTest, RefusesNestingPastTheLimitInsteadOfOverflowingTheStack) {
         current = next;
     }
     current->SetItem("x", TVariant(1));
-    EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*top); }), "BSON nesting deeper than 200 levels \"d\"");
+    EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*top); }),
+              "BSON nesting deeper than 200 levels \"d\"");
     // A document that holds itself is caught the same way.
     auto loop = NewBSONDocument();
     loop->SetItem("self", TVariant(loop));
@@ -196,19 +217,23 @@ TEST(BsonWriterTest, RefusesNestingPastTheLimitInsteadOfOverflowingTheStack) {
 }
 
 TEST(BsonReaderTest, ReadsEachElementType) {
-    const std::string guidBytes("\x33\x22\x11\x00\x55\x44\x77\x66\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16);
-    auto doc = Loaded(Doc(
-        Elem(0x01, "double", F64(-0.5)) + Elem(0x02, "string", Str("gr\xC3\xBC\xC3\x9F")) +
-        Elem(0x02, "emptyString", Str("")) +
-        Elem(0x05, "bin0", Le32(3) + std::string("\0a\0b", 4)) + Elem(0x05, "bin2", Le32(1) + std::string("\2z", 2)) +
-        Elem(0x05, "bin6", Le32(0) + std::string("\6", 1)) + Elem(0x05, "uuid3", Le32(16) + "\3" + guidBytes) +
-        Elem(0x05, "uuid4", Le32(16) + "\4" + guidBytes) +
-        Elem(0x07, "oid", std::string("\x5F\x1A\x2B\x3C\x4D\x5E\x6F\x70\x81\x92\x0A\x1B", 12)) +
-        Elem(0x08, "true", std::string(1, '\2')) + Elem(0x08, "false", std::string(1, '\0')) +
-        Elem(0x09, "date", Le64(43200000)) + Elem(0x09, "before1970", Le64(-618076800000LL)) + Elem(0x0A, "null") +
-        Elem(0x0B, "re", std::string("a/b\0mi\0", 7)) + Elem(0x0D, "js", Str("f()")) +
-        Elem(0x0E, "symbol", Str("sym")) + Elem(0x10, "int", Le32(-7)) + Elem(0x11, "ts", Le64(0x0000000500000007)) +
-        Elem(0x12, "long", Le64(1LL << 40))));
+    const std::string guidBytes("\x33\x22\x11\x00\x55\x44\x77\x66\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF",
+                                16);
+    auto doc = Loaded(
+        Doc(Elem(0x01, "double", F64(-0.5)) + Elem(0x02, "string", Str("gr\xC3\xBC\xC3\x9F")) +
+            Elem(0x02, "emptyString", Str("")) +
+            Elem(0x05, "bin0", Le32(3) + std::string("\0a\0b", 4)) +
+            Elem(0x05, "bin2", Le32(1) + std::string("\2z", 2)) +
+            Elem(0x05, "bin6", Le32(0) + std::string("\6", 1)) +
+            Elem(0x05, "uuid3", Le32(16) + "\3" + guidBytes) +
+            Elem(0x05, "uuid4", Le32(16) + "\4" + guidBytes) +
+            Elem(0x07, "oid", std::string("\x5F\x1A\x2B\x3C\x4D\x5E\x6F\x70\x81\x92\x0A\x1B", 12)) +
+            Elem(0x08, "true", std::string(1, '\2')) + Elem(0x08, "false", std::string(1, '\0')) +
+            Elem(0x09, "date", Le64(43200000)) + Elem(0x09, "before1970", Le64(-618076800000LL)) +
+            Elem(0x0A, "null") + Elem(0x0B, "re", std::string("a/b\0mi\0", 7)) +
+            Elem(0x0D, "js", Str("f()")) + Elem(0x0E, "symbol", Str("sym")) +
+            Elem(0x10, "int", Le32(-7)) + Elem(0x11, "ts", Le64(0x0000000500000007)) +
+            Elem(0x12, "long", Le64(1LL << 40))));
     EXPECT_EQ(doc->GetItem("double").Type(), VT_R8);
     EXPECT_EQ(doc->GetItem("double").AsDouble(), -0.5);
     EXPECT_EQ(doc->GetItem("string").AsString(), "gr\xC3\xBC\xC3\x9F");
@@ -249,7 +274,8 @@ TEST(BsonReaderTest, SpecialTextFormsRoundTrip) {
         auto back = Loaded(SaveBSON(*One("k", TVariant(text))));
         EXPECT_EQ(back->GetItem("k").AsString(), text);
     }
-    std::string special[] = {kJsPrefix + "var a = '/';", kRegExPrefix + "/^http:\\/\\/a.b/i", kRegExPrefix + "//"};
+    std::string special[] = {kJsPrefix + "var a = '/';", kRegExPrefix + "/^http:\\/\\/a.b/i",
+                             kRegExPrefix + "//"};
     for (const std::string& text : special) {
         auto back = Loaded(SaveBSON(*One("k", TVariant(text))));
         EXPECT_EQ(back->GetItem("k").AsString(), text);
@@ -259,7 +285,8 @@ TEST(BsonReaderTest, SpecialTextFormsRoundTrip) {
 }
 
 TEST(BsonReaderTest, DatesSurviveTheRoundTripToTheMillisecond) {
-    const double days[] = {25569.0, 25569.5, 44309.430904201389, 0.0, -1.25, 2958465.999988426, 1.0 / 86400000};
+    const double days[] = {25569.0, 25569.5,           44309.430904201389, 0.0,
+                           -1.25,   2958465.999988426, 1.0 / 86400000};
     for (double d : days) {
         auto back = Loaded(SaveBSON(*One("k", TVariant::Date(d))));
         EXPECT_NEAR(back->GetItem("k").AsDouble(), d, 0.5 / 86400000) << d;
@@ -270,10 +297,12 @@ TEST(BsonReaderTest, DatesSurviveTheRoundTripToTheMillisecond) {
 // exactly through a day count; it loads, but saving refuses it instead of
 // writing another value.
 TEST(BsonReaderTest, DatesOutsideTheCalendarLoadButDoNotSave) {
-    auto doc = Loaded(Doc(Elem(0x09, "far", Le64(static_cast<std::int64_t>(0xA8FFFFFF17C07C00ULL)))));
+    auto doc =
+        Loaded(Doc(Elem(0x09, "far", Le64(static_cast<std::int64_t>(0xA8FFFFFF17C07C00ULL)))));
     EXPECT_EQ(doc->GetItem("far").Type(), VT_DATE);
     EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*doc); }), "Invalid date value \"far\"");
-    const std::int64_t edges[] = {8'600'000'000'000'001LL, -8'600'000'000'000'001LL, -62135596800000LL, 253402300799999LL};
+    const std::int64_t edges[] = {8'600'000'000'000'001LL, -8'600'000'000'000'001LL,
+                                  -62135596800000LL, 253402300799999LL};
     for (std::int64_t ms : edges) {
         std::string bytes = Doc(Elem(0x09, "d", Le64(ms)));
         EXPECT_EQ(SaveBSON(*Loaded(bytes)), bytes) << ms;
@@ -304,7 +333,8 @@ TEST(BsonReaderTest, ArraysTakeTheSharedElementKind) {
         auto doc = Loaded(Doc(Elem(0x04, "a", Doc(c.elements))));
         EXPECT_EQ(doc->GetItem("a").Type(), c.kind) << c.name;
     }
-    auto doc = Loaded(Doc(Elem(0x04, "a", Doc(Elem(0x10, "0", Le32(1)) + Elem(0x02, "1", Str("x"))))));
+    auto doc =
+        Loaded(Doc(Elem(0x04, "a", Doc(Elem(0x10, "0", Le32(1)) + Elem(0x02, "1", Str("x"))))));
     const TVariantArray& array = doc->GetItem("a").AsArray();
     EXPECT_EQ(array.LowBound(), 0);
     ASSERT_EQ(array.Count(), 2u);
@@ -343,51 +373,72 @@ std::vector<Malformed> MalformedCases() {
     return {
         {"empty input", "", "Unexpected end of stream"},
         {"short length field", std::string("\x05\0", 2), "Unexpected end of stream"},
-        {"declared larger than data", Le32(100) + a1 + std::string(1, '\0'), "Less BSON data than declared"},
-        {"declared smaller than data", Le32(8) + a1 + std::string(1, '\0'), "More BSON data than declared"},
+        {"declared larger than data", Le32(100) + a1 + std::string(1, '\0'),
+         "Less BSON data than declared"},
+        {"declared smaller than data", Le32(8) + a1 + std::string(1, '\0'),
+         "More BSON data than declared"},
         {"declared 4", Le32(4) + std::string(1, '\0'), "More BSON data than declared"},
         {"negative length", Le32(-1) + std::string(1, '\0'), "More BSON data than declared"},
         {"no terminator at declared end", Le32(11) + a1, "More BSON data than declared"},
-        {"truncated element", Le32(13) + Elem(0x10, "a", std::string(2, '\1')), "Unexpected end of stream"},
-        {"truncated key", Le32(13) + std::string("\x10" "abc", 4), "Unexpected end of stream"},
-        {"unknown type 06", Doc(Elem(0x06, "a")), "Unknown BSON element type 06 at offset 00000004"},
+        {"truncated element", Le32(13) + Elem(0x10, "a", std::string(2, '\1')),
+         "Unexpected end of stream"},
+        {"truncated key",
+         Le32(13) + std::string("\x10"
+                                "abc",
+                                4),
+         "Unexpected end of stream"},
+        {"unknown type 06", Doc(Elem(0x06, "a")),
+         "Unknown BSON element type 06 at offset 00000004"},
         {"unknown type 0C", Doc(a1 + Elem(0x0C, "b", std::string(16, 'x'))),
          "Unknown BSON element type 0C at offset 0000000B"},
         {"type past decimal128", Doc(Elem(0x14, "a", std::string(16, '\0'))),
          "Unknown BSON element type 14 at offset 00000004"},
-        {"truncated decimal128", Doc(Elem(0x13, "a", std::string(8, '\0'))), "More BSON data than declared"},
+        {"truncated decimal128", Doc(Elem(0x13, "a", std::string(8, '\0'))),
+         "More BSON data than declared"},
         {"max key", Doc(Elem(0x7F, "a")), "Unknown BSON element type 7F at offset 00000004"},
         {"min key", Doc(Elem(0xFF, "a")), "Unknown BSON element type FF at offset 00000004"},
-        {"string unterminated", Doc(Elem(0x02, "s", Le32(2) + "xy")), "BSON string incorrectly terminated at offset 00000004"},
+        {"string unterminated", Doc(Elem(0x02, "s", Le32(2) + "xy")),
+         "BSON string incorrectly terminated at offset 00000004"},
         {"string length zero", Doc(Elem(0x02, "s", Le32(0) + std::string(1, '\0'))),
          "Invalid BSON string length (0) at offset 00000004"},
         {"string length negative", Doc(Elem(0x02, "s", Le32(-5) + std::string(1, '\0'))),
          "Invalid BSON string length (-5) at offset 00000004"},
-        {"string past the document", Doc(Elem(0x02, "s", Le32(1000) + std::string(1, '\0'))), "More BSON data than declared"},
-        {"string past the data", Le32(1000) + Elem(0x02, "s", Le32(900) + "abc"), "Unexpected end of stream"},
-        {"binary subtype 7", Doc(Elem(0x05, "b", Le32(1) + "\x07x")), "Unknown BSON binary type 07 at offset 00000004"},
-        {"binary subtype 80", Doc(Elem(0x05, "b", Le32(1) + "\x80x")), "Unknown BSON binary type 80 at offset 00000004"},
+        {"string past the document", Doc(Elem(0x02, "s", Le32(1000) + std::string(1, '\0'))),
+         "More BSON data than declared"},
+        {"string past the data", Le32(1000) + Elem(0x02, "s", Le32(900) + "abc"),
+         "Unexpected end of stream"},
+        {"binary subtype 7", Doc(Elem(0x05, "b", Le32(1) + "\x07x")),
+         "Unknown BSON binary type 07 at offset 00000004"},
+        {"binary subtype 80", Doc(Elem(0x05, "b", Le32(1) + "\x80x")),
+         "Unknown BSON binary type 80 at offset 00000004"},
         {"binary subtype 1", Doc(Elem(0x05, "b", Le32(1) + "\x01x")), "Not Implemented", true},
-        {"binary subtype 5", Doc(Elem(0x05, "b", Le32(16) + "\x05" + std::string(16, 'x'))), "Not Implemented", true},
-        {"code with scope", Doc(Elem(0x0F, "c", Le32(14) + Str("x") + Doc(""))), "Not Implemented", true},
+        {"binary subtype 5", Doc(Elem(0x05, "b", Le32(16) + "\x05" + std::string(16, 'x'))),
+         "Not Implemented", true},
+        {"code with scope", Doc(Elem(0x0F, "c", Le32(14) + Str("x") + Doc(""))), "Not Implemented",
+         true},
         {"uuid of 15 bytes", Doc(Elem(0x05, "u", Le32(15) + "\x04" + std::string(15, 'x'))),
          "Unexpected UUID length (15) at offset 00000004"},
         {"binary length negative", Doc(Elem(0x05, "b", Le32(-1) + std::string(1, '\0'))),
          "Invalid BSON binary length (-1) at offset 00000004"},
-        {"binary past the data", Le32(1000) + Elem(0x05, "b", Le32(500) + std::string(1, '\0') + "abc"),
+        {"binary past the data",
+         Le32(1000) + Elem(0x05, "b", Le32(500) + std::string(1, '\0') + "abc"),
          "Unexpected end of stream"},
-        {"array key skips", Doc(Elem(0x04, "a", Doc(Elem(0x10, "0", Le32(1)) + Elem(0x10, "2", Le32(2))))),
+        {"array key skips",
+         Doc(Elem(0x04, "a", Doc(Elem(0x10, "0", Le32(1)) + Elem(0x10, "2", Le32(2))))),
          "Unexpected BSON array index key: \"2\"<>\"1\" at offset 00000012"},
         {"array key not a number", Doc(Elem(0x04, "a", Doc(Elem(0x10, "x", Le32(1))))),
          "Unexpected BSON array index key: \"x\"<>\"0\" at offset 0000000B"},
         {"array longer than declared",
          Doc(Elem(0x04, "a", Le32(5) + Elem(0x10, "0", Le32(1)) + std::string(1, '\0'))),
          "More BSON array data than declared at offset 0000000B"},
-        {"array shorter than declared", Doc(Elem(0x04, "a", Le32(20) + std::string(1, '\0')) + std::string(15, '\0')),
+        {"array shorter than declared",
+         Doc(Elem(0x04, "a", Le32(20) + std::string(1, '\0')) + std::string(15, '\0')),
          "Less BSON array data than declared at offset 00000004"},
-        {"embedded longer than its parent", Le32(14) + Elem(0x03, "e", Le32(100) + a1 + std::string(1, '\0')),
+        {"embedded longer than its parent",
+         Le32(14) + Elem(0x03, "e", Le32(100) + a1 + std::string(1, '\0')),
          "More BSON data than declared"},
-        {"embedded declared larger than its data", Doc(Elem(0x03, "e", Le32(30) + a1 + std::string(1, '\0')) + std::string(20, '\x01')),
+        {"embedded declared larger than its data",
+         Doc(Elem(0x03, "e", Le32(30) + a1 + std::string(1, '\0')) + std::string(20, '\x01')),
          "Less BSON data than declared"},
         {"embedded error offset is its own", Doc(a1 + Elem(0x03, "e", Doc(Elem(0x06, "x")))),
          "Unknown BSON element type 06 at offset 00000004"},
@@ -403,8 +454,9 @@ TEST(BsonReaderTest, RefusesMalformedDocumentsWithTheirMessage) {
         EXPECT_EQ(message, c.message) << c.name;
         // The same bytes through a stream without a memory view.
         PlainStream stream(c.bytes);
-        std::string plain = c.invalidOperation ? MessageOf<EInvalidOperation>([&] { doc->Load(stream); })
-                                               : MessageOf<EBSONException>([&] { doc->Load(stream); });
+        std::string plain = c.invalidOperation
+                                ? MessageOf<EInvalidOperation>([&] { doc->Load(stream); })
+                                : MessageOf<EBSONException>([&] { doc->Load(stream); });
         EXPECT_EQ(plain, c.message) << c.name << " (plain stream)";
     }
 }
@@ -431,7 +483,8 @@ TEST(BsonReaderTest, AFailedLoadKeepsWhatWasReadBefore) {
 // Crafted corrupt documents kept as files next to the tests, including inputs
 // found by fuzzing; each must fail cleanly with its message.
 TEST(BsonReaderTest, CorruptFixtureFilesFailCleanly) {
-    const std::filesystem::path folder = std::filesystem::path(QUARLEN_SOURCE_DIR) / "tests/mongo/bson_corrupt";
+    const std::filesystem::path folder =
+        std::filesystem::path(QUARLEN_SOURCE_DIR) / "tests/mongo/bson_corrupt";
     std::ifstream index(folder / "expected.txt");
     ASSERT_TRUE(index) << "missing " << (folder / "expected.txt");
     std::string line;

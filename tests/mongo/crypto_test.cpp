@@ -1,10 +1,10 @@
 // Digests and encodings against the published test vectors.
+#include "mongo/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "mongo/crypto.h"
 
 namespace quarlen {
 namespace {
@@ -33,11 +33,13 @@ TEST(CryptoDigest, Sha1MatchesFips180Examples) {
 }
 
 TEST(CryptoDigest, HmacSha1MatchesRfc2202) {
-    EXPECT_EQ(HexLower(HmacSha1(std::string(20, '\x0b'), "Hi There")), "b617318655057264e28bc0b6fb378c8ef146be00");
+    EXPECT_EQ(HexLower(HmacSha1(std::string(20, '\x0b'), "Hi There")),
+              "b617318655057264e28bc0b6fb378c8ef146be00");
     EXPECT_EQ(HexLower(HmacSha1("Jefe", "what do ya want for nothing?")),
               "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
     // A key longer than the block size is hashed first.
-    EXPECT_EQ(HexLower(HmacSha1(std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
+    EXPECT_EQ(HexLower(HmacSha1(std::string(80, '\xaa'),
+                                "Test Using Larger Than Block-Size Key - Hash Key First")),
               "aa4ae5e15272d00e95705637ce8a3b55ed402112");
 }
 
@@ -57,16 +59,23 @@ TEST(CryptoDigest, Pbkdf2HmacSha1MatchesRfc6070) {
         {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
-        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16,
+         "56fa6aa75548099dcc37d7f03425e0c3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HexLower(Pbkdf2HmacSha1(c.password, c.salt, c.iterations, c.length)), c.hex) << c.iterations;
+        EXPECT_EQ(HexLower(Pbkdf2HmacSha1(c.password, c.salt, c.iterations, c.length)), c.hex)
+            << c.iterations;
 }
 
 TEST(CryptoDigest, Base64MatchesRfc4648AndRoundTrips) {
     const DigestCase cases[] = {
-        {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},       {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {std::string("\xfb\xff\x00", 3), "+/8A"},
     };
     for (const auto& c : cases) {
@@ -80,7 +89,9 @@ TEST(CryptoDigest, Base64RejectsMalformedText) {
         EXPECT_THROW(Base64Decode(text), std::runtime_error) << text;
 }
 
-TEST(CryptoDigest, HexUsesLowerCaseDigits) { EXPECT_EQ(HexLower(std::string("\x00\xAB\x7f", 3)), "00ab7f"); }
+TEST(CryptoDigest, HexUsesLowerCaseDigits) {
+    EXPECT_EQ(HexLower(std::string("\x00\xAB\x7f", 3)), "00ab7f");
+}
 
 TEST(CryptoDigest, RandomBytesDiffer) {
     std::string a = RandomBytes(24);

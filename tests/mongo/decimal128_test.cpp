@@ -1,9 +1,10 @@
 // The 128-bit decimal: its texts, the numbers it refuses rather than round,
 // its BSON element, and its JSON form {"$numberDecimal": "..."} both ways.
 // (pymongo's bson judges the encoding in bson_peer_test.cpp.)
+#include "mongo/decimal128.h"
+
 #include <gtest/gtest.h>
 
-#include "mongo/decimal128.h"
 #include "mongo/json.h"
 #include "support/bson_bytes.h"
 
@@ -59,7 +60,8 @@ TEST(Decimal128Test, TravelsAsBsonElement13) {
     auto document = NewBSONDocument();
     document->SetItem("d", TVariant(*ParseDecimal128("1")));
     // Coefficient 1, exponent 0: biased exponent 6176 (0x1820) shifted by 49 bits.
-    std::string expected = test::Doc(test::Elem(0x13, "d", test::Le64(1) + test::Le64(0x3040000000000000)));
+    std::string expected =
+        test::Doc(test::Elem(0x13, "d", test::Le64(1) + test::Le64(0x3040000000000000)));
     EXPECT_EQ(SaveBSON(*document), expected);
     auto loaded = NewBSONDocument();
     LoadBSON(*loaded, expected);
@@ -68,8 +70,9 @@ TEST(Decimal128Test, TravelsAsBsonElement13) {
 }
 
 TEST(Decimal128Test, JsonFormReadsAndWritesBack) {
-    auto document = JsonToBson(R"({"a": {"$numberDecimal": "12.10"}, b: { $numberDecimal : "-1E+40" },)"
-                               R"( "c": [{"$numberDecimal": "NaN"}], "d": {"$numberDecimal": "1", "x": 1}})");
+    auto document =
+        JsonToBson(R"({"a": {"$numberDecimal": "12.10"}, b: { $numberDecimal : "-1E+40" },)"
+                   R"( "c": [{"$numberDecimal": "NaN"}], "d": {"$numberDecimal": "1", "x": 1}})");
     ASSERT_EQ(document->GetItem("a").Type(), VT_DECIMAL128);
     EXPECT_EQ(Decimal128Text(document->GetItem("a").AsDecimal128()), "12.10");
     EXPECT_EQ(Decimal128Text(document->GetItem("b").AsDecimal128()), "-1E+40");
@@ -91,7 +94,8 @@ TEST(Decimal128Test, JsonFormRefusesWhatIsNoDecimal) {
             JsonToBson(text);
             ADD_FAILURE() << text << " was read";
         } catch (const EJsonDecodeException& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, std::string(message).size()), message) << text;
+            EXPECT_EQ(std::string(e.what()).substr(0, std::string(message).size()), message)
+                << text;
         }
     }
 }

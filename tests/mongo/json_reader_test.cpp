@@ -49,9 +49,10 @@ TEST(JsonReaderTest, ReadsScalarKinds) {
         const char* key;
         VARTYPE kind;
     };
-    const Case kinds[] = {{"s", VT_BSTR}, {"i", VT_I4}, {"big", VT_I8}, {"neg", VT_I4}, {"negBig", VT_I8},
-                          {"huge", VT_I8}, {"d", VT_R8}, {"e", VT_R8}, {"E", VT_R8}, {"t", VT_BOOL},
-                          {"f", VT_BOOL}, {"n", VT_NULL}, {"zero", VT_I4}, {"lead", VT_I4}};
+    const Case kinds[] = {{"s", VT_BSTR},    {"i", VT_I4},    {"big", VT_I8}, {"neg", VT_I4},
+                          {"negBig", VT_I8}, {"huge", VT_I8}, {"d", VT_R8},   {"e", VT_R8},
+                          {"E", VT_R8},      {"t", VT_BOOL},  {"f", VT_BOOL}, {"n", VT_NULL},
+                          {"zero", VT_I4},   {"lead", VT_I4}};
     for (const Case& c : kinds) EXPECT_EQ(doc->Find(c.key)->Type(), c.kind) << c.key;
     EXPECT_EQ(doc->GetItem("big").AsInt64(), 2147483648LL);
     EXPECT_EQ(doc->GetItem("negBig").AsInt64(), -2147483648LL);
@@ -64,8 +65,9 @@ TEST(JsonReaderTest, ReadsScalarKinds) {
 }
 
 TEST(JsonReaderTest, ReadsDateForms) {
-    auto doc = JsonToBson(R"({a: ISODate("2021-04-23T10:20:30.123Z"), b: new Date(2021, 4, 23), )"
-                          R"(c: newDate(2021,4,23), d: new  Date ( 1999, 12, 31 ), e: ISODate ( "2021-04-23" ) })");
+    auto doc = JsonToBson(
+        R"({a: ISODate("2021-04-23T10:20:30.123Z"), b: new Date(2021, 4, 23), )"
+        R"(c: newDate(2021,4,23), d: new  Date ( 1999, 12, 31 ), e: ISODate ( "2021-04-23" ) })");
     EXPECT_EQ(doc->GetItem("a").Type(), VT_DATE);
     EXPECT_DOUBLE_EQ(doc->GetItem("a").AsDouble(), EncodeDateTime({2021, 4, 23, 10, 20, 30, 123}));
     EXPECT_EQ(doc->GetItem("b").Type(), VT_DATE);
@@ -76,7 +78,8 @@ TEST(JsonReaderTest, ReadsDateForms) {
 }
 
 TEST(JsonReaderTest, ReadsEscapesIntoUtf8) {
-    auto doc = JsonToBson(R"({s: "q\" b\\ s\/ \b\f\n\r\t \u00e9\u00E9 \u4e2d \ud83d\ude00", "k\u0041y": 1, raw: "grüß"})");
+    auto doc = JsonToBson(
+        R"({s: "q\" b\\ s\/ \b\f\n\r\t \u00e9\u00E9 \u4e2d \ud83d\ude00", "k\u0041y": 1, raw: "grüß"})");
     EXPECT_EQ(doc->GetItem("s").AsString(),
               "q\" b\\ s/ \b\f\n\r\t \xC3\xA9\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80");
     EXPECT_EQ(doc->GetItem("kAy").AsInt64(), 1);
@@ -169,7 +172,8 @@ TEST(JsonReaderTest, ReportsEachMistakeWithItsContext) {
         {"[1]", "JSON doesn't define an object, \"{\" expected.\r\n(#1)\" >>> [ <<< 1]\""},
         {"{a b: 1}", "JSON key, value not separated by colon\r\n(#4)\"{a  >>> b <<< : 1}\""},
         {"{a: 1 b: 2}", "JSON element not delimited by comma\r\n(#7)\"{a: 1  >>> b <<< : 2}\""},
-        {"{abcdefghij: 1 2}", "JSON element not delimited by comma\r\n(#16)\"...ghij: 1  >>> 2 <<< }\""},
+        {"{abcdefghij: 1 2}",
+         "JSON element not delimited by comma\r\n(#16)\"...ghij: 1  >>> 2 <<< }\""},
         {"{a: [1 2]}", "JSON element not delimited by comma\r\n(#8)\"{a: [1  >>> 2 <<< ]}\""},
         {"{a: [1}", "JSON element not delimited by comma\r\n(#7)\"{a: [1 >>> } <<< \""},
         {"{a: tru}", "JSON true misspelled\r\n(#8)\"{a: tru >>> } <<< \""},
@@ -177,19 +181,23 @@ TEST(JsonReaderTest, ReportsEachMistakeWithItsContext) {
         {"{a: nul}", "JSON null misspelled\r\n(#8)\"{a: nul >>> } <<< \""},
         {"{a: new Dte(1,2,3)}", "JSON Date misspelled\r\n(#10)\"...a: new D >>> t <<< e(1,2,3)\""},
         {"{a: ISOdate(\"x\")}", "JSON ISODate misspelled\r\n(#8)\"{a: ISO >>> d <<< ate(\"x\")\""},
-        {"{a: ISODate(\"2021-01-01\"}", "JSON ISODate misspelled\r\n(#25)\"...1-01-01\" >>> } <<< \""},
+        {"{a: ISODate(\"2021-01-01\"}",
+         "JSON ISODate misspelled\r\n(#25)\"...1-01-01\" >>> } <<< \""},
         {"{a: nx}", "JSON Unrecognized value type\r\n(#5)\"{a:  >>> n <<< x}\""},
         {"{a: x}", "JSON Unrecognized value type\r\n(#5)\"{a:  >>> x <<< }\""},
         {"{a: [1,]}", "JSON Unrecognized value type\r\n(#8)\"{a: [1, >>> ] <<< }\""},
         {"{a: \"\\q\"}", "JSON Unknown escape sequence\r\n(#7)\"{a: \"\\ >>> q <<< \"}\""},
-        {"{a: \"\\u12G4\"}", "JSON Invalid espace sequence\r\n(#10)\"...a: \"\\u12 >>> G <<< 4\"}\""},
+        {"{a: \"\\u12G4\"}",
+         "JSON Invalid espace sequence\r\n(#10)\"...a: \"\\u12 >>> G <<< 4\"}\""},
         {"{a: \"\\ud83d\"}", "JSON Invalid espace sequence\r\n(#12)\"... \"\\ud83d >>> \" <<< }\""},
         {"{a: \"\\ude00\"}", "JSON Invalid espace sequence\r\n(#12)\"... \"\\ude00 >>> \" <<< }\""},
         {"{a: -}", "JSON Invalid number\r\n(#5)\"{a:  >>> - <<< }\""},
         {"{a: 1.2.3}", "JSON Invalid number\r\n(#5)\"{a:  >>> 1 <<< .2.3}\""},
         {"{a: 99999999999999999999}", "JSON Invalid number\r\n(#5)\"{a:  >>> 9 <<< 99999999\""},
-        {"{a: [1, {b: 2}", "JSON with 2 objects or arrays not closed\r\n(#15)\"..., {b: 2} >>>  <<< \""},
-        {"{a: \"open", "JSON with 1 objects or arrays not closed\r\n(#10)\"...a: \"open >>>  <<< \""},
+        {"{a: [1, {b: 2}",
+         "JSON with 2 objects or arrays not closed\r\n(#15)\"..., {b: 2} >>>  <<< \""},
+        {"{a: \"open",
+         "JSON with 1 objects or arrays not closed\r\n(#10)\"...a: \"open >>>  <<< \""},
         {"{", "JSON with 1 objects or arrays not closed\r\n(#2)\"{ >>>  <<< \""},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeError(c.text), c.message) << c.text;
@@ -198,7 +206,8 @@ TEST(JsonReaderTest, ReportsEachMistakeWithItsContext) {
 TEST(JsonReaderTest, PositionsCountCharactersNotBytes) {
     // "é" and "中" take two and three bytes; the comma is missing at character 12.
     EXPECT_EQ(DecodeError("{\"\xC3\xA9\xE4\xB8\xAD\": \"\xC3\xA9\" 1}"),
-              "JSON element not delimited by comma\r\n(#12)\"...\xE4\xB8\xAD\": \"\xC3\xA9\"  >>> 1 <<< }\"");
+              "JSON element not delimited by comma\r\n(#12)\"...\xE4\xB8\xAD\": \"\xC3\xA9\"  >>> "
+              "1 <<< }\"");
 }
 
 TEST(JsonReaderTest, DateTextErrorsCarryTheContext) {
@@ -229,7 +238,8 @@ struct CommaDecimal : std::numpunct<char> {
 };
 
 TEST(JsonReaderTest, ReadsAndWritesTheDotWhateverTheLocale) {
-    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     const char* cLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     if (cLocale == nullptr) cLocale = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
     auto doc = JsonToBson("{a: 2.5, b: 1e-7}");

@@ -23,7 +23,8 @@ TEST(JsonWriterTest, WritesCompactTextInKeyOrder) {
     auto doc = BuildBSONDocument({"a", 2.0});
     EXPECT_EQ(BsonToJson(*doc), "{\"a\":2}");
     EXPECT_EQ(BsonToJson(*doc).size(), 7u);
-    auto nested = BuildBSONDocument({"z", 1, "a", "[", "y", true, "x", TVariant::Null(), "]", "m", "t"});
+    auto nested =
+        BuildBSONDocument({"z", 1, "a", "[", "y", true, "x", TVariant::Null(), "]", "m", "t"});
     EXPECT_EQ(BsonToJson(*nested), "{\"z\":1,\"a\":{\"y\":true,\"x\":null},\"m\":\"t\"}");
     EXPECT_EQ(BsonToJson(*NewBSONDocument()), "{}");
 }
@@ -65,7 +66,8 @@ TEST(JsonWriterTest, WritesNumbersInTheGeneralForm) {
         {TVariant::Integer(VT_UI4, 4294967295LL), "4294967295"},
         {TVariant::UInt64(18446744073709551615ULL), "18446744073709551615"},
     };
-    for (const Case& c : cases) EXPECT_EQ(JsonOf(c.value), c.text) << VarTypeHex(c.value.Type()) << " " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(JsonOf(c.value), c.text) << VarTypeHex(c.value.Type()) << " " << c.text;
 }
 
 TEST(JsonWriterTest, WritesOtherValueForms) {
@@ -75,22 +77,29 @@ TEST(JsonWriterTest, WritesOtherValueForms) {
         std::string text;
     };
     const Case cases[] = {
-        {"date", TVariant::Date(EncodeDateTime({2021, 4, 23, 10, 20, 30, 123})), "\"2021-04-23T10:20:30.123\""},
+        {"date", TVariant::Date(EncodeDateTime({2021, 4, 23, 10, 20, 30, 123})),
+         "\"2021-04-23T10:20:30.123\""},
         {"midnight", TVariant::Date(EncodeDate(1999, 12, 31)), "\"1999-12-31T00:00:00.000\""},
         {"before 1899-12-30", TVariant::Date(-1.25), "\"1899-12-29T06:00:00.000\""},
         {"true", TVariant(true), "true"},
         {"false", TVariant(false), "false"},
         {"null", TVariant::Null(), "null"},
         {"no object", TVariant(IObjectPtr()), "null"},
-        {"ObjectId text", TVariant("ObjectID(\"5f1a2b3c4d5e6f7081920a1b\")"), "\"ObjectID(\\\"5f1a2b3c4d5e6f7081920a1b\\\")\""},
-        {"GUID text", TVariant("{00112233-4455-6677-8899-AABBCCDDEEFF}"), "\"{00112233-4455-6677-8899-AABBCCDDEEFF}\""},
+        {"ObjectId text", TVariant("ObjectID(\"5f1a2b3c4d5e6f7081920a1b\")"),
+         "\"ObjectID(\\\"5f1a2b3c4d5e6f7081920a1b\\\")\""},
+        {"GUID text", TVariant("{00112233-4455-6677-8899-AABBCCDDEEFF}"),
+         "\"{00112233-4455-6677-8899-AABBCCDDEEFF}\""},
         {"JavaScript text", TVariant(std::string(kBsonJavaScriptPrefix) + "f()"),
          "\"" + std::string(kBsonJavaScriptPrefix) + "f()\""},
-        {"array", TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant("a"), TVariant::Null(), TVariant(BuildBSONDocument({"k", 1}))})),
+        {"array",
+         TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant("a"), TVariant::Null(),
+                                             TVariant(BuildBSONDocument({"k", 1}))})),
          "[1,\"a\",null,{\"k\":1}]"},
         {"empty array", TVariant(TVariantArray(VT_VARIANT, {})), "[]"},
         {"bytes", TVariant(TVariantArray::Bytes(std::string("\0\x7F\xFF", 3))), "[0,127,255]"},
-        {"nested arrays", TVariant(TVariantArray(VT_VARIANT, {TVariant(TVariantArray(VT_I4, {TVariant(1)}))})), "[[1]]"},
+        {"nested arrays",
+         TVariant(TVariantArray(VT_VARIANT, {TVariant(TVariantArray(VT_I4, {TVariant(1)}))})),
+         "[[1]]"},
     };
     for (const Case& c : cases) EXPECT_EQ(JsonOf(c.value), c.text) << c.name;
 }
@@ -112,15 +121,18 @@ TEST(JsonWriterTest, RefusesValuesWithoutAJsonFormNamingTheirPath) {
     const Case cases[] = {
         {"empty", TVariant(), "Unsupported variant type 0000 \"top\" \"in\" #1"},
         {"error", TVariant::OfKind(VT_ERROR), "Unsupported variant type 000A \"top\" \"in\" #1"},
-        {"by reference", TVariant::OfKind(VT_BYREF | VT_BSTR), "VarByRef: not implemented \"top\" \"in\" #1"},
-        {"other object", TVariant(std::make_shared<Other>()), "No supported interface found on object \"top\" \"in\" #1"},
+        {"by reference", TVariant::OfKind(VT_BYREF | VT_BSTR),
+         "VarByRef: not implemented \"top\" \"in\" #1"},
+        {"other object", TVariant(std::make_shared<Other>()),
+         "No supported interface found on object \"top\" \"in\" #1"},
         {"two dimensions", NewBSONDocument()->ToKeyValueArray(),
          "VarArray: multi-dimensional arrays not supported \"top\" \"in\" #1"},
         {"date out of range", TVariant::Date(1e12), "Date value out of range \"top\" \"in\" #1"},
     };
     for (const Case& c : cases) {
-        auto doc = BuildBSONDocument(
-            {"ok", 1, "top", "[", "in", TVariant(TVariantArray(VT_VARIANT, {TVariant(0), c.value})), "]"});
+        auto doc =
+            BuildBSONDocument({"ok", 1, "top", "[", "in",
+                               TVariant(TVariantArray(VT_VARIANT, {TVariant(0), c.value})), "]"});
         try {
             BsonToJson(*doc);
             ADD_FAILURE() << c.name;
@@ -128,7 +140,8 @@ TEST(JsonWriterTest, RefusesValuesWithoutAJsonFormNamingTheirPath) {
             EXPECT_STREQ(e.what(), c.message) << c.name;
         }
     }
-    auto lowBound = BuildBSONDocument({"a", TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant()}, 3))});
+    auto lowBound =
+        BuildBSONDocument({"a", TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant()}, 3))});
     EXPECT_THROW(
         {
             try {
@@ -142,8 +155,9 @@ TEST(JsonWriterTest, RefusesValuesWithoutAJsonFormNamingTheirPath) {
 }
 
 TEST(JsonWriterTest, TextReadsBackToTheSameDocument) {
-    auto doc = JsonToBson(R"({"s": "a\"b\\c/d\n\u0001é", "i": 5, "l": 9007199254740993, "d": 0.1, "t": true, )"
-                          R"("n": null, "sub": {"x": [1, "y", [2.5, null], {"z": false}]}, "e": []})");
+    auto doc = JsonToBson(
+        R"({"s": "a\"b\\c/d\n\u0001é", "i": 5, "l": 9007199254740993, "d": 0.1, "t": true, )"
+        R"("n": null, "sub": {"x": [1, "y", [2.5, null], {"z": false}]}, "e": []})");
     std::string text = BsonToJson(*doc);
     auto back = JsonToBson(text);
     EXPECT_EQ(BsonToJson(*back), text);

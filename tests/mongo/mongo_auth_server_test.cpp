@@ -21,17 +21,20 @@ using test::ReadLe32;
 const std::string kFailedAlice = "MongoWire: failed to authenticate as \"alice\"";
 
 // Counts the recorded requests whose document starts with the key.
-std::size_t CountCommands(const std::vector<test::RecordedRequest>& records, const std::string& name) {
+std::size_t CountCommands(const std::vector<test::RecordedRequest>& records,
+                          const std::string& name) {
     std::size_t count = 0;
-    for (const auto& record : records) count += record.keys.rfind(name + ",", 0) == 0 || record.keys == name;
+    for (const auto& record : records)
+        count += record.keys.rfind(name + ",", 0) == 0 || record.keys == name;
     return count;
 }
 
 class AuthServer : public testing::TestWithParam<const char*> {
 protected:
     void Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> options = {"--max-wire-version", GetParam(), "--require-auth", "--user",
-                                            "db:alice:s3cret", "--user", "db:a=b,c:pw"};
+        std::vector<std::string> options = {
+            "--max-wire-version", GetParam(), "--require-auth", "--user",
+            "db:alice:s3cret",    "--user",   "db:a=b,c:pw"};
         options.insert(options.end(), extra.begin(), extra.end());
         peer_ = MongoPeer::PythonServer(options);
         if (!peer_->Available()) GTEST_SKIP() << peer_->Missing();
@@ -40,7 +43,9 @@ protected:
     std::string Db() const { return std::string(GetParam()) == "5" ? "" : ",$db"; }
     void ExpectAuthorized() { EXPECT_NO_THROW(wire_->Insert("rows", Doc({"x", 1}))); }
     void ExpectRefused() {
-        EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->Insert("rows", Doc({"x", 1})); }),
+        EXPECT_EQ(MessageOf<EMongoCommandError>([&] {
+                      wire_->Insert("rows", Doc({"x", 1}));
+                  }),
                   "Command \"insert\" failed: command insert requires authentication");
     }
 
@@ -62,22 +67,27 @@ TEST_P(AuthServer, ChallengeResponseWithTheRightPassword) {
 
 TEST_P(AuthServer, WrongPasswordFailsWithoutShowingIt) {
     Start();
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateCR(*wire_, "alice", "wrong-pass"); }),
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateCR(*wire_, "alice", "wrong-pass"); }),
               kFailedAlice);
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateScramSha1(*wire_, "alice", "wrong-pass"); }),
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateScramSha1(*wire_, "alice", "wrong-pass"); }),
               kFailedAlice);
     ExpectRefused();
     for (const auto& record : peer_->Records())
-        EXPECT_EQ(record.bytes.find("wrong-pass"), std::string::npos) << "a password went over the wire";
+        EXPECT_EQ(record.bytes.find("wrong-pass"), std::string::npos)
+            << "a password went over the wire";
 }
 
 TEST_P(AuthServer, RefusedChallengeResponseLeavesScramToSucceed) {
     Start({"--no-cr"});
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateCR(*wire_, "alice", "s3cret"); }),
-              kFailedAlice);
+    EXPECT_EQ(
+        MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateCR(*wire_, "alice", "s3cret"); }),
+        kFailedAlice);
     AuthenticateScramSha1(*wire_, "alice", "s3cret");
     ExpectAuthorized();
-    for (const auto& record : peer_->Records()) EXPECT_EQ(record.bytes.find("s3cret"), std::string::npos);
+    for (const auto& record : peer_->Records())
+        EXPECT_EQ(record.bytes.find("s3cret"), std::string::npos);
 }
 
 TEST_P(AuthServer, ScramSendsAClosingStepOnlyWhenTheServerIsNotDone) {
@@ -114,7 +124,8 @@ TEST_P(AuthServer, ScramClientNonceIsFreshBase64Of24Bytes) {
     for (const auto& record : peer_->Records()) {
         std::size_t at = record.bytes.find(bare);
         if (at == std::string::npos) continue;
-        EXPECT_EQ(ReadLe32(record.bytes, at - 5), static_cast<std::int32_t>(bare.size() + 32)) << "binary length";
+        EXPECT_EQ(ReadLe32(record.bytes, at - 5), static_cast<std::int32_t>(bare.size() + 32))
+            << "binary length";
         EXPECT_EQ(record.bytes[at - 1], '\0') << "binary subtype";
         nonces.push_back(record.bytes.substr(at + bare.size(), 32));
     }
@@ -125,7 +136,8 @@ TEST_P(AuthServer, ScramClientNonceIsFreshBase64Of24Bytes) {
 
 TEST_P(AuthServer, WrongServerSignatureFailsThoughTheProofWasAccepted) {
     Start({"--fault", "saslContinue=bad_server_signature"});
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateScramSha1(*wire_, "alice", "s3cret"); }),
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateScramSha1(*wire_, "alice", "s3cret"); }),
               kFailedAlice);
 }
 
@@ -134,7 +146,8 @@ TEST_P(AuthServer, UserNameWithEqualsAndCommaIsEscaped) {
     AuthenticateScramSha1(*wire_, "a=b,c", "pw");
     ExpectAuthorized();
     bool escaped = false;
-    for (const auto& record : peer_->Records()) escaped |= record.bytes.find("n,,n=a=3Db=2Cc,r=") != std::string::npos;
+    for (const auto& record : peer_->Records())
+        escaped |= record.bytes.find("n,,n=a=3Db=2Cc,r=") != std::string::npos;
     EXPECT_TRUE(escaped);
 }
 
@@ -151,8 +164,9 @@ TEST_P(AuthServer, RefusedLogoutRaises) {
     EXPECT_EQ(MessageOf<EMongoException>([&] { Logout(*wire_); }), "MongoWire: logout failed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, AuthServer, testing::Values("5", "8"),
-                         [](const auto& info) { return std::string(info.param) == "5" ? "Legacy" : "OpMsg"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, AuthServer, testing::Values("5", "8"), [](const auto& info) {
+    return std::string(info.param) == "5" ? "Legacy" : "OpMsg";
+});
 
 class AuthFerretDb : public testing::Test {
 protected:
@@ -178,11 +192,14 @@ TEST_F(AuthFerretDb, ScramWithTheRightPasswordThenInsertsAndQueries) {
 }
 
 TEST_F(AuthFerretDb, WrongPasswordAndChallengeResponseFail) {
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateScramSha1(*wire_, "alice", "nope"); }),
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateScramSha1(*wire_, "alice", "nope"); }),
               kFailedAlice);
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateCR(*wire_, "alice", "s3cret"); }),
-              kFailedAlice);
-    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateScramSha1(*wire_, "mallory", "s3cret"); }),
+    EXPECT_EQ(
+        MessageOf<EMongoAuthenticationFailed>([&] { AuthenticateCR(*wire_, "alice", "s3cret"); }),
+        kFailedAlice);
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateScramSha1(*wire_, "mallory", "s3cret"); }),
               "MongoWire: failed to authenticate as \"mallory\"");
     AuthenticateScramSha1(*wire_, "alice", "s3cret");
     EXPECT_TRUE(wire_->Ping());

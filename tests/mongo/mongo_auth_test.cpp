@@ -1,11 +1,12 @@
 // The digests and messages of MONGODB-CR and SCRAM-SHA-1 against published
 // and independently computed values.
+#include "mongo/mongo_auth.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "mongo/crypto.h"
-#include "mongo/mongo_auth.h"
 
 namespace quarlen {
 namespace {
@@ -17,8 +18,10 @@ TEST(AuthDigests, MongoPasswordDigestAndCRKey) {
     EXPECT_EQ(MongoPasswordDigest("user", "pencil"), "1c33006ec1ffd90f9cadcbcc0e118200");
     EXPECT_EQ(MongoCRKey("2375531c32080ae8", "user", "pencil"), "21742f26431831d5cfca035a08c5bdf6");
     // Texts are hashed as UTF-8.
-    EXPECT_EQ(MongoPasswordDigest("j\xC3\xB6rg", "p\xC3\xA4ssword"), "7c82d6ab364ea6b8b13d7850f6ccd1d6");
-    EXPECT_EQ(MongoCRKey("a1b2", "j\xC3\xB6rg", "p\xC3\xA4ssword"), "e77f8394950f6c5bf8145f31d0dffe1f");
+    EXPECT_EQ(MongoPasswordDigest("j\xC3\xB6rg", "p\xC3\xA4ssword"),
+              "7c82d6ab364ea6b8b13d7850f6ccd1d6");
+    EXPECT_EQ(MongoCRKey("a1b2", "j\xC3\xB6rg", "p\xC3\xA4ssword"),
+              "e77f8394950f6c5bf8145f31d0dffe1f");
 }
 
 TEST(AuthDigests, UserNameEscapesEqualsThenComma) {
@@ -30,8 +33,9 @@ TEST(AuthDigests, UserNameEscapesEqualsThenComma) {
 }
 
 TEST(AuthDigests, ServerFirstMessageItemsInAnyOrder) {
-    for (const char* message : {"r=abcXYZ,s=QSXCR+Q6sek8bf92,i=4096", "i=4096,s=QSXCR+Q6sek8bf92,r=abcXYZ",
-                                "s=QSXCR+Q6sek8bf92,x=ignored,i=4096,r=abcXYZ"}) {
+    for (const char* message :
+         {"r=abcXYZ,s=QSXCR+Q6sek8bf92,i=4096", "i=4096,s=QSXCR+Q6sek8bf92,r=abcXYZ",
+          "s=QSXCR+Q6sek8bf92,x=ignored,i=4096,r=abcXYZ"}) {
         TScramServerFirst first = ParseScramServerFirst(message);
         EXPECT_EQ(first.nonce, "abcXYZ") << message;
         EXPECT_EQ(first.salt, "QSXCR+Q6sek8bf92") << message;
@@ -48,16 +52,19 @@ TEST(AuthDigests, ServerFirstMessageStopsAtAnItemWithoutName) {
 
 TEST(AuthDigests, IterationCountMustBeDigits) {
     for (const char* count : {"i=", "i=12x", "i=-5", "i= 7", "i=99999999999"})
-        EXPECT_EQ(ParseScramServerFirst(std::string("r=a,s=c2FsdA==,") + count).iterations, 0u) << count;
+        EXPECT_EQ(ParseScramServerFirst(std::string("r=a,s=c2FsdA==,") + count).iterations, 0u)
+            << count;
 }
 
 // RFC 5802, section 5: user "user", password "pencil" (used as is there).
 TEST(AuthScram, Rfc5802Example) {
     TScramSha1Client scram("user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
     EXPECT_EQ(scram.ClientFirstMessage(), "n,,n=user,r=fyko+d2lbbFgONRv9qkxdawL");
-    auto final = scram.ClientFinalMessage("r=fyko+d2lbbFgONRv9qkxdawL3rfcNHYJY1ZVvWVs7j,s=QSXCR+Q6sek8bf92,i=4096");
+    auto final = scram.ClientFinalMessage(
+        "r=fyko+d2lbbFgONRv9qkxdawL3rfcNHYJY1ZVvWVs7j,s=QSXCR+Q6sek8bf92,i=4096");
     ASSERT_TRUE(final);
-    EXPECT_EQ(*final, "c=biws,r=fyko+d2lbbFgONRv9qkxdawL3rfcNHYJY1ZVvWVs7j,p=v0X8v3Bz2T0CJGbJQyF0X+HI4Ts=");
+    EXPECT_EQ(*final,
+              "c=biws,r=fyko+d2lbbFgONRv9qkxdawL3rfcNHYJY1ZVvWVs7j,p=v0X8v3Bz2T0CJGbJQyF0X+HI4Ts=");
     EXPECT_TRUE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ="));
     EXPECT_FALSE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ"));
     EXPECT_FALSE(scram.VerifyServerFinal("v=AmF9pqV8S7suAoZWja4dJRkFsKQ="));
@@ -67,7 +74,7 @@ TEST(AuthScram, UnacceptableServerFirstMessagesGiveNoProof) {
     const char* messages[] = {
         "r=someoneElse123,s=QSXCR+Q6sek8bf92,i=4096",  // does not extend our nonce
         "s=QSXCR+Q6sek8bf92,i=4096",                   // no nonce
-        "r=fyko+d2lbbFgONRv9qkxdawL3rfc,i=4096",        // no salt
+        "r=fyko+d2lbbFgONRv9qkxdawL3rfc,i=4096",       // no salt
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=0",
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=",
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=not*base64,i=4096",

@@ -20,8 +20,8 @@ using test::MongoPeer;
 using test::OpenWire;
 
 struct FaultCase {
-    const char* kind;      // the fault the server plays
-    std::string message;   // what our client raises; "{id}" is the request ID + 1000
+    const char* kind;     // the fault the server plays
+    std::string message;  // what our client raises; "{id}" is the request ID + 1000
     bool staysConnected;
     std::function<std::string(const std::function<void()>&)> raise;  // the expected exception class
 };
@@ -39,11 +39,14 @@ const FaultCase kGetFaults[] = {
     // Refused at once: waiting for the 64 MiB would end in "response aborted"
     // when the server gives up.
     {"huge_length", "MongoWire: invalid response", false, Raises<EMongoException>},
-    {"unknown_response_to", "MongoWire: unexpected response, requestID:{id}", false, Raises<EMongoTransferError>},
+    {"unknown_response_to", "MongoWire: unexpected response, requestID:{id}", false,
+     Raises<EMongoTransferError>},
     {"query_failure", "MongoWire.Get: scripted query failure", true, Raises<EMongoQueryError>},
     {"cursor_not_found", "MongoWire.Get: cursor not found", true, Raises<EMongoQueryError>},
-    {"bad_element_type", "Unknown BSON element type 20 at offset 00000004", true, Raises<EBSONException>},
-    {"unterminated_string", "BSON string incorrectly terminated at offset 00000004", true, Raises<EBSONException>},
+    {"bad_element_type", "Unknown BSON element type 20 at offset 00000004", true,
+     Raises<EBSONException>},
+    {"unterminated_string", "BSON string incorrectly terminated at offset 00000004", true,
+     Raises<EBSONException>},
     {"bad_document_length", "Less BSON data than declared", true, Raises<EBSONException>},
 };
 
@@ -51,8 +54,10 @@ const FaultCase kGetFaults[] = {
 class WireFaults : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        std::vector<std::string> options = {"--max-wire-version", GetParam(), "--fault", "getmore=cursor_not_found"};
-        for (const auto& fault : kGetFaults) options.insert(options.end(), {"--fault", std::string(fault.kind) + "=" + fault.kind});
+        std::vector<std::string> options = {"--max-wire-version", GetParam(), "--fault",
+                                            "getmore=cursor_not_found"};
+        for (const auto& fault : kGetFaults)
+            options.insert(options.end(), {"--fault", std::string(fault.kind) + "=" + fault.kind});
         peer_ = MongoPeer::PythonServer(options);
         if (!peer_->Available()) GTEST_SKIP() << peer_->Missing();
     }
@@ -71,7 +76,8 @@ TEST_P(WireFaults, GetReportsEachFaultAndDropsAStreamItCannotTrust) {
         if (fault.staysConnected) {
             EXPECT_TRUE(wire->Ping()) << "the next reply is read in step";
         } else {
-            EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { wire->Get("rows", nullptr); }), "MongoWire: not connected");
+            EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { wire->Get("rows", nullptr); }),
+                      "MongoWire: not connected");
             wire->Open(peer_->Host(), peer_->Port());
             EXPECT_TRUE(wire->Ping()) << "Open reconnects";
         }
@@ -91,20 +97,24 @@ TEST_P(WireFaults, CursorReportsQueryFailuresAndLostCursors) {
     IBSONDocumentPtr row = NewBSONDocument();
     EXPECT_TRUE(cursor.Next(row));
     EXPECT_TRUE(cursor.Next(row));
-    EXPECT_EQ(MessageOf<EMongoQueryError>([&] { cursor.Next(row); }), "MongoWire.Query: cursor not found");
+    EXPECT_EQ(MessageOf<EMongoQueryError>([&] { cursor.Next(row); }),
+              "MongoWire.Query: cursor not found");
     EXPECT_TRUE(wire->Connected());
 }
 
 TEST_P(WireFaults, TruncatedBatchLeavesTheCursorUnusable) {
     auto wire = OpenWire(*peer_);
     TMongoWireQuery cursor(*wire);
-    EXPECT_EQ(MessageOf<EMongoException>([&] { cursor.Query("truncated"); }), "MongoWire: response aborted");
+    EXPECT_EQ(MessageOf<EMongoException>([&] { cursor.Query("truncated"); }),
+              "MongoWire: response aborted");
     EXPECT_FALSE(wire->Connected());
-    EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { cursor.Query("rows"); }), "MongoWire: not connected");
+    EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { cursor.Query("rows"); }),
+              "MongoWire: not connected");
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, WireFaults, testing::Values("5", "8"),
-                         [](const auto& info) { return std::string(info.param) == "5" ? "Legacy" : "OpMsg"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, WireFaults, testing::Values("5", "8"), [](const auto& info) {
+    return std::string(info.param) == "5" ? "Legacy" : "OpMsg";
+});
 
 }  // namespace
 }  // namespace quarlen

@@ -38,11 +38,13 @@ protected:
         peer_ = GetParam().start();
         if (!peer_->Available()) GTEST_SKIP() << peer_->Missing();
         wire_ = OpenWire(*peer_, "quarlen");
-        ASSERT_EQ(wire_->UsesOpMsg(), GetParam().opMsg) << "maxWireVersion " << wire_->MaxWireVersion();
+        ASSERT_EQ(wire_->UsesOpMsg(), GetParam().opMsg)
+            << "maxWireVersion " << wire_->MaxWireVersion();
     }
     void InsertRows(const std::string& collection, int count) {
         for (int i = 0; i < count; ++i)
-            wire_->Insert(collection, Doc({"_id", i, "name", "row " + std::to_string(i), "value", i * 1.5}));
+            wire_->Insert(collection,
+                          Doc({"_id", i, "name", "row " + std::to_string(i), "value", i * 1.5}));
     }
     std::unique_ptr<MongoPeer> peer_;
     std::unique_ptr<TMongoWire> wire_;
@@ -58,13 +60,17 @@ TEST_P(WirePeers, InsertsAndReadsBackOneDocument) {
     IBSONDocumentPtr narrowed = wire_->Get("people", Doc({"_id", 1}), Doc({"name", 1}));
     EXPECT_EQ(narrowed->Keys(), (std::vector<std::string>{"_id", "name"}));
 
-    EXPECT_EQ(MessageOf<EMongoQueryError>([&] { wire_->Get("people", Doc({"_id", 42})); }),
+    EXPECT_EQ(MessageOf<EMongoQueryError>([&] {
+                  wire_->Get("people", Doc({"_id", 42}));
+              }),
               "MongoWire.Get: no documents returned");
 }
 
 TEST_P(WirePeers, DuplicateKeyFailsTheInsertWithTheServersMessage) {
     InsertRows("people", 1);
-    std::string message = MessageOf<EMongoCommandError>([&] { wire_->Insert("people", Doc({"_id", 0})); });
+    std::string message = MessageOf<EMongoCommandError>([&] {
+        wire_->Insert("people", Doc({"_id", 0}));
+    });
     EXPECT_NE(message.find("duplicate key"), std::string::npos) << message;
     EXPECT_TRUE(wire_->Ping()) << "the connection stays usable";
 }
@@ -73,8 +79,10 @@ TEST_P(WirePeers, DuplicateKeyFailsTheInsertWithTheServersMessage) {
 // and that failure passes unchanged.
 TEST_P(WirePeers, RefusedCommandNamesItself) {
     auto run = [&] { wire_->RunCommand(Doc({"quarlenNoSuchCommand", 1})); };
-    std::string message = GetParam().opMsg ? MessageOf<EMongoCommandError>(run) : MessageOf<EMongoQueryError>(run);
-    std::string prefix = GetParam().opMsg ? "Command \"quarlenNoSuchCommand\" failed: " : "MongoWire.Get: ";
+    std::string message =
+        GetParam().opMsg ? MessageOf<EMongoCommandError>(run) : MessageOf<EMongoQueryError>(run);
+    std::string prefix =
+        GetParam().opMsg ? "Command \"quarlenNoSuchCommand\" failed: " : "MongoWire.Get: ";
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
     EXPECT_NE(message.find("quarlenNoSuchCommand", prefix.size()), std::string::npos) << message;
 }

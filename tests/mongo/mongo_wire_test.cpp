@@ -1,6 +1,8 @@
 // The wire protocol as our Python test server records it: the bytes of
 // requests, request IDs, the handshake, commands, inserts and cursors, on the
 // legacy opcodes and on OP_MSG.
+#include "mongo/mongo_wire.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "mongo/mongo_wire.h"
 #include "mongo/mongo_wire_query.h"
 #include "mongo/mongo_wire_reply.h"
 #include "support/mongo_wire_fixtures.h"
@@ -70,8 +71,10 @@ TEST(WireExchange, ModernServersGetCommandsAsOpMsgWithTheirDatabase) {
         EXPECT_EQ(ReadLe32(records[i].bytes, 16), 0) << "flagBits";
         EXPECT_EQ(records[i].bytes[20], '\0') << "section kind";
     }
-    EXPECT_NE(records[1].bytes.find(std::string("$db\0", 4) + Le32(6) + std::string("admin\0", 6)), std::string::npos);
-    EXPECT_NE(records[2].bytes.find(std::string("$db\0", 4) + Le32(5) + std::string("shop\0", 5)), std::string::npos);
+    EXPECT_NE(records[1].bytes.find(std::string("$db\0", 4) + Le32(6) + std::string("admin\0", 6)),
+              std::string::npos);
+    EXPECT_NE(records[2].bytes.find(std::string("$db\0", 4) + Le32(5) + std::string("shop\0", 5)),
+              std::string::npos);
 }
 
 TEST(WireExchange, RequestIdAfterTheLargestIsOne) {
@@ -90,8 +93,10 @@ TEST(WireExchange, UnopenedConnectionFailsRequestsAndPingAnswersFalse) {
     TMongoWire wire("db");
     EXPECT_FALSE(wire.Ping());
     EXPECT_EQ(wire.Namespace(), "db");
-    EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { wire.Get("c", nullptr); }), "MongoWire: not connected");
-    EXPECT_EQ(MessageOf<EMongoException>([&] { wire.Insert("c", nullptr); }), "MongoWire.Insert: Doc required");
+    EXPECT_EQ(MessageOf<EMongoNotConnected>([&] { wire.Get("c", nullptr); }),
+              "MongoWire: not connected");
+    EXPECT_EQ(MessageOf<EMongoException>([&] { wire.Insert("c", nullptr); }),
+              "MongoWire.Insert: Doc required");
 }
 
 TEST(WireExchange, FailedOpenNamesTheServerAndTheSystemsReason) {
@@ -130,14 +135,16 @@ TEST(WireExchange, ReplyToAnotherQueuedRequestWaitsInItsStream) {
 class WireModes : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        peer_ = MongoPeer::PythonServer({"--max-wire-version", GetParam(), "--batch-size", "101", "--fault",
-                                         "failmsg=ok0_errmsg", "--fault", "failbare=ok0_no_errmsg", "--fault",
+        peer_ = MongoPeer::PythonServer({"--max-wire-version", GetParam(), "--batch-size", "101",
+                                         "--fault", "failmsg=ok0_errmsg", "--fault",
+                                         "failbare=ok0_no_errmsg", "--fault",
                                          "slow=write_concern_error"});
         if (!peer_->Available()) GTEST_SKIP() << peer_->Missing();
         wire_ = OpenWire(*peer_);
     }
     void InsertNumbers(const std::string& collection, int count) {
-        for (int i = 0; i < count; ++i) wire_->Insert(collection, Doc({"_id", i, "v", "row" + std::to_string(i)}));
+        for (int i = 0; i < count; ++i)
+            wire_->Insert(collection, Doc({"_id", i, "v", "row" + std::to_string(i)}));
     }
     bool Legacy() const { return std::string(GetParam()) == "5"; }
 
@@ -146,11 +153,16 @@ protected:
 };
 
 TEST_P(WireModes, RefusedCommandsNameTheCommand) {
-    EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->RunCommand(Doc({"failmsg", 1})); }),
+    EXPECT_EQ(MessageOf<EMongoCommandError>([&] {
+                  wire_->RunCommand(Doc({"failmsg", 1}));
+              }),
               "Command \"failmsg\" failed: scripted command failure");
-    EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->RunCommand(Doc({"failbare", 1, "x", 2})); }),
+    EXPECT_EQ(MessageOf<EMongoCommandError>([&] {
+                  wire_->RunCommand(Doc({"failbare", 1, "x", 2}));
+              }),
               "Unspecified error with \"failbare\"");
-    EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->RunCommand(NewBSONDocument()); }), "Command failed");
+    EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->RunCommand(NewBSONDocument()); }),
+              "Command failed");
     EXPECT_EQ(wire_->RunCommand(Doc({"ping", 1}))->GetItem("ok").AsDouble(), 1.0);
 }
 
@@ -167,9 +179,13 @@ TEST_P(WireModes, InsertSendsOnlyInsertAndDocumentsUnlessAWriteConcernIsSet) {
 
 TEST_P(WireModes, WriteErrorsInAnAcknowledgedReplyFailTheInsert) {
     wire_->Insert("rows", Doc({"_id", 7}));
-    std::string duplicate = MessageOf<EMongoCommandError>([&] { wire_->Insert("rows", Doc({"_id", 7})); });
+    std::string duplicate = MessageOf<EMongoCommandError>([&] {
+        wire_->Insert("rows", Doc({"_id", 7}));
+    });
     EXPECT_EQ(duplicate.rfind("E11000 duplicate key error", 0), 0u) << duplicate;
-    EXPECT_EQ(MessageOf<EMongoCommandError>([&] { wire_->Insert("slow", Doc({"_id", 1})); }),
+    EXPECT_EQ(MessageOf<EMongoCommandError>([&] {
+                  wire_->Insert("slow", Doc({"_id", 1}));
+              }),
               "waiting for replication timed out");
     EXPECT_TRUE(wire_->Connected());
 }
@@ -180,7 +196,9 @@ TEST_P(WireModes, GetAnswersTheFirstMatchOrSaysNoneCame) {
     EXPECT_EQ(found->GetItem("v").AsString(), "row2");
     IBSONDocumentPtr narrowed = wire_->Get("rows", Doc({"_id", 1}), Doc({"v", 0}));
     EXPECT_EQ(narrowed->Keys(), std::vector<std::string>{"_id"});
-    EXPECT_EQ(MessageOf<EMongoQueryError>([&] { wire_->Get("rows", Doc({"_id", 9})); }),
+    EXPECT_EQ(MessageOf<EMongoQueryError>([&] {
+                  wire_->Get("rows", Doc({"_id", 9}));
+              }),
               "MongoWire.Get: no documents returned");
 }
 
@@ -251,7 +269,8 @@ TEST_P(WireModes, SingleBatchWithoutCursorNeedsNoFurtherRequest) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(cursor.Next(row));
     EXPECT_FALSE(cursor.Next(row));
     EXPECT_EQ(peer_->Records().size(), before + 2);
-    EXPECT_EQ(MessageOf<EMongoException>([&] { cursor.Next(nullptr); }), "MongoWireQuery.Next: Doc required");
+    EXPECT_EQ(MessageOf<EMongoException>([&] { cursor.Next(nullptr); }),
+              "MongoWireQuery.Next: Doc required");
 }
 
 // Commands and cursors of two threads share the one request buffer and the
@@ -262,7 +281,8 @@ TEST_P(WireModes, CommandsAndCursorsFromTwoThreadsStayApart) {
     std::thread commands([&] {
         for (int i = 0; i < 100; ++i) {
             try {
-                if (wire_->Get("rows", Doc({"_id", i % 20}))->GetItem("_id").AsInt64() != i % 20) ++failures;
+                if (wire_->Get("rows", Doc({"_id", i % 20}))->GetItem("_id").AsInt64() != i % 20)
+                    ++failures;
             } catch (const std::exception&) {
                 ++failures;
             }
@@ -282,8 +302,9 @@ TEST_P(WireModes, CommandsAndCursorsFromTwoThreadsStayApart) {
     EXPECT_TRUE(wire_->Ping());
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, WireModes, testing::Values("5", "8"),
-                         [](const auto& info) { return std::string(info.param) == "5" ? "Legacy" : "OpMsg"; });
+INSTANTIATE_TEST_SUITE_P(Protocols, WireModes, testing::Values("5", "8"), [](const auto& info) {
+    return std::string(info.param) == "5" ? "Legacy" : "OpMsg";
+});
 
 }  // namespace
 }  // namespace quarlen

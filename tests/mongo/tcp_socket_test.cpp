@@ -1,16 +1,16 @@
 // The TCP socket against listeners opened by the test on loopback addresses.
+#include "mongo/tcp_socket.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "mongo/tcp_socket.h"
 #include "support/test_env.h"
 
 namespace quarlen {
@@ -34,7 +34,8 @@ public:
             a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             size = sizeof *a4;
         }
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd_, 4) == 0;
+        bound_ =
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd_, 4) == 0;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
                                          : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
@@ -76,7 +77,8 @@ TEST(TcpSocket, Ipv4AddressTextConnectsAndCarriesBytesBothWays) {
     const std::string request = "hello, server";
     socket.SendAll(request.data(), request.size());
     char received[64] = {};
-    ASSERT_EQ(::recv(peer, received, request.size(), MSG_WAITALL), static_cast<ssize_t>(request.size()));
+    ASSERT_EQ(::recv(peer, received, request.size(), MSG_WAITALL),
+              static_cast<ssize_t>(request.size()));
     EXPECT_EQ(std::string(received, request.size()), request);
 
     const std::string answer(100000, 'x');

@@ -31,13 +31,15 @@ std::string Lines(const TNameValueList& list) {
 class DictionaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oracle_.RunSql("SCOTT",
-                       "CREATE TABLE EMP (ID NUMBER(10) NOT NULL PRIMARY KEY, NAME VARCHAR2(20) DEFAULT 'n/a', "
-                       "EMAIL VARCHAR2(40) UNIQUE, DEPT_ID NUMBER, HIRED DATE NOT NULL, SAL NUMBER(10,2), "
-                       "CODE CHAR(3), NOTE CLOB, TS \"TIMESTAMP(3) WITH TIME ZONE\");"
-                       "CREATE INDEX EMP_DEPT_NAME ON EMP (DEPT_ID, NAME);"
-                       "CREATE TABLE \"Mixed\" (K NUMBER(5,0));"
-                       "CREATE VIEW EMP_V AS SELECT ID, NAME FROM EMP;");
+        oracle_.RunSql(
+            "SCOTT",
+            "CREATE TABLE EMP (ID NUMBER(10) NOT NULL PRIMARY KEY, NAME VARCHAR2(20) DEFAULT "
+            "'n/a', "
+            "EMAIL VARCHAR2(40) UNIQUE, DEPT_ID NUMBER, HIRED DATE NOT NULL, SAL NUMBER(10,2), "
+            "CODE CHAR(3), NOTE CLOB, TS \"TIMESTAMP(3) WITH TIME ZONE\");"
+            "CREATE INDEX EMP_DEPT_NAME ON EMP (DEPT_ID, NAME);"
+            "CREATE TABLE \"Mixed\" (K NUMBER(5,0));"
+            "CREATE VIEW EMP_V AS SELECT ID, NAME FROM EMP;");
         oracle_.RunSql("HR", "CREATE TABLE EMP (X VARCHAR2(5), Y NUMBER);");
         Logon();
     }
@@ -73,9 +75,11 @@ TEST_F(DictionaryTest, FactoryBindsDictionaryToTheLogonsConnection) {
 TEST_F(DictionaryTest, SchemasAndCurrentSchema) {
     EXPECT_EQ(dictionary_.GetSchemas(), (Names{"HR", "PUBLIC", "SCOTT"}));
     EXPECT_EQ(dictionary_.GetCurrentSchema(), "SCOTT");
-    EXPECT_EQ(Executed(), (Names{TOracleDBDictionary::SchemasSql(), TOracleDBDictionary::CurrentSchemaSql()}));
+    EXPECT_EQ(Executed(),
+              (Names{TOracleDBDictionary::SchemasSql(), TOracleDBDictionary::CurrentSchemaSql()}));
     EXPECT_EQ(TOracleDBDictionary::SchemasSql(),
-              "select username from sys.all_users  union all  select 'PUBLIC' username from dual  order by 1");
+              "select username from sys.all_users  union all  select 'PUBLIC' username from dual  "
+              "order by 1");
 }
 
 TEST_F(DictionaryTest, CurrentSchemaIsEmptyWhenItCannotBeAsked) {
@@ -95,12 +99,14 @@ TEST_F(DictionaryTest, TablesAndViews) {
 TEST_F(DictionaryTest, FieldTypes) {
     EXPECT_EQ(Lines(dictionary_.GetDBFieldTypes("HR", "EMP")), "X=VARCHAR2;Y=NUMBER;");
     EXPECT_EQ(Executed().back(),
-              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and OWNER='HR'  order by "
+              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  and "
+              "OWNER='HR'  order by "
               "COLUMN_ID");
     // Without a schema every visible table of that name answers.
     EXPECT_EQ(dictionary_.GetDBFieldTypes("", "EMP").Count(), 11u);
     EXPECT_EQ(Executed().back(),
-              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  order by COLUMN_ID");
+              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'  order by "
+              "COLUMN_ID");
     // A name given in double quotes is the name inside them.
     EXPECT_EQ(Lines(dictionary_.GetDBFieldTypes(" SCOTT ", " \"Mixed\" ")), "K=NUMBER;");
 }
@@ -109,7 +115,8 @@ TEST_F(DictionaryTest, NameWithAQuoteCannotChangeTheStatement) {
     const std::string injected = "EMP' or 'x'='x";
     EXPECT_TRUE(dictionary_.GetDBFieldTypes("SCOTT", injected).Empty());
     EXPECT_EQ(Executed().back(),
-              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'' or ''x''=''x'  and "
+              "SELECT COLUMN_NAME,DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME='EMP'' or "
+              "''x''=''x'  and "
               "OWNER='SCOTT'  order by COLUMN_ID");
     EXPECT_TRUE(dictionary_.GetDBFieldTypes(injected, "EMP").Empty());
     std::unique_ptr<TTableInfo> info = dictionary_.GetTableInfo("SCOTT' or 'x'='x", injected);
@@ -122,14 +129,18 @@ TEST_F(DictionaryTest, NameWithAQuoteCannotChangeTheStatement) {
 TEST_F(DictionaryTest, TableInfo) {
     test::LogCatcher log(TLogLevel::Info);
     std::unique_ptr<TTableInfo> info = dictionary_.GetTableInfo("SCOTT", "EMP");
-    EXPECT_EQ(log.Count("[info]\tTOracleDBDictionary.GetTableInfo: SCOTT.EMP"), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Count("[info]\tTOracleDBDictionary.GetTableInfo: SCOTT.EMP"), 1u)
+        << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(info->SchemaName, "SCOTT");
     EXPECT_EQ(info->TableName, "EMP");
-    EXPECT_EQ(info->FieldNames, (Names{"ID", "NAME", "EMAIL", "DEPT_ID", "HIRED", "SAL", "CODE", "NOTE", "TS"}));
+    EXPECT_EQ(info->FieldNames,
+              (Names{"ID", "NAME", "EMAIL", "DEPT_ID", "HIRED", "SAL", "CODE", "NOTE", "TS"}));
     EXPECT_EQ(Lines(info->FieldDBTypes),
-              "ID=number(10,0);NAME=varchar2(20);EMAIL=varchar2(40);DEPT_ID=number(,);HIRED=date;SAL=number(10,2);"
+              "ID=number(10,0);NAME=varchar2(20);EMAIL=varchar2(40);DEPT_ID=number(,);HIRED=date;"
+              "SAL=number(10,2);"
               "CODE=char(3);NOTE=clob;TS=timestamp(3) with time zone;");
-    EXPECT_EQ(Lines(info->NotNullFields), "ID=-1;NAME=0;EMAIL=0;DEPT_ID=0;HIRED=-1;SAL=0;CODE=0;NOTE=0;TS=0;");
+    EXPECT_EQ(Lines(info->NotNullFields),
+              "ID=-1;NAME=0;EMAIL=0;DEPT_ID=0;HIRED=-1;SAL=0;CODE=0;NOTE=0;TS=0;");
     EXPECT_EQ(info->DefaultValues.Value("NAME"), "'n/a'");
     EXPECT_EQ(info->DefaultValues.Value("ID"), "");
     EXPECT_EQ(Lines(info->PrimaryKeyFields), "ID=-1;");
@@ -146,12 +157,15 @@ TEST_F(DictionaryTest, TableInfo) {
     ASSERT_EQ(statements.size(), 3u);
     EXPECT_EQ(statements[0], TOracleDBDictionary::ColumnsSql("SCOTT", "EMP"));
     EXPECT_EQ(statements[1],
-              "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes i where "
+              "SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, "
+              "user_indexes i where "
               "c.index_name=i.index_name and c.table_name=i.table_name and i.TABLE_NAME='EMP'  and "
               "i.TABLE_OWNER='SCOTT' ");
     EXPECT_EQ(statements[2],
-              "SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE cons.constraint_type = "
-              "'P' AND cons.constraint_name = cols.constraint_name AND cons.table_name = cols.table_name AND "
+              "SELECT cols.column_name FROM all_constraints cons, all_cons_columns cols WHERE "
+              "cons.constraint_type = "
+              "'P' AND cons.constraint_name = cols.constraint_name AND cons.table_name = "
+              "cols.table_name AND "
               "cons.owner = cols.owner AND cons.table_name='EMP' AND cons.owner='SCOTT' ");
 }
 
@@ -172,10 +186,11 @@ TEST_F(DictionaryTest, StatementTexts) {
 
 TEST_F(DictionaryTest, ServerVersion) {
     EXPECT_THROW(dictionary_.GetServerVersion(), EDatabaseError);
-    oracle_.RunSql("SCOTT",
-                   "CREATE TABLE PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION VARCHAR2(20));"
-                   "INSERT INTO PRODUCT_COMPONENT_VERSION VALUES ('NLSRTL ', '19.0.0.0.0'),"
-                   "('Oracle Database 19c Enterprise Edition ', '19.0.0.0.0');");
+    oracle_.RunSql(
+        "SCOTT",
+        "CREATE TABLE PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION VARCHAR2(20));"
+        "INSERT INTO PRODUCT_COMPONENT_VERSION VALUES ('NLSRTL ', '19.0.0.0.0'),"
+        "('Oracle Database 19c Enterprise Edition ', '19.0.0.0.0');");
     EXPECT_EQ(dictionary_.GetServerVersion(), "Oracle Database 19c Enterprise Edition  19.0.0.0.0");
 }
 
@@ -183,11 +198,13 @@ TEST_F(DictionaryTest, ServerVersion) {
 
 TEST_F(DictionaryTest, ExecutorRunsEveryStatementAndStopsAtTheFirstError) {
     TSqlExecutor& executor = factory_.GetSqlExecutor();
-    EXPECT_TRUE(executor.Execute("create table T1 (A NUMBER);\ninsert into T1 values (1);\ninsert into T1 values (2)"));
+    EXPECT_TRUE(executor.Execute(
+        "create table T1 (A NUMBER);\ninsert into T1 values (1);\ninsert into T1 values (2)"));
     EXPECT_EQ(dictionary_.GetTables("SCOTT"), (Names{"EMP", "Mixed", "T1"}));
 
     try {
-        executor.Execute("insert into T1 values (3);\ninsert into NOPE values (4);\ninsert into T1 values (5)");
+        executor.Execute(
+            "insert into T1 values (3);\ninsert into NOPE values (4);\ninsert into T1 values (5)");
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("ORA-00942"), std::string::npos) << e.what();
@@ -214,17 +231,20 @@ TEST_F(DictionaryTest, TableStructFromTheDatabase) {
     test::LogCatcher log(TLogLevel::Info);
     tableStruct.FillStruct();
 
-    EXPECT_EQ(tableStruct.FieldNames, (Names{"ID", "NAME", "EMAIL", "DEPT_ID", "HIRED", "SAL", "CODE", "NOTE", "TS"}));
+    EXPECT_EQ(tableStruct.FieldNames,
+              (Names{"ID", "NAME", "EMAIL", "DEPT_ID", "HIRED", "SAL", "CODE", "NOTE", "TS"}));
     EXPECT_EQ(tableStruct.FieldDBTypes.Value("HIRED"), "DATE");
     EXPECT_EQ(tableStruct.FieldDBTypes.Value("TS"), "TIMESTAMP(3) WITH TIME ZONE");
     EXPECT_EQ(Lines(tableStruct.GetFieldTypesText()),
-              "ID=ftFloat;NAME=ftString;EMAIL=ftString;DEPT_ID=ftFloat;HIRED=ftDateTime;SAL=ftFloat;CODE=ftString;"
+              "ID=ftFloat;NAME=ftString;EMAIL=ftString;DEPT_ID=ftFloat;HIRED=ftDateTime;SAL="
+              "ftFloat;CODE=ftString;"
               "NOTE=ftMemo;TS=ftTimeStamp;");
     EXPECT_EQ(Executed().back(), "select * from \"SCOTT\".\"EMP\" where 1=0");
     std::vector<std::string> trace = oracle_.TraceLines();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "prefetch 1"), trace.end());
     EXPECT_EQ(log.Count("[info]\tTDBTableStruct.FillStruct, DBType: Oracle"), 1u);
-    EXPECT_EQ(log.Count("[info]\tTDBTableStruct.FillStruct, FetchFieldNamesAndTypes: select * from \"SCOTT\".\"EMP\" "
+    EXPECT_EQ(log.Count("[info]\tTDBTableStruct.FillStruct, FetchFieldNamesAndTypes: select * from "
+                        "\"SCOTT\".\"EMP\" "
                         "where 1=0"),
               1u);
 

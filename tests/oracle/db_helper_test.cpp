@@ -31,17 +31,20 @@ TEST(OracleDBHelper, CanQueryRecCount) {
     TOracleDBHelper helper;
     TDBConnection connection;
     EXPECT_TRUE(helper.CanQueryRecCount(connection, "select * from EMP"));
-    EXPECT_FALSE(helper.CanQueryRecCount(connection, "select * from T PIVOT (sum(x) for y in (1))"));
-    EXPECT_FALSE(helper.CanQueryRecCount(connection, "select * from T\n Unpivot (x for y in (a, b))"));
+    EXPECT_FALSE(
+        helper.CanQueryRecCount(connection, "select * from T PIVOT (sum(x) for y in (1))"));
+    EXPECT_FALSE(
+        helper.CanQueryRecCount(connection, "select * from T\n Unpivot (x for y in (a, b))"));
 }
 
 class RowLimitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oracle_.RunSql("SCOTT",
-                       "CREATE TABLE EMP (ID NUMBER(10), DEPT NUMBER(4), NAME VARCHAR2(20));"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
-                       "INSERT INTO EMP SELECT i, i % 3, 'n' || i FROM n;");
+        oracle_.RunSql(
+            "SCOTT",
+            "CREATE TABLE EMP (ID NUMBER(10), DEPT NUMBER(4), NAME VARCHAR2(20));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO EMP SELECT i, i % 3, 'n' || i FROM n;");
         oracle_.Logon(connection_);
     }
 

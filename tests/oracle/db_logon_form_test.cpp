@@ -61,10 +61,12 @@ TEST(LogonFormChecks, MessagesInOrderWithTheControlToFocus) {
     };
     const Case cases[] = {
         {"complete OCI", [](TOracleLogonControls&) {}, "", ""},
-        {"no user", [](TOracleLogonControls& c) { c.Username = "  "; }, "Please input Username", "edtUsername"},
-        {"no password", [](TOracleLogonControls& c) { c.Password.clear(); }, "Please input Password", "edtPassword"},
-        {"no alias", [](TOracleLogonControls& c) { c.Alias.clear(); }, "Please select or input Database",
-         "cbbAliases"},
+        {"no user", [](TOracleLogonControls& c) { c.Username = "  "; }, "Please input Username",
+         "edtUsername"},
+        {"no password", [](TOracleLogonControls& c) { c.Password.clear(); },
+         "Please input Password", "edtPassword"},
+        {"no alias", [](TOracleLogonControls& c) { c.Alias.clear(); },
+         "Please select or input Database", "cbbAliases"},
         {"TCP/IP needs no alias",
          [](TOracleLogonControls& c) {
              c.Protocol = kTcpIpConnect;
@@ -120,7 +122,8 @@ TEST(LogonFormChecks, ModeLayouts) {
     EXPECT_EQ(single.StatusText, "Not Connected.");
     EXPECT_FALSE(FormModeLayout(TFormUseMode::fumSwitchLogon).ConnectControlsVisible);
     EXPECT_TRUE(FormModeLayout(TFormUseMode::fumMultiLogon).ConnectControlsVisible);
-    EXPECT_EQ(MissingControlMessage("btnHelp", "OracleLogonForm"), "Can not find 'btnHelp' in 'OracleLogonForm'");
+    EXPECT_EQ(MissingControlMessage("btnHelp", "OracleLogonForm"),
+              "Can not find 'btnHelp' in 'OracleLogonForm'");
 }
 
 TEST(LogonFormChecks, OptionShownInTheControlsAndReadBack) {
@@ -183,17 +186,21 @@ TEST_F(LogonFormTest, ConnectRemembersTheConnectionAndShowsTheStatus) {
     test::LogCatcher log(TLogLevel::Debug);
     EXPECT_TRUE(form_.Connect());
     EXPECT_TRUE(factory_.GetLogon().IsConnected());
-    EXPECT_EQ(view_.Statuses, (Names{"Not Connected. text", "Connecting ... text", "Connected. green"}));
+    EXPECT_EQ(view_.Statuses,
+              (Names{"Not Connected. text", "Connecting ... text", "Connected. green"}));
     EXPECT_EQ(view_.Busy, (Names{"busy", "normal"}));
     EXPECT_EQ(view_.Closed, 0);
     EXPECT_EQ(log.Count("[debug]\tDBType: Oracle, UseSSH: 0, UseUnicode: True"), 1u);
 
-    TOracleDBLogonOption& option = dynamic_cast<TOracleDBLogonOption&>(factory_.GetLogon().GetLogonOption());
+    TOracleDBLogonOption& option =
+        dynamic_cast<TOracleDBLogonOption&>(factory_.GetLogon().GetLogonOption());
     EXPECT_EQ(option.ReadLastName(), "scott@FAKEDB");
     Names names;
     option.GetRecentNames(names);
     EXPECT_EQ(names, Names{"scott@FAKEDB"});
-    EXPECT_EQ(TUserStore::Current().ReadString("Software\\Corvane\\OracleList\\scott@FAKEDB", "Password"), "")
+    EXPECT_EQ(
+        TUserStore::Current().ReadString("Software\\Corvane\\OracleList\\scott@FAKEDB", "Password"),
+        "")
         << "the password is remembered only when asked";
 }
 
@@ -214,7 +221,8 @@ TEST_F(LogonFormTest, RecentConnectionsAreOfferedWithTheLastOneShown) {
     saved.WriteLastName("scott@ORCL");
 
     test::ScopedEnvironment tnsAdmin("TNS_ADMIN", home_.Dir().Path().string());
-    WriteTextFile(home_.Dir().Path() / "tnsnames.ora", "ORCL.WORLD = (DESCRIPTION = (x))\nFAKEDB = (y)\n");
+    WriteTextFile(home_.Dir().Path() / "tnsnames.ora",
+                  "ORCL.WORLD = (DESCRIPTION = (x))\nFAKEDB = (y)\n");
     form_.ConnectionChanged();
     EXPECT_EQ(view_.Aliases, (Names{"ORCL", "FAKEDB"}));
     EXPECT_EQ(view_.Recent, (Names{"hr@h1:1522:XE", "scott@ORCL"}));
@@ -258,7 +266,8 @@ TEST_F(LogonFormTest, FailedConnectTurnsRedAndAddsTheHint) {
         message = e.what();
     }
     EXPECT_EQ(message,
-              "ORA-01017: invalid username/password; logon denied (while logging on)\r\nCan not connect with protocol "
+              "ORA-01017: invalid username/password; logon denied (while logging on)\r\nCan not "
+              "connect with protocol "
               "\"OCI Connect\", please try with protocol \"TCP/IP Connect\".");
     EXPECT_EQ(view_.Statuses.back(), "Cannot Connect. red");
     EXPECT_EQ(view_.Busy, (Names{"busy", "normal"}));
@@ -343,7 +352,8 @@ TEST_F(LogonFormTest, PasswordNeverLogged) {
     EXPECT_TRUE(form_.Connect());
     view_.Controls.Password = secret + "x";
     EXPECT_THROW(form_.Connect(), std::exception);
-    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
     std::string store = test::ReadFileBytes(TUserStore::Current().FileName());
     EXPECT_EQ(store.find(secret), std::string::npos) << "stored enciphered";
 }

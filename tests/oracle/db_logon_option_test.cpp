@@ -72,7 +72,7 @@ TEST(OracleLogonOption, ParseDatabaseText) {
     };
     for (const Case& c : cases) {
         TOracleDBLogonOption option;
-    FillTcp(option);
+        FillTcp(option);
         option.ParseDatabaseText(c.text);
         EXPECT_EQ(option.Protocol, c.protocol) << c.text;
         EXPECT_EQ(option.Server, c.server) << c.text;
@@ -105,7 +105,7 @@ TEST(OracleLogonOption, ApplyToConnection) {
     };
     for (const Case& c : cases) {
         TOracleDBLogonOption option;
-    FillTcp(option);
+        FillTcp(option);
         option.Protocol = c.protocol;
         option.Database = c.database;
         option.Mode = c.mode;
@@ -219,18 +219,31 @@ TEST(OracleLogonOption, LoadFromParams) {
         const char* unicode;
     };
     const Case cases[] = {
-        {{"oracle_username= scott ", "oracle_password=tiger", "oracle_database=ORCL", "oracle_mode=SYSDBA",
-          "oracle_unicode=TRUE"},
-         "scott", "tiger", "ORCL", "sysdba", "true"},
+        {{"oracle_username= scott ", "oracle_password=tiger", "oracle_database=ORCL",
+          "oracle_mode=SYSDBA", "oracle_unicode=TRUE"},
+         "scott",
+         "tiger",
+         "ORCL",
+         "sysdba",
+         "true"},
         // The plain names are the fallback, taken as given.
         {{"username=hr", "password=pw", "database=dbhost:1521:XE", "mode=SYSOPER", "unicode=TRUE"},
-         "hr", "pw", "dbhost:1521:XE", "SYSOPER", "TRUE"},
-        {{"ORACLE_USERNAME=a", "username=b", "oracle_password=", "password=p2"}, "a", "p2", "", "", "False"},
+         "hr",
+         "pw",
+         "dbhost:1521:XE",
+         "SYSOPER",
+         "TRUE"},
+        {{"ORACLE_USERNAME=a", "username=b", "oracle_password=", "password=p2"},
+         "a",
+         "p2",
+         "",
+         "",
+         "False"},
         {{"session=x.uld"}, "", "", "", "", "False"},
     };
     for (const Case& c : cases) {
         TOracleDBLogonOption option;
-    FillTcp(option);
+        FillTcp(option);
         option.LoadFromParams(c.params);
         EXPECT_EQ(option.Username, c.user);
         EXPECT_EQ(option.Password, c.password);
@@ -245,9 +258,10 @@ TEST(OracleLogonOption, LoadFromParams) {
 TEST(OracleLogonOption, CmdLineParamsAreReadBackByTheShellAndLoadFromParams) {
     TOracleDBLogonOption option;
     FillTcp(option);
-    EXPECT_EQ(option.GetCmdLineParams(),
-              " oracle_username=\"scott\" oracle_password=\"tiger\" oracle_database=\"dbhost:1522:ORCL\""
-              " oracle_mode=\"SYSDBA\" oracle_unicode=\"True\"");
+    EXPECT_EQ(
+        option.GetCmdLineParams(),
+        " oracle_username=\"scott\" oracle_password=\"tiger\" oracle_database=\"dbhost:1522:ORCL\""
+        " oracle_mode=\"SYSDBA\" oracle_unicode=\"True\"");
     option.Password = "p\"a$s `x` \\";
     TParamList words = test::ShellWords(option.GetCmdLineParams());
     ASSERT_EQ(words.size(), 5u);
@@ -360,7 +374,8 @@ TEST_F(OracleLogonStoreTest, IniRoundTripWritesTheEncipheredPasswordAnyway) {
     EXPECT_EQ(ini.ReadString("SourceDB", "UseUnicode", ""), "1");
     EXPECT_EQ(ini.ReadString("SourceDB", "Server", ""), "dbhost");
     EXPECT_EQ(test::ReadFileBytes(file).find("tiger"), std::string::npos);
-    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
 
     TOracleDBLogonOption loaded;
     loaded.LoadFromIni(file.string(), "SourceDB");
@@ -392,8 +407,12 @@ struct SshCalls {
 class RecordingSshOption : public ISSHTunnelOption {
 public:
     explicit RecordingSshOption(SshCalls& calls) : calls_(calls) {}
-    void LoadFromRegistry(const std::string& key) override { calls_.Lines.push_back("load registry " + key); }
-    void SaveToRegistry(const std::string& key) const override { calls_.Lines.push_back("save registry " + key); }
+    void LoadFromRegistry(const std::string& key) override {
+        calls_.Lines.push_back("load registry " + key);
+    }
+    void SaveToRegistry(const std::string& key) const override {
+        calls_.Lines.push_back("save registry " + key);
+    }
     void LoadFromIni(const std::string& file, const std::string& section) override {
         calls_.Lines.push_back("load ini " + fs::path(file).filename().string() + " " + section);
     }
@@ -410,7 +429,8 @@ private:
 class SshOptionTest : public OracleLogonStoreTest {
 protected:
     void SetUp() override {
-        SetSSHTunnelProvider({nullptr, [this] { return std::make_unique<RecordingSshOption>(calls_); }});
+        SetSSHTunnelProvider(
+            {nullptr, [this] { return std::make_unique<RecordingSshOption>(calls_); }});
     }
     void TearDown() override { SetSSHTunnelProvider({}); }
 
@@ -435,10 +455,11 @@ TEST_F(SshOptionTest, SshValuesAreStoredAndReadOnlyWithUseSsh) {
     loaded.LoadFromRegistry("tunnelled");
     EXPECT_TRUE(loaded.UseSSH);
     loaded.LoadFromIni(file.string(), "SourceDB");
-    EXPECT_EQ(calls_.Lines, (std::vector<std::string>{"save registry Software\\Corvane\\OracleList\\tunnelled",
-                                                      "save ini ssh.uld SourceDB",
-                                                      "load registry Software\\Corvane\\OracleList\\tunnelled",
-                                                      "load ini ssh.uld SourceDB"}));
+    EXPECT_EQ(calls_.Lines,
+              (std::vector<std::string>{"save registry Software\\Corvane\\OracleList\\tunnelled",
+                                        "save ini ssh.uld SourceDB",
+                                        "load registry Software\\Corvane\\OracleList\\tunnelled",
+                                        "load ini ssh.uld SourceDB"}));
 }
 
 TEST(OracleLogonOptionWithoutSsh, HasNoSshSettings) {

@@ -13,11 +13,11 @@
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"
 #include "session/password_cipher.h"
+#include "support/error_text.h"
 #include "support/fake_oracle.h"
 #include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
 #include "support/scoped_config_home.h"
-#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
@@ -26,7 +26,8 @@ using test::MessageOf;
 
 namespace fs = std::filesystem;
 
-const TParamList kScottParams = {"oracle_username=scott", "oracle_password=tiger", "oracle_database=FAKEDB"};
+const TParamList kScottParams = {"oracle_username=scott", "oracle_password=tiger",
+                                 "oracle_database=FAKEDB"};
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -84,12 +85,14 @@ TEST_F(LogonTest, FromParams) {
 }
 
 TEST_F(LogonTest, FromParamsWithAHostPortSidTextConnectsDirectlyAsSysdba) {
-    EXPECT_TRUE(logon_.LogonFromParams(
-        {"oracle_username=admin", "oracle_password=manager", "oracle_database=dbhost:1522:ORCL", "oracle_mode=SYSDBA"}));
+    EXPECT_TRUE(logon_.LogonFromParams({"oracle_username=admin", "oracle_password=manager",
+                                        "oracle_database=dbhost:1522:ORCL", "oracle_mode=SYSDBA"}));
     EXPECT_EQ(logon_.GetConnection().SpecificOptions.Value("Direct"), "True");
     std::vector<std::string> trace = oracle_.TraceLines();
-    EXPECT_TRUE(Contains(trace,
-                         "attach (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1522))(CONNECT_DATA=(SID=ORCL)))"))
+    EXPECT_TRUE(Contains(
+        trace,
+        "attach "
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1522))(CONNECT_DATA=(SID=ORCL)))"))
         << ::testing::PrintToString(trace);
     EXPECT_TRUE(Contains(trace, "logon ADMIN SYSDBA"));
     EXPECT_EQ(logon_.GetConnectionName(), "admin@dbhost:1522:ORCL");
@@ -99,7 +102,8 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     TParamList params = kScottParams;
     params[1] = "oracle_password=wrong";
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromParams(params); }),
-              "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via cmd login database FAKEDB. ORA-01017: invalid username/password; logon "
+              "denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 
     TOracleDBLogonOption option;
@@ -108,7 +112,8 @@ TEST_F(LogonTest, WrongPasswordGivesOneClearMessageAndLeavesNothingOpen) {
     option.Database = "FAKEDB";
     fs::path file = WriteSection(option);
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database FAKEDB. ORA-01017: invalid username/password; logon denied (while logging on)");
+              "Can not via ini login database FAKEDB. ORA-01017: invalid username/password; logon "
+              "denied (while logging on)");
     EXPECT_FALSE(logon_.IsConnected());
 }
 
@@ -207,15 +212,20 @@ TEST_F(TunnelLogonTest, ConnectionGoesToTheTunnelsLocalEndWithTheSameSid) {
 TEST_F(TunnelLogonTest, TunnelFailureIsNamed) {
     tunnel_.FailWith = "Authentication failed";
     fs::path file = TunnelSection(kTcpIpConnect, "ORCL");
-    EXPECT_EQ(MessageOf([&] { tunnelLogon_->LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database dbhost:1522:ORCL. At SSH connect: Authentication failed");
+    EXPECT_EQ(
+        MessageOf([&] { tunnelLogon_->LogonFromIni(file.string(), "SourceDB"); }),
+        "Can not via ini login database dbhost:1522:ORCL. At SSH connect: Authentication failed");
     EXPECT_FALSE(tunnelLogon_->IsConnected());
 }
 
 TEST_F(TunnelLogonTest, AliasCannotGoThroughATunnel) {
     fs::path file = TunnelSection(kOciConnect, "FAKEDB");
     std::string message = MessageOf([&] { tunnelLogon_->LogonFromIni(file.string(), "SourceDB"); });
-    EXPECT_EQ(message.rfind("Can not via ini login database FAKEDB. At SSH connect: An SSH tunnel needs a TCP/IP", 0), 0u)
+    EXPECT_EQ(
+        message.rfind(
+            "Can not via ini login database FAKEDB. At SSH connect: An SSH tunnel needs a TCP/IP",
+            0),
+        0u)
         << message;
     EXPECT_TRUE(tunnel_.Calls.empty());
 }
@@ -238,7 +248,8 @@ TEST_F(LogonTest, WithoutTunnelSupportSshIsRefused) {
     option.UseSSH = true;
     fs::path file = WriteSection(option);
     EXPECT_EQ(MessageOf([&] { logon_.LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database dbhost:1521:ORCL. At SSH connect: SSH tunnels are not available in this "
+              "Can not via ini login database dbhost:1521:ORCL. At SSH connect: SSH tunnels are "
+              "not available in this "
               "program.");
 }
 
@@ -248,14 +259,16 @@ TEST_F(LogonTest, PasswordsNeverLogged) {
     const std::string secret = "Tiger-Secret-7";
     oracle_.SetAccounts({{"scott", secret}});
     test::LogCatcher log(TLogLevel::Debug);
-    TParamList params = {"oracle_username=scott", "oracle_password=" + secret, "oracle_database=FAKEDB"};
+    TParamList params = {"oracle_username=scott", "oracle_password=" + secret,
+                         "oracle_database=FAKEDB"};
     ASSERT_TRUE(logon_.LogonFromParams(params));
     logon_.CheckConnection();
     logon_.Disconnect();
     params[1] = "oracle_password=" + secret + "x";
     std::string message = MessageOf([&] { logon_.LogonFromParams(params); });
     logon_.CheckConnection();
-    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
     EXPECT_EQ(message.find(secret), std::string::npos) << message;
     EXPECT_EQ(logon_.GetLogonOption().GetLogDescription().find(secret), std::string::npos);
 }
@@ -273,11 +286,13 @@ TEST_F(LogonTest, ApplicationOwnsTheOracleFactory) {
     EXPECT_EQ(app.GetSourceLogonOption(), &factory->GetLogon().GetLogonOption());
     EXPECT_EQ(app.GetSystemInfo().find("Source DB Version: "), std::string::npos);
 
-    oracle_.RunSql("SCOTT",
-                   "CREATE TABLE PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION VARCHAR2(20));"
-                   "INSERT INTO PRODUCT_COMPONENT_VERSION VALUES ('Oracle Database 12c', '12.2.0.1.0');");
+    oracle_.RunSql(
+        "SCOTT",
+        "CREATE TABLE PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION VARCHAR2(20));"
+        "INSERT INTO PRODUCT_COMPONENT_VERSION VALUES ('Oracle Database 12c', '12.2.0.1.0');");
     ASSERT_TRUE(factory->GetLogon().LogonFromParams(kScottParams));
-    EXPECT_NE(app.GetSystemInfo().find("\r\nSource DB Version: Oracle Database 12c 12.2.0.1.0"), std::string::npos)
+    EXPECT_NE(app.GetSystemInfo().find("\r\nSource DB Version: Oracle Database 12c 12.2.0.1.0"),
+              std::string::npos)
         << app.GetSystemInfo();
 }
 

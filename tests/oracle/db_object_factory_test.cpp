@@ -21,9 +21,12 @@ TEST(DBObjectFactory, KindNames) {
         const char* provider;
     };
     const Case cases[] = {
-        {"Oracle", "Oracle", "Oracle"},          {"PostgreSQL", "Postgres", "PostgreSQL"},
-        {"SQL Server", "MsSql", "SQL Server"},    {"MySQL", "Mysql", "MySQL"},
-        {"SQLite", "Sqlite", "SQLite"},          {"dbf", "DBF", "DBF"},
+        {"Oracle", "Oracle", "Oracle"},
+        {"PostgreSQL", "Postgres", "PostgreSQL"},
+        {"SQL Server", "MsSql", "SQL Server"},
+        {"MySQL", "Mysql", "MySQL"},
+        {"SQLite", "Sqlite", "SQLite"},
+        {"dbf", "DBF", "DBF"},
         {"my postgres sqlite", "Postgres", "PostgreSQL"},  // tested in order
     };
     for (const Case& c : cases) {
@@ -56,7 +59,8 @@ TEST(DBObjectFactory, ClassesAreCreatedByNameAndChecked) {
         TDBObjectFactory::CreateLogonOption("Informix");
         FAIL() << "unknown class created";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Can not find class type: UInformixDBLogonOption.TInformixDBLogonOption");
+        EXPECT_STREQ(e.what(),
+                     "Can not find class type: UInformixDBLogonOption.TInformixDBLogonOption");
     }
 }
 

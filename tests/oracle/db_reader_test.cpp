@@ -24,12 +24,13 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterOracleClasses();
-        oracle_.RunSql("SCOTT",
-                       "CREATE TABLE BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30));"
-                       "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000) "
-                       "INSERT INTO BIG SELECT X, 'row ' || X FROM N;"
-                       "CREATE TABLE ONE (ID NUMBER(10));"
-                       "INSERT INTO ONE VALUES (1);");
+        oracle_.RunSql(
+            "SCOTT",
+            "CREATE TABLE BIG (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(30));"
+            "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000) "
+            "INSERT INTO BIG SELECT X, 'row ' || X FROM N;"
+            "CREATE TABLE ONE (ID NUMBER(10));"
+            "INSERT INTO ONE VALUES (1);");
         oracle_.Logon(connection_);
         reader_.SetConnection(&connection_);
     }
@@ -59,11 +60,13 @@ protected:
         bool counting = false;
         for (size_t i = 0; i < trace.size(); ++i) {
             const std::string& line = trace[i];
-            bool countFollows = i + 1 < trace.size() && trace[i + 1].find("select count(") != std::string::npos;
+            bool countFollows =
+                i + 1 < trace.size() && trace[i + 1].find("select count(") != std::string::npos;
             if (line.find("execute select count(") == 0) counting = true;
             if (counting && line == "release") counting = false;
             if (!counting && line.rfind("fetch ", 0) == 0) lines.push_back(line);
-            if (!counting && !countFollows && line.rfind("prefetch ", 0) == 0) lines.push_back(line);
+            if (!counting && !countFollows && line.rfind("prefetch ", 0) == 0)
+                lines.push_back(line);
         }
         return lines;
     }
@@ -82,7 +85,8 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& read, std::ostream* out) { *out << read.kind << ": " << read.sql; }
 
-class ReaderFetchTest : public ReaderTest, public ::testing::WithParamInterface<std::tuple<int, ReadCase>> {};
+class ReaderFetchTest : public ReaderTest,
+                        public ::testing::WithParamInterface<std::tuple<int, ReadCase>> {};
 
 TEST_P(ReaderFetchTest, EveryRowIsReadInOrderInBlocksOfTheFetchSize) {
     auto [fetchRows, read] = GetParam();
@@ -100,7 +104,8 @@ TEST_P(ReaderFetchTest, EveryRowIsReadInOrderInBlocksOfTheFetchSize) {
     int id = read.firstId;
     for (; reader_.HasNext(); reader_.Next(), ++id) {
         ASSERT_EQ(reader_.GetRecordIndex(), id - read.firstId + 1);
-        ASSERT_EQ(Row(), (std::vector<std::string>{std::to_string(id), "row " + std::to_string(id)}));
+        ASSERT_EQ(Row(),
+                  (std::vector<std::string>{std::to_string(id), "row " + std::to_string(id)}));
     }
     EXPECT_EQ(id - read.firstId, read.rows);
 
@@ -110,7 +115,8 @@ TEST_P(ReaderFetchTest, EveryRowIsReadInOrderInBlocksOfTheFetchSize) {
     ASSERT_EQ(fetches.size(), static_cast<size_t>(read.rows / fetchRows + 2));
     EXPECT_EQ(fetches[0], "prefetch " + std::to_string(fetchRows));
     for (size_t i = 1; i < fetches.size(); ++i)
-        EXPECT_EQ(fetches[i].rfind("fetch " + std::to_string(fetchRows) + " ", 0), 0u) << fetches[i];
+        EXPECT_EQ(fetches[i].rfind("fetch " + std::to_string(fetchRows) + " ", 0), 0u)
+            << fetches[i];
 
     reader_.Close();
     EXPECT_EQ(reader_.GetFieldCount(), 0);
@@ -119,36 +125,45 @@ TEST_P(ReaderFetchTest, EveryRowIsReadInOrderInBlocksOfTheFetchSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     TablesAndQueries, ReaderFetchTest,
-    ::testing::Combine(::testing::Values(1, 7, 50),
-                       ::testing::Values(ReadCase{kTableSourceKind, "select \"ID\",\"NAME\" from \"SCOTT\".\"BIG\"", 1,
-                                                  kManyRows},
-                                         ReadCase{kQuerySourceKind,
-                                                  "select ID, NAME from BIG where ID > 1000 order by ID", 1001, 2000})),
+    ::testing::Combine(
+        ::testing::Values(1, 7, 50),
+        ::testing::Values(ReadCase{kTableSourceKind,
+                                   "select \"ID\",\"NAME\" from \"SCOTT\".\"BIG\"", 1, kManyRows},
+                          ReadCase{kQuerySourceKind,
+                                   "select ID, NAME from BIG where ID > 1000 order by ID", 1001,
+                                   2000})),
     [](const auto& info) {
-        return std::string(std::get<1>(info.param).kind) + "FetchRows" + std::to_string(std::get<0>(info.param));
+        return std::string(std::get<1>(info.param).kind) + "FetchRows" +
+               std::to_string(std::get<0>(info.param));
     });
 
 TEST_F(ReaderTest, EveryValueTypeArrivesAsText) {
-    oracle_.RunSql("SCOTT",
-                   "CREATE TABLE T (ID NUMBER(5), N NUMBER, NS NUMBER(10,2), BIGN NUMBER(38), V VARCHAR2(20), "
-                   "C CHAR(5), D DATE, TS \"TIMESTAMP(3)\", TZ \"TIMESTAMP(3) WITH TIME ZONE\", R RAW(4), "
-                   "CL CLOB, BL BLOB);"
-                   "INSERT INTO T VALUES (1, 800, 1250.50, CAST('123456789012345678901234567890' AS BLOB), "
-                   "'héllo', 'ab', '2021-04-23 10:20:30', '2021-04-23 10:20:30.123', "
-                   "'2021-04-23 10:20:30.123 +02:00', X'0AFF', 'some text', X'00FF10');"
-                   "INSERT INTO T VALUES (2, 0.5, -0.25, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);");
+    oracle_.RunSql(
+        "SCOTT",
+        "CREATE TABLE T (ID NUMBER(5), N NUMBER, NS NUMBER(10,2), BIGN NUMBER(38), V VARCHAR2(20), "
+        "C CHAR(5), D DATE, TS \"TIMESTAMP(3)\", TZ \"TIMESTAMP(3) WITH TIME ZONE\", R RAW(4), "
+        "CL CLOB, BL BLOB);"
+        "INSERT INTO T VALUES (1, 800, 1250.50, CAST('123456789012345678901234567890' AS BLOB), "
+        "'héllo', 'ab', '2021-04-23 10:20:30', '2021-04-23 10:20:30.123', "
+        "'2021-04-23 10:20:30.123 +02:00', X'0AFF', 'some text', X'00FF10');"
+        "INSERT INTO T VALUES (2, 0.5, -0.25, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL);");
     Configure(kQuerySourceKind, "select * from T order by ID");
     reader_.Open();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"1", "800", "1250.5", "123456789012345678901234567890", "héllo",
-                                               "ab   ", "2021-04-23T10:20:30", "2021-04-23T10:20:30.123",
-                                               "2021-04-23T08:20:30.123Z", "0AFF", "some text", "00FF10"}));
+    EXPECT_EQ(Row(), (std::vector<std::string>{
+                         "1", "800", "1250.5", "123456789012345678901234567890", "héllo", "ab   ",
+                         "2021-04-23T10:20:30", "2021-04-23T10:20:30.123",
+                         "2021-04-23T08:20:30.123Z", "0AFF", "some text", "00FF10"}));
     EXPECT_EQ(reader_.FilteredValue(9), "0AFF");
     reader_.Next();
-    EXPECT_EQ(Row(), (std::vector<std::string>{"2", ".5", "-.25", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(Row(),
+              (std::vector<std::string>{"2", ".5", "-.25", "", "", "", "", "", "", "", "", ""}));
 }
 
 TEST_F(ReaderTest, ScriptOfTwoStatementsIsReadAsTheRowsOfItsLastQuery) {
-    oracle_.RunSql("SCOTT", "CREATE TABLE DAYS (ID NUMBER(3), D DATE); INSERT INTO DAYS VALUES (1, '2021-04-23');");
+    oracle_.RunSql(
+        "SCOTT",
+        "CREATE TABLE DAYS (ID NUMBER(3), D DATE); INSERT INTO DAYS VALUES (1, '2021-04-23');");
     Configure(kQuerySourceKind,
               "ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY';\n"
               "select ID, D from DAYS");
@@ -174,7 +189,8 @@ TEST_F(ReaderTest, FailingStatementIsLoggedAndRaisedWithTheServersMessage) {
     std::string error = "ORA-00942: table or view does not exist (while executing statement)";
     EXPECT_EQ(debug.Count("[debug]\tScript Error: select * from MISSING\r\n" + error), 1u);
     ASSERT_EQ(cmdline.Lines().size(), 1u);
-    EXPECT_NE(cmdline.Lines()[0].find("Run sql error: select * from MISSING\r\n" + error), std::string::npos);
+    EXPECT_NE(cmdline.Lines()[0].find("Run sql error: select * from MISSING\r\n" + error),
+              std::string::npos);
     EXPECT_EQ(debug.Count("[debug]\tTUniDBReader.Open"), 1u);
 }
 
@@ -184,7 +200,8 @@ TEST_F(ReaderTest, CountThatFailsGivesMinusOneWithoutAnError) {
     Configure(kQuerySourceKind, "select * from BIG -- every row");
     reader_.Open();
     EXPECT_EQ(reader_.GetRecordCount(), -1);
-    EXPECT_EQ(debug.Count("[debug]\tcount query error: select count(1) from (select * from BIG -- every row) a\r\n"
+    EXPECT_EQ(debug.Count("[debug]\tcount query error: select count(1) from (select * from BIG -- "
+                          "every row) a\r\n"
                           "ORA-00921: unexpected end of SQL command (while executing statement)"),
               1u)
         << ::testing::PrintToString(debug.Lines());
@@ -200,8 +217,9 @@ TEST_F(ReaderTest, PivotQueryIsCountedByTheFallbackQuery) {
     std::vector<std::string> counts;
     for (const std::string& line : TraceStartingWith("execute "))
         if (line.find("count(") != std::string::npos) counts.push_back(line);
-    EXPECT_EQ(counts, std::vector<std::string>{
-                          "execute select count(1) from (select ID pivot from BIG where ID <= 25) a"});
+    EXPECT_EQ(counts,
+              std::vector<std::string>{
+                  "execute select count(1) from (select ID pivot from BIG where ID <= 25) a"});
 }
 
 TEST_F(ReaderTest, RecordCountIsKnownBeforeOpen) {
@@ -239,21 +257,30 @@ TEST_P(ReaderSampleTest, QuerySampleIsLimitedAndKeepsItsLimitedText) {
     EXPECT_EQ(reader_.GetRecordCount(), sample.count);
     EXPECT_EQ(reader_.GetRecordIndex(), 0);  // OpenFirst leaves the record index alone
     std::vector<std::string> ids;
-    for (; reader_.HasNext() && ids.size() < sample.firstIds.size(); reader_.Next()) ids.push_back(reader_.GetValue(0));
+    for (; reader_.HasNext() && ids.size() < sample.firstIds.size(); reader_.Next())
+        ids.push_back(reader_.GetValue(0));
     EXPECT_EQ(ids, sample.firstIds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReaderSampleTest,
     ::testing::Values(
-        SampleCase{"Plain", "select * from BIG", "select * from BIG where ROWNUM <= 10", {"1", "2", "3"}, 10},
+        SampleCase{"Plain",
+                   "select * from BIG",
+                   "select * from BIG where ROWNUM <= 10",
+                   {"1", "2", "3"},
+                   10},
         // A text with a condition or an order of its own is limited from outside.
-        SampleCase{"Where", "select * from BIG where ID > 2995",
+        SampleCase{"Where",
+                   "select * from BIG where ID > 2995",
                    "select * from (select * from BIG where ID > 2995\n) where ROWNUM <= 10",
-                   {"2996", "2997", "2998", "2999", "3000"}, 5},
-        SampleCase{"OrderBy", "select * from BIG order by ID desc",
+                   {"2996", "2997", "2998", "2999", "3000"},
+                   5},
+        SampleCase{"OrderBy",
+                   "select * from BIG order by ID desc",
                    "select * from (select * from BIG order by ID desc\n) where ROWNUM <= 10",
-                   {"3000", "2999", "2998"}, 10}),
+                   {"3000", "2999", "2998"},
+                   10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, FailedQuerySampleLeavesNoColumnsAndNoRows) {
@@ -320,8 +347,9 @@ TEST_F(ReaderTest, GotoFirstRecordNamesWhyItCannot) {
 }
 
 TEST_F(ReaderTest, FetchFailureLeavesTheRecordIndexWhereItWas) {
-    oracle_.RunSql("SCOTT", "CREATE TABLE DATES (ID NUMBER(3), D DATE);"
-                            "INSERT INTO DATES VALUES (1, '2021-01-01'), (2, 'not a date');");
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE DATES (ID NUMBER(3), D DATE);"
+                   "INSERT INTO DATES VALUES (1, '2021-01-01'), (2, 'not a date');");
     reader_.SetFetchRows(1);
     Configure(kQuerySourceKind, "select * from DATES order by ID");
     reader_.Open();
@@ -384,7 +412,8 @@ TEST(CanonicalDateTimeTextTest, AccessLayerTextsBecomeTheFixedForms) {
         {"not a date", false, "not a date"},
         {"", true, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CanonicalDateTimeText(c.text, c.withOffset), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(CanonicalDateTimeText(c.text, c.withOffset), c.expected) << c.text;
 }
 
 }  // namespace

@@ -60,12 +60,14 @@ TEST_F(SourceOptionsTest, TableRefreshReadsColumnsAndAtMostTenSampleRows) {
         auto source = TableSource(c.table);
         source->Refresh();
         EXPECT_EQ(source->SampleRows.size(), c.sampleRows) << c.table;
-        EXPECT_EQ(source->DBReader().Sql(), std::string("select * from \"SCOTT\".\"") + c.table + "\"");
+        EXPECT_EQ(source->DBReader().Sql(),
+                  std::string("select * from \"SCOTT\".\"") + c.table + "\"");
     }
     auto emp = TableSource("EMP");
     emp->Refresh();
     EXPECT_EQ(emp->OriginColumns, (Names{"EMPNO", "ENAME", "JOB", "SAL", "HIREDATE"}));
-    EXPECT_EQ(emp->SampleRows[2], (Names{"7521", "WARD", "SALESMAN", "1250.5", "1981-02-22T00:00:00"}));
+    EXPECT_EQ(emp->SampleRows[2],
+              (Names{"7521", "WARD", "SALESMAN", "1250.5", "1981-02-22T00:00:00"}));
     EXPECT_EQ(emp->SourceName, "EMP");
     EXPECT_EQ(emp->ItemName, "EMP");
 }
@@ -83,7 +85,8 @@ TEST_F(SourceOptionsTest, TablePreparedForChosenColumnsSelectsThemQuotedInThatOr
     EXPECT_EQ(source->DBReader().TableName(), "EMP");
     // The column choice is in the SQL: the run gets the reader itself.
     EXPECT_EQ(source->DataReader(), &source->Reader());
-    EXPECT_EQ(ReadAll(*source), (std::vector<Names>{{"SMITH", "7369"}, {"ALLEN", "7499"}, {"WARD", "7521"}}));
+    EXPECT_EQ(ReadAll(*source),
+              (std::vector<Names>{{"SMITH", "7369"}, {"ALLEN", "7499"}, {"WARD", "7521"}}));
 
     TTableStruct& tableStruct = source->TableStruct();
     EXPECT_EQ(tableStruct.FieldNames, (Names{"ENAME", "EMPNO"}));
@@ -100,7 +103,8 @@ TEST_F(SourceOptionsTest, ColumnsBeyondTheTableConvertAllColumns) {
     source->PrepareConvert();
     EXPECT_EQ(source->SelectedColumnIndexes, (Names{"0", "1", "2"}));
     EXPECT_EQ(source->SelectedColumnNames, (Names{"DEPTNO", "DNAME", "LOC"}));
-    EXPECT_EQ(source->DBReader().Sql(), "select \"DEPTNO\",\"DNAME\",\"LOC\" from \"SCOTT\".\"DEPT\"");
+    EXPECT_EQ(source->DBReader().Sql(),
+              "select \"DEPTNO\",\"DNAME\",\"LOC\" from \"SCOTT\".\"DEPT\"");
     EXPECT_EQ(ReadAll(*source).size(), 2u);
 }
 
@@ -141,12 +145,14 @@ TEST_F(SourceOptionsTest, TableDescriptionsNameConnectionSchemaTableAndTypes) {
     emp->PrepareConvert();
     emp->TableStruct().ReadSourceSampleForFieldTypes(emp->SampleRows);
     std::string description = emp->GetDescription();
-    EXPECT_EQ(description.rfind("DataConvertModel class TTableSourceOptions\r\nSource:DB: " + connection +
-                                    ", Table: SCOTT.EMP\r\nSource Field Type:\r\nEMPNO=ftInteger\r\n",
-                                0),
-              0u)
+    EXPECT_EQ(
+        description.rfind("DataConvertModel class TTableSourceOptions\r\nSource:DB: " + connection +
+                              ", Table: SCOTT.EMP\r\nSource Field Type:\r\nEMPNO=ftInteger\r\n",
+                          0),
+        0u)
         << description;
-    EXPECT_NE(description.find("\r\nSource Field DB Type:\r\nEMPNO=NUMBER\r\nENAME=VARCHAR2"), std::string::npos)
+    EXPECT_NE(description.find("\r\nSource Field DB Type:\r\nEMPNO=NUMBER\r\nENAME=VARCHAR2"),
+              std::string::npos)
         << description;
 }
 
@@ -158,7 +164,8 @@ TEST_F(SourceOptionsTest, QueryIsReadTrimmedWithoutItsSemicolon) {
     EXPECT_EQ(source->DBReader().Sql(), "select ENAME, SAL from EMP order by EMPNO ");
     EXPECT_EQ(source->DBReader().SourceKind(), kQuerySourceKind);
     // The sample of an ordered query is limited from outside and keeps its rows.
-    EXPECT_EQ(source->SampleRows, (std::vector<Names>{{"SMITH", "800"}, {"ALLEN", "1600"}, {"WARD", "1250.5"}}));
+    EXPECT_EQ(source->SampleRows,
+              (std::vector<Names>{{"SMITH", "800"}, {"ALLEN", "1600"}, {"WARD", "1250.5"}}));
     EXPECT_EQ(source->OriginColumns, (Names{"ENAME", "SAL"}));
     EXPECT_EQ(source->TableStruct().FieldNames, (Names{"ENAME", "SAL"}));
     EXPECT_EQ(ReadAll(*source).size(), 3u);
@@ -193,7 +200,8 @@ TEST_F(SourceOptionsTest, QueryDescriptionIsShortenedPastEightyFourCharacters) {
     auto source = QuerySource("select EMPNO from EMP");
     source->PrepareConvert();
     EXPECT_EQ(source->GetDescription(),
-              "DataConvertModel class TQuerySourceOptions\r\nSource:select EMPNO from EMP\r\nSource Field Type:\r\n"
+              "DataConvertModel class TQuerySourceOptions\r\nSource:select EMPNO from "
+              "EMP\r\nSource Field Type:\r\n"
               "EMPNO=ftInteger");
 }
 
@@ -203,7 +211,9 @@ TEST_F(SourceOptionsTest, BrokenQueryFailsThePreparationWithTheServersMessage) {
         source->PrepareConvert();
         FAIL() << "prepared";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("ORA-00942: table or view does not exist"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ORA-00942: table or view does not exist"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_TRUE(source->OriginColumns.empty());
 }
@@ -285,7 +295,8 @@ TEST_F(SchemaChoiceTest, SameAsComparesSchemaAndChosenTablesInOrder) {
 class SourceSetTest : public SchemaChoiceTest {
 protected:
     std::unique_ptr<TNItemSourceSetOptions> Set(const std::string& setType) {
-        return std::make_unique<TNItemSourceSetOptions>(Choice({"EMP", "DEPT"}), TableSource(""), setType);
+        return std::make_unique<TNItemSourceSetOptions>(Choice({"EMP", "DEPT"}), TableSource(""),
+                                                        setType);
     }
     TTableSourceOptions& Source(TSourceSetOptions& set) {
         return dynamic_cast<TTableSourceOptions&>(set.SourceOptions());
@@ -307,7 +318,8 @@ TEST_F(SourceSetTest, ManyToManyWithoutMappedColumnsConvertsEveryColumnOfEachTab
     EXPECT_EQ(source.TableOptions().SourceTable, "DEPT");
     EXPECT_EQ(source.SampleRows.size(), 2u);
     source.PrepareConvert();
-    EXPECT_EQ(source.DBReader().Sql(), "select \"DEPTNO\",\"DNAME\",\"LOC\" from \"SCOTT\".\"DEPT\"");
+    EXPECT_EQ(source.DBReader().Sql(),
+              "select \"DEPTNO\",\"DNAME\",\"LOC\" from \"SCOTT\".\"DEPT\"");
 }
 
 TEST_F(SourceSetTest, MappedColumnsAndManyToOneKeepTheChoice) {

@@ -24,19 +24,27 @@ TEST(TnsAliases, Tokenising) {
         {"domain WORLD dropped, other domains kept",
          "ORCL.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = h1)(PORT = 1521))"
          "(CONNECT_DATA = (SID = ORCL)))\n"
-         "SALES.EXAMPLE.COM =\n  (DESCRIPTION =\n    (ADDRESS = (PROTOCOL = TCP)(HOST = h2)(PORT = 1521))\n  )\n",
+         "SALES.EXAMPLE.COM =\n  (DESCRIPTION =\n    (ADDRESS = (PROTOCOL = TCP)(HOST = h2)(PORT = "
+         "1521))\n  )\n",
          {"ORCL", "SALES.EXAMPLE.COM"}},
-        {"dash and digits", "my-db = (DESCRIPTION=(ADDRESS=(HOST=x)))\ndb2-19c=(DESCRIPTION=)", {"my-db", "db2-19c"}},
+        {"dash and digits",
+         "my-db = (DESCRIPTION=(ADDRESS=(HOST=x)))\ndb2-19c=(DESCRIPTION=)",
+         {"my-db", "db2-19c"}},
         {"world in any case", "hr.world=(x)\nHR2.World = (y)", {"hr", "HR2"}},
         {"comment lines and trailing comments",
-         "# ORCL = (commented out)\n   # another = (x)\nXE = (DESCRIPTION = # note = here\n (SID = XE))\n",
+         "# ORCL = (commented out)\n   # another = (x)\nXE = (DESCRIPTION = # note = here\n (SID = "
+         "XE))\n",
          {"XE"}},
         {"names inside descriptors are not aliases",
          "A = (DESCRIPTION = (ADDRESS_LIST = (ADDRESS = (HOST = inner.example.com)(PORT = 1)))"
          "(CONNECT_DATA = (SERVICE_NAME = svc.world)))\nB=(x)",
          {"A", "B"}},
-        {"quoted values are skipped", "A = (DESCRIPTION = (PASSWORD = \"p=(q\"))\nB = (x)", {"A", "B"}},
-        {"unterminated quote keeps what was found", "A = (x)\nB = (y = \"open\nC = (z)", {"A", "B"}},
+        {"quoted values are skipped",
+         "A = (DESCRIPTION = (PASSWORD = \"p=(q\"))\nB = (x)",
+         {"A", "B"}},
+        {"unterminated quote keeps what was found",
+         "A = (x)\nB = (y = \"open\nC = (z)",
+         {"A", "B"}},
         {"stray closing parenthesis", "A = (x))\nB = (y)", {"A", "B"}},
         {"no entries", "", {}},
         {"CRLF lines", "A =\r\n (x)\r\nB.WORLD =\r\n (y)\r\n", {"A", "B"}},

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "base/rtti_util.h"
 #include "app/product_session_object_factory.h"
+#include "base/rtti_util.h"
 #include "convert/outputer.h"
 #include "convert/session_executor.h"
 #include "data/table_struct.h"
@@ -47,10 +47,12 @@ protected:
     // A table-to-collection session file over TEN with a row window, loaded.
     std::unique_ptr<TConvertSession> LoadSession(int skip, int load) {
         std::filesystem::path file = dir_ / "ten.uld";
-        test::WriteFileBytes(file, "[Convert]\r\nConvertType=TableToMongoCollection\r\nSourceType=Table\r\n"
-                                   "DestType=MongoCollection\r\nSourceSchema=SCOTT\r\nSourceTable=TEN\r\n"
-                                   "LoadRowsType=part\r\nSkipRows=" + std::to_string(skip) +
-                                       "\r\nLoadRows=" + std::to_string(load) + "\r\n");
+        test::WriteFileBytes(
+            file,
+            "[Convert]\r\nConvertType=TableToMongoCollection\r\nSourceType=Table\r\n"
+            "DestType=MongoCollection\r\nSourceSchema=SCOTT\r\nSourceTable=TEN\r\n"
+            "LoadRowsType=part\r\nSkipRows=" +
+                std::to_string(skip) + "\r\nLoadRows=" + std::to_string(load) + "\r\n");
         auto session = factory_.CreateSessionFromFile(file.string());
         test::MemoryDest(*session).FieldNames = {"ID", "NAME"};
         return session;
@@ -75,15 +77,18 @@ TEST_F(OracleSessionTest, SkippingEveryRowOfTheTableFailsTheItemBeforeItOpens) {
     auto session = LoadSession(10, 5);
     db_.oracle.ClearTrace();
     std::vector<std::string> log = Run(*session);
-    EXPECT_NE(std::find(log.begin(), log.end(), "Error: Skip rows (10) >= Total rows (10)"), log.end())
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error: Skip rows (10) >= Total rows (10)"),
+              log.end())
         << ::testing::PrintToString(log);
     EXPECT_TRUE(test::MemoryDest(*session).MemoryWriter().Written.empty());
     // The count came from the server; the rows of the run were never selected.
     std::vector<std::string> trace = db_.oracle.TraceLines();
-    EXPECT_NE(std::find(trace.begin(), trace.end(),
-                        "execute select count(*) from (select \"ID\",\"NAME\" from \"SCOTT\".\"TEN\")"),
-              trace.end());
-    EXPECT_EQ(std::find(trace.begin(), trace.end(), "execute select \"ID\",\"NAME\" from \"SCOTT\".\"TEN\""),
+    EXPECT_NE(
+        std::find(trace.begin(), trace.end(),
+                  "execute select count(*) from (select \"ID\",\"NAME\" from \"SCOTT\".\"TEN\")"),
+        trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(),
+                        "execute select \"ID\",\"NAME\" from \"SCOTT\".\"TEN\""),
               trace.end());
 }
 
@@ -93,7 +98,8 @@ TEST_F(OracleSessionTest, RowWindowIsReadThroughTheReader) {
     EXPECT_EQ(test::MemoryDest(*session).MemoryWriter().Written,
               (std::vector<Names>{{"4", "n4"}, {"5", "n5"}, {"6", "n6"}, {"7", "n7"}, {"8", "n8"}}))
         << ::testing::PrintToString(log);
-    EXPECT_NE(std::find(log.begin(), log.end(), "From Table: SCOTT.TEN"), log.end()) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "From Table: SCOTT.TEN"), log.end())
+        << ::testing::PrintToString(log);
 }
 
 TEST(OracleClassesTest, SessionObjectFactoryCreatesTheSourceClassesOfTheProduct) {
@@ -125,13 +131,15 @@ TEST(OracleClassesTest, SessionObjectFactoryCreatesTheSourceClassesOfTheProduct)
 
 TEST(OracleClassesTest, DateParserOfAnUnknownKindIsNotFound) {
     RegisterOracleSourceClasses();
-    EXPECT_NE(dynamic_cast<TOracleDateFormatParser*>(TDBConvertObjectFactory::CreateDateFormatParser("Oracle").get()),
+    EXPECT_NE(dynamic_cast<TOracleDateFormatParser*>(
+                  TDBConvertObjectFactory::CreateDateFormatParser("Oracle").get()),
               nullptr);
     try {
         TDBConvertObjectFactory::CreateDateFormatParser("my SQLite file");
         FAIL() << "created";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Can not find class type: USqliteDateFormatParser.TSqliteDateFormatParser");
+        EXPECT_STREQ(e.what(),
+                     "Can not find class type: USqliteDateFormatParser.TSqliteDateFormatParser");
     }
 }
 

@@ -38,7 +38,8 @@ TEST(SqlLineBreaksTest, EveryLineBreakIsOneMarkerAndReadsBackAsCrLf) {
 }
 
 TEST(TableMapsTest, OlderTableMapsSelectTheTablesMarkedTrue) {
-    EXPECT_EQ(ParseTableMaps("-1;EMP;x|0;DEPT;y|1;BONUS|true;SALGRADE"), (Names{"EMP", "BONUS", "SALGRADE"}));
+    EXPECT_EQ(ParseTableMaps("-1;EMP;x|0;DEPT;y|1;BONUS|true;SALGRADE"),
+              (Names{"EMP", "BONUS", "SALGRADE"}));
     EXPECT_EQ(ParseTableMaps("-1#EMP#EMP|0#DEPT#DEPT|True#BONUS"), (Names{"EMP", "BONUS"}));
     EXPECT_EQ(ParseTableMaps(""), Names{});
     EXPECT_EQ(ParseTableMaps("1"), Names{});
@@ -73,8 +74,9 @@ TEST_F(SourceKeysTest, TableSourceWritesItsKeysInOrderAndLoadsThemBack) {
     source.AddSelectedColumn(2, "JOB");
     source.SchemaOptions().ShowViews = true;
     source.SaveToIni(ini_, "Convert");
-    EXPECT_EQ(Lines(), (Names{"[Convert]", "Columns=1|3", "SelectedColumnNames=EMPNO|JOB", "MapColumns=0",
-                              "SourceSchema=SCOTT", "ShowViews=1", "SourceTable=EMP"}));
+    EXPECT_EQ(Lines(),
+              (Names{"[Convert]", "Columns=1|3", "SelectedColumnNames=EMPNO|JOB", "MapColumns=0",
+                     "SourceSchema=SCOTT", "ShowViews=1", "SourceTable=EMP"}));
 
     TTableSourceOptions loaded(db_.dbFactory, db_.convertFactory);
     loaded.LoadFromIni(ini_, "Convert");
@@ -158,9 +160,11 @@ TEST_F(SourceKeysTest, ManyTableSetLoadEndsOnTheFirstChosenTable) {
         {"SetTypeNTo1", "Columns=2\r\nSelectedColumnNames=ENAME\r\n", {"1"}},
     };
     for (const Case& c : cases) {
-        WriteFile(std::string("[Convert]\r\nSourceSchema=SCOTT\r\nSelectedItems=EMP,DEPT\r\n") + c.extra);
-        TNItemSourceSetOptions set(std::make_unique<TSchemaChoiceOptions>(db_.dbFactory),
-                                   std::make_unique<TTableSourceOptions>(db_.dbFactory, db_.convertFactory), c.setType);
+        WriteFile(std::string("[Convert]\r\nSourceSchema=SCOTT\r\nSelectedItems=EMP,DEPT\r\n") +
+                  c.extra);
+        TNItemSourceSetOptions set(
+            std::make_unique<TSchemaChoiceOptions>(db_.dbFactory),
+            std::make_unique<TTableSourceOptions>(db_.dbFactory, db_.convertFactory), c.setType);
         set.LoadFromIni(ini_, "Convert");
         auto& source = dynamic_cast<TTableSourceOptions&>(set.SourceOptions());
         EXPECT_EQ(source.TableOptions().SourceTable, "EMP") << c.setType << c.extra;

@@ -10,8 +10,8 @@
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
 #include "session/password_cipher.h"
-#include "support/scoped_config_home.h"
 #include "support/error_text.h"
+#include "support/scoped_config_home.h"
 
 namespace quarlen {
 namespace {
@@ -91,8 +91,9 @@ TEST_F(SSHOptionTest, IniAlwaysKeepsTheEncipheredPasswordInAFileOnlyItsOwnerRead
     EXPECT_EQ(ini.ReadString("SourceDB", "SSHPasswordEncrypted", ""), "1");
     EXPECT_EQ(ini.ReadString("SourceDB", "SSHSavePassword", ""), "0");
     EXPECT_EQ(ini.ReadString("SourceDB", "SSHPort", ""), "2222");
-    EXPECT_EQ(fs::status(SessionFile()).permissions() & (fs::perms::group_all | fs::perms::others_all),
-              fs::perms::none);
+    EXPECT_EQ(
+        fs::status(SessionFile()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+        fs::perms::none);
 
     TSSHConnectionOption loaded;
     loaded.LoadFromIni(SessionFile().string(), "SourceDB");
@@ -120,7 +121,8 @@ TEST_F(SSHOptionTest, IniPasswordThatIsNotHexadecimalFailsTheLoad) {
     ini.WriteString("SourceDB", "SSHPasswordEncrypted", "1");
     ini.WriteString("SourceDB", "SSHPassword", "not-hex");
     TSSHConnectionOption loaded;
-    EXPECT_EQ(MessageOf([&] { loaded.LoadFromIni(SessionFile().string(), "SourceDB"); }), "Error: not a Hex String");
+    EXPECT_EQ(MessageOf([&] { loaded.LoadFromIni(SessionFile().string(), "SourceDB"); }),
+              "Error: not a Hex String");
 }
 
 TEST_F(SSHOptionTest, TunnelTakesAndGivesHostPortUserAndPassword) {

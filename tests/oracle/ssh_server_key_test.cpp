@@ -22,10 +22,11 @@ TEST_P(ServerKeyDescriptionTest, FingerprintAndBitsAreThoseOfSshKeygen) {
     std::filesystem::path file = dir / "key";
     std::string bits = GetParam().bits;
     std::string output;
-    ASSERT_EQ(test::RunCommand("ssh-keygen -q -N '' -t " + std::string(GetParam().type) +
-                                   (bits.empty() ? "" : " -b " + bits) + " -f '" + file.string() + "'",
-                               &output),
-              0)
+    ASSERT_EQ(
+        test::RunCommand("ssh-keygen -q -N '' -t " + std::string(GetParam().type) +
+                             (bits.empty() ? "" : " -b " + bits) + " -f '" + file.string() + "'",
+                         &output),
+        0)
         << output;
     test::KeyListing expected = test::ListKey(file.string() + ".pub");
     ASSERT_FALSE(expected.fingerprint.empty());
@@ -38,9 +39,12 @@ TEST_P(ServerKeyDescriptionTest, FingerprintAndBitsAreThoseOfSshKeygen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTypes, ServerKeyDescriptionTest,
-                         ::testing::Values(KeyCase{"ed25519", ""}, KeyCase{"ecdsa", "256"}, KeyCase{"ecdsa", "384"},
-                                           KeyCase{"ecdsa", "521"}, KeyCase{"rsa", "1024"}, KeyCase{"rsa", "2047"}),
-                         [](const auto& info) { return std::string(info.param.type) + info.param.bits; });
+                         ::testing::Values(KeyCase{"ed25519", ""}, KeyCase{"ecdsa", "256"},
+                                           KeyCase{"ecdsa", "384"}, KeyCase{"ecdsa", "521"},
+                                           KeyCase{"rsa", "1024"}, KeyCase{"rsa", "2047"}),
+                         [](const auto& info) {
+                             return std::string(info.param.type) + info.param.bits;
+                         });
 
 TEST(ServerKeyTest, StoreEntryNameCarriesAPortOtherThan22) {
     EXPECT_EQ(SSHServerKeyName("gate.example.com", 22), "gate.example.com");

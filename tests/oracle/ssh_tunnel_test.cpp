@@ -3,8 +3,6 @@
 // the accepted server keys, the choice of the local port, a lost server,
 // and an Oracle logon through the tunnel (seen through the test OCI
 // library's trace, since that library does not speak TCP).
-#include "oracle/ssh_connection.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,12 +17,13 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/ssh_connection.h"
 #include "oracle/ssh_connection_option.h"
 #include "oracle/ssh_server_key.h"
+#include "support/error_text.h"
 #include "support/fake_oracle.h"
 #include "support/scoped_config_home.h"
 #include "support/ssh_peer.h"
-#include "support/error_text.h"
 
 namespace quarlen {
 namespace {
@@ -104,8 +103,9 @@ TEST_F(TunnelTest, ForwardsBytesBothWaysOnSeveralConnectionsAtOnce) {
     for (size_t i = 0; i < 3; ++i)
         clients.emplace_back([&, i] { received[i] = Echoed(tunnel_.LocalPort(), sent[i]); });
     for (auto& client : clients) client.join();
-    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(received[i] == sent[i]) << "connection " << i << " got "
-                                                                      << received[i].size() << " bytes";
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(received[i] == sent[i])
+            << "connection " << i << " got " << received[i].size() << " bytes";
     EXPECT_EQ(Echoed(tunnel_.LocalPort(), "after"), "after");
     EXPECT_EQ(tunnel_.LastForwardError(), "");
 }
@@ -147,10 +147,11 @@ TEST_F(TunnelTest, RefusedLogonsSayWhatWasRefused) {
     struct Case {
         std::string kind, keyFile, password, message;
     } cases[] = {
-        {"Password", "", "wrong", "The SSH server " + server + " refused the password of user " + user + "."},
+        {"Password", "", "wrong",
+         "The SSH server " + server + " refused the password of user " + user + "."},
         {"PublicKey", server_.UnknownKey().string(), "",
-         "The SSH server " + server + " refused the key \"" + server_.UnknownKey().string() + "\" of user " + user +
-             "."},
+         "The SSH server " + server + " refused the key \"" + server_.UnknownKey().string() +
+             "\" of user " + user + "."},
         {"PublicKey", (home_.Dir() / "missing").string(), "",
          "Can not read the SSH private key file \"" + (home_.Dir() / "missing").string() +
              "\": it is missing, not a private key, or its passphrase is wrong."},
@@ -168,18 +169,23 @@ TEST_F(TunnelTest, RefusedLogonsSayWhatWasRefused) {
 TEST_F(TunnelTest, UnreachableServerIsNamed) {
     tunnel_.Port = test::FreeLoopbackPort();
     std::string message = MessageOf([&] { tunnel_.Connect("127.0.0.1", echo_.Port()); });
-    EXPECT_EQ(message.rfind("Can not connect to SSH server 127.0.0.1:" + std::to_string(tunnel_.Port) + ": ", 0), 0u)
+    EXPECT_EQ(
+        message.rfind(
+            "Can not connect to SSH server 127.0.0.1:" + std::to_string(tunnel_.Port) + ": ", 0),
+        0u)
         << message;
 }
 
 TEST_F(TunnelTest, UnknownServerKeyIsRefusedWhenNoOneCanBeAsked) {
     std::string message = MessageOf([&] { tunnel_.Connect("127.0.0.1", echo_.Port()); });
     std::string name = "[127.0.0.1]:" + std::to_string(server_.Port());
-    EXPECT_EQ(message, "The authenticity of SSH server " + name + " can not be verified: its key (" +
-                           server_.HostKeyFingerprint() + ") is not among the accepted keys in \"" +
+    EXPECT_EQ(message, "The authenticity of SSH server " + name +
+                           " can not be verified: its key (" + server_.HostKeyFingerprint() +
+                           ") is not among the accepted keys in \"" + SSHKnownHostsFile().string() +
+                           "\", and a command-line run cannot ask. Add the server's key to that "
+                           "file (ssh-keyscan -p " +
+                           std::to_string(server_.Port()) + " 127.0.0.1 >> \"" +
                            SSHKnownHostsFile().string() +
-                           "\", and a command-line run cannot ask. Add the server's key to that file (ssh-keyscan -p " +
-                           std::to_string(server_.Port()) + " 127.0.0.1 >> \"" + SSHKnownHostsFile().string() +
                            "\") or accept it in a logon from the program's window.");
     EXPECT_FALSE(tunnel_.IsActive());
     EXPECT_EQ(FileText(SSHKnownHostsFile()), "");
@@ -194,7 +200,8 @@ TEST_F(TunnelTest, UnknownServerKeyIsAskedAboutOnceAndRemembered) {
     });
     std::string name = "[127.0.0.1]:" + std::to_string(server_.Port());
     EXPECT_EQ(MessageOf([&] { tunnel_.Connect("127.0.0.1", echo_.Port()); }),
-              "The key of SSH server " + name + " (" + server_.HostKeyFingerprint() + ") was not accepted.");
+              "The key of SSH server " + name + " (" + server_.HostKeyFingerprint() +
+                  ") was not accepted.");
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], SSHServerKeyQuestion(server_.HostKeyFingerprint(), 256));
     EXPECT_EQ(FileText(SSHKnownHostsFile()), "");
@@ -216,12 +223,14 @@ TEST_F(TunnelTest, UnknownServerKeyIsAskedAboutOnceAndRemembered) {
 
 TEST_F(TunnelTest, ChangedServerKeyIsRefusedWithoutAsking) {
     std::string otherKey = test::ReadFileBytes(server_.UnknownKey().string() + ".pub");
-    std::string otherBase64 = otherKey.substr(otherKey.find(' ') + 1, otherKey.rfind(' ') - otherKey.find(' ') - 1);
+    std::string otherBase64 =
+        otherKey.substr(otherKey.find(' ') + 1, otherKey.rfind(' ') - otherKey.find(' ') - 1);
     TrustServer("[127.0.0.1]:" + std::to_string(server_.Port()) + " ssh-ed25519 " + otherBase64);
     int asked = 0;
     SetSSHServerKeyConfirm([&](const std::string&) { return ++asked > 0; });
     std::string message = MessageOf([&] { tunnel_.Connect("127.0.0.1", echo_.Port()); });
-    EXPECT_NE(message.find("(" + server_.HostKeyFingerprint() + ") differs from the key accepted earlier"),
+    EXPECT_NE(message.find("(" + server_.HostKeyFingerprint() +
+                           ") differs from the key accepted earlier"),
               std::string::npos)
         << message;
     EXPECT_EQ(asked, 0);
@@ -279,7 +288,9 @@ TEST_F(TunnelTest, RefusedDestinationClosesTheLocalConnectionAndSaysWhy) {
     tunnel_.Connect("127.0.0.1", nothing);
     EXPECT_EQ(Echoed(tunnel_.LocalPort(), "lost"), "");
     std::string error = tunnel_.LastForwardError();
-    EXPECT_EQ(error.rfind("Can not forward to 127.0.0.1:" + std::to_string(nothing) + " through the SSH server: ", 0),
+    EXPECT_EQ(error.rfind("Can not forward to 127.0.0.1:" + std::to_string(nothing) +
+                              " through the SSH server: ",
+                          0),
               0u)
         << error;
     EXPECT_TRUE(tunnel_.IsActive());
@@ -295,7 +306,8 @@ TEST_F(TunnelTest, LostServerEndsTheForwarding) {
     while (tunnel_.IsActive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(tunnel_.IsActive());
-    EXPECT_EQ(tunnel_.LastForwardError().rfind("The SSH connection was lost", 0), 0u) << tunnel_.LastForwardError();
+    EXPECT_EQ(tunnel_.LastForwardError().rfind("The SSH connection was lost", 0), 0u)
+        << tunnel_.LastForwardError();
     char buffer[4];
     EXPECT_EQ(::recv(fd, buffer, sizeof buffer, 0), 0);
     ::close(fd);
@@ -361,7 +373,8 @@ TEST_F(OracleTunnelTest, ConnectionGoesThroughTheTunnelToTheSameSid) {
     std::vector<std::string> trace = oracle_.TraceLines();
     std::string attach = "attach (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=" +
                          std::to_string(localPort) + "))(CONNECT_DATA=(SID=ORCL)))";
-    EXPECT_NE(std::find(trace.begin(), trace.end(), attach), trace.end()) << ::testing::PrintToString(trace);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), attach), trace.end())
+        << ::testing::PrintToString(trace);
     EXPECT_EQ(Echoed(localPort, "to the listener"), "to the listener");
 
     logon_->Disconnect();
@@ -371,10 +384,11 @@ TEST_F(OracleTunnelTest, ConnectionGoesThroughTheTunnelToTheSameSid) {
 
 TEST_F(OracleTunnelTest, RefusedSSHLogonFailsBeforeTheDatabaseIsTried) {
     fs::path file = Section("wrong");
-    EXPECT_EQ(MessageOf([&] { logon_->LogonFromIni(file.string(), "SourceDB"); }),
-              "Can not via ini login database 127.0.0.1:" + std::to_string(echo_.Port()) +
-                  ":ORCL. At SSH connect: The SSH server 127.0.0.1:" +
-                  std::to_string(server_.Port()) + " refused the password of user \"" + server_.User() + "\".");
+    EXPECT_EQ(
+        MessageOf([&] { logon_->LogonFromIni(file.string(), "SourceDB"); }),
+        "Can not via ini login database 127.0.0.1:" + std::to_string(echo_.Port()) +
+            ":ORCL. At SSH connect: The SSH server 127.0.0.1:" + std::to_string(server_.Port()) +
+            " refused the password of user \"" + server_.User() + "\".");
     EXPECT_FALSE(logon_->IsConnected());
     EXPECT_FALSE(Tunnel().IsActive());
     EXPECT_TRUE(oracle_.TraceLines().empty()) << ::testing::PrintToString(oracle_.TraceLines());

@@ -19,14 +19,16 @@ TEST_P(DayCountTest, EncodesAndDecodes) {
     EXPECT_NEAR(c.days, EncodeDateTime(c.parts), 1e-9);
     DateTimeParts p = DecodeDateTime(c.days);
     EXPECT_EQ(FormatLogTime(EncodeDateTime(c.parts)), FormatLogTime(c.days));
-    EXPECT_EQ(std::vector<int>({c.parts.year, c.parts.month, c.parts.day, c.parts.hour, c.parts.minute,
-                                c.parts.second, c.parts.millisecond}),
-              std::vector<int>({p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond}));
+    EXPECT_EQ(
+        std::vector<int>({c.parts.year, c.parts.month, c.parts.day, c.parts.hour, c.parts.minute,
+                          c.parts.second, c.parts.millisecond}),
+        std::vector<int>({p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Days, DayCountTest,
-    ::testing::Values(DayCountCase{{1899, 12, 30, 0, 0, 0, 0}, 0.0}, DayCountCase{{1900, 1, 1, 0, 0, 0, 0}, 2.0},
+    ::testing::Values(DayCountCase{{1899, 12, 30, 0, 0, 0, 0}, 0.0},
+                      DayCountCase{{1900, 1, 1, 0, 0, 0, 0}, 2.0},
                       DayCountCase{{1970, 1, 1, 0, 0, 0, 0}, 25569.0},
                       DayCountCase{{2000, 2, 29, 12, 0, 0, 0}, 36585.5},
                       DayCountCase{{2021, 4, 23, 6, 0, 0, 0}, 44309.25},
@@ -76,8 +78,8 @@ TEST(DateTimeTest, NowIsTheLocalWallClock) {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    double expected = EncodeDateTime(
-        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0});
+    double expected = EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                      local.tm_hour, local.tm_min, local.tm_sec, 0});
     EXPECT_NEAR(expected, Now(), 3.0 / 86400);
 }
 

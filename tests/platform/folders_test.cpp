@@ -18,12 +18,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -97,10 +101,12 @@ TEST_P(ApplicationNameTest, RemovesTheFirstDotExeCaseSensitively) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ApplicationNameTest,
-                         ::testing::Values(NameCase{"quarlen", "quarlen"}, NameCase{"Quarlen.exe", "Quarlen"},
-                                           NameCase{"APP.EXE", "APP.EXE"}, NameCase{"x.Exe", "x.Exe"},
-                                           NameCase{"my.exe.exe", "my.exe"}, NameCase{"a.exeb", "ab"},
-                                           NameCase{".exe", ""}));
+                         ::testing::Values(NameCase{"quarlen", "quarlen"},
+                                           NameCase{"Quarlen.exe", "Quarlen"},
+                                           NameCase{"APP.EXE", "APP.EXE"},
+                                           NameCase{"x.Exe", "x.Exe"},
+                                           NameCase{"my.exe.exe", "my.exe"},
+                                           NameCase{"a.exeb", "ab"}, NameCase{".exe", ""}));
 
 TEST(FoldersTest, TheProgramIsThisTestProgram) {
     EXPECT_EQ("platform_tests", ProgramPath().filename().string());

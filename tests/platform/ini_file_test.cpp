@@ -1,7 +1,6 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -26,7 +25,9 @@ protected:
         return file;
     }
     // The value of key "V" in section "S" of a file holding that raw value.
-    TIniFile WithValue(const std::string& raw) { return TIniFile(FileWith("[S]\r\nV=" + raw + "\r\n")); }
+    TIniFile WithValue(const std::string& raw) {
+        return TIniFile(FileWith("[S]\r\nV=" + raw + "\r\n"));
+    }
 
     ScratchDir scratch_;
     int count_ = 0;
@@ -48,9 +49,11 @@ TEST_F(IniFileTest, KeyByKeyWritesChangeOnlyTheirLines) {
         "x=y\r\n";
     fs::path file = FileWith(before);
     TIniFile ini(file);
-    ini.WriteString("CONVERT", "convertTYPE", "New");  // existing key, any case: keeps its line and spelling
-    ini.WriteString("Convert", "LogFile", "run.log");  // new key: end of its section, before the blank line
-    ini.WriteInteger("Added", "Count", 3);             // new section: end of the file
+    ini.WriteString("CONVERT", "convertTYPE",
+                    "New");  // existing key, any case: keeps its line and spelling
+    ini.WriteString("Convert", "LogFile",
+                    "run.log");             // new key: end of its section, before the blank line
+    ini.WriteInteger("Added", "Count", 3);  // new section: end of the file
     EXPECT_EQ(
         "; written by hand\r\n"
         "[SourceDB]\r\n"
@@ -106,7 +109,8 @@ TEST_P(IniReadStringTest, StripsBlanksAndOnePairOfQuotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IniReadStringTest,
-                         ::testing::Values(StringCase{"plain", "plain"}, StringCase{"  padded \t", "padded"},
+                         ::testing::Values(StringCase{"plain", "plain"},
+                                           StringCase{"  padded \t", "padded"},
                                            StringCase{"\"quoted\"", "quoted"},
                                            StringCase{"  \" inner blanks \"  ", " inner blanks "},
                                            StringCase{"\"\"", ""}, StringCase{"\"open", "\"open"},
@@ -129,7 +133,8 @@ struct IntegerCase {
 class IniReadIntegerTest : public IniFileTest, public ::testing::WithParamInterface<IntegerCase> {};
 
 TEST_P(IniReadIntegerTest, DecimalOrHexElseTheDefault) {
-    EXPECT_EQ(GetParam().expected, WithValue(GetParam().raw).ReadInteger("S", "V", -99)) << GetParam().raw;
+    EXPECT_EQ(GetParam().expected, WithValue(GetParam().raw).ReadInteger("S", "V", -99))
+        << GetParam().raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +176,8 @@ TEST_P(IniReadBoolTest, NonZeroIsTrueAndNonNumericTheDefault) {
 INSTANTIATE_TEST_SUITE_P(Values, IniReadBoolTest,
                          ::testing::Values(BoolCase{"1", false, true}, BoolCase{"0", true, false},
                                            BoolCase{"-1", false, true}, BoolCase{"2", false, true},
-                                           BoolCase{"0x0", true, false}, BoolCase{"true", false, false},
+                                           BoolCase{"0x0", true, false},
+                                           BoolCase{"true", false, false},
                                            BoolCase{"true", true, true}, BoolCase{"", true, true}));
 
 TEST_F(IniFileTest, BooleansAreWrittenOneZeroAndNumericBooleansMinusOneZero) {
@@ -246,8 +252,8 @@ TEST_F(IniFileTest, ANewFileIsUtf8WithoutByteOrderMark) {
 
 TEST_F(IniFileTest, AUtf16LeFileIsReadAndWrittenBackInUtf16Le) {
     const std::string bom = "\xFF\xFE";
-    fs::path file =
-        FileWith(bom + Utf8ToUtf16Le("[Convert]\r\nName=Zo\xC3\xAB\r\n[SourceDB]\r\nUser=\xE2\x82\xAC\r\n"));
+    fs::path file = FileWith(
+        bom + Utf8ToUtf16Le("[Convert]\r\nName=Zo\xC3\xAB\r\n[SourceDB]\r\nUser=\xE2\x82\xAC\r\n"));
     TIniFile ini(file);
     EXPECT_EQ("Zo\xC3\xAB", ini.ReadString("Convert", "Name", ""));
     ini.WriteString("Convert", "Added", "\xC3\xA9t\xC3\xA9");
@@ -266,7 +272,8 @@ TEST_F(IniFileTest, AUtf8FileWithByteOrderMarkKeepsIt) {
 
 TEST_F(IniFileTest, AWindows1252FileIsRead) {
     TIniFile ini(FileWith("[Convert]\r\nName=Caf\xE9 \x80 \x93x\x94\r\n"));
-    EXPECT_EQ("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D", ini.ReadString("Convert", "Name", ""));
+    EXPECT_EQ("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D",
+              ini.ReadString("Convert", "Name", ""));
 }
 
 TEST_F(IniFileTest, AWindows1252FileKeepsItsTextsAfterAWrite) {
@@ -274,7 +281,8 @@ TEST_F(IniFileTest, AWindows1252FileKeepsItsTextsAfterAWrite) {
     TIniFile ini(file);
     ini.WriteString("Convert", "Name", "Zo\xC3\xAB");
     // The file is UTF-8 from now on, the old texts included: never a mix of both.
-    EXPECT_EQ("[SourceDB]\r\nUser=Jos\xC3\xA9\r\n[Convert]\r\nA=1\r\nName=Zo\xC3\xAB\r\n", ReadFileBytes(file));
+    EXPECT_EQ("[SourceDB]\r\nUser=Jos\xC3\xA9\r\n[Convert]\r\nA=1\r\nName=Zo\xC3\xAB\r\n",
+              ReadFileBytes(file));
     EXPECT_EQ("Jos\xC3\xA9", ini.ReadString("SourceDB", "User", ""));
 }
 
@@ -302,7 +310,8 @@ TEST_F(IniFileTest, MissingTruncatedOrUnreadableFilesGiveDefaults) {
     }
     EXPECT_THROW(TIniFile(scratch_ / "folder.ini").WriteString("S", "V", "1"), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(scratch_ / "folder.ini"));
-    EXPECT_THROW(TIniFile(scratch_ / "no-such-folder" / "x.ini").WriteString("S", "V", "1"), std::runtime_error);
+    EXPECT_THROW(TIniFile(scratch_ / "no-such-folder" / "x.ini").WriteString("S", "V", "1"),
+                 std::runtime_error);
 }
 
 TEST_F(IniFileTest, TruncatedLastLineIsReadAndCompletedOnWrite) {

@@ -24,8 +24,9 @@ TEST(TextFileTest, AppendLogLineStampsEachLineAndCreatesTheFile) {
 
     std::string content = ReadFileBytes(file);
     std::smatch m;
-    const std::regex line(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] \[error\]\tfirst\n)"
-                          R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] second\nof two lines\n)");
+    const std::regex line(
+        R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] \[error\]\tfirst\n)"
+        R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3})\] second\nof two lines\n)");
     ASSERT_TRUE(std::regex_match(content, m, line)) << content;
     // Local wall-clock time: the stamps lie between the clock read before and after.
     EXPECT_LE(before, m[1].str());
@@ -71,7 +72,8 @@ TEST(TextFileTest, CheckFileWritableAnswersTheFailureInsteadOfRaising) {
     EXPECT_EQ("", CheckFileWritable(scratch / "ok.txt"));
     EXPECT_EQ("\r\n", ReadFileBytes(scratch / "ok.txt"));
     fs::path missing = scratch / "no-folder" / "x.txt";
-    EXPECT_EQ(0u, CheckFileWritable(missing).find("Cannot write file \"" + missing.string() + "\""));
+    EXPECT_EQ(0u,
+              CheckFileWritable(missing).find("Cannot write file \"" + missing.string() + "\""));
 }
 
 TEST(TextCodecTest, Utf16LeRoundTripsAllPlanes) {
@@ -80,7 +82,10 @@ TEST(TextCodecTest, Utf16LeRoundTripsAllPlanes) {
     EXPECT_EQ(std::string("A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10), utf16);
     EXPECT_EQ(text, Utf16LeToUtf8(utf16));
     // A lone surrogate cannot be UTF-8: it becomes the replacement character.
-    EXPECT_EQ("\xEF\xBF\xBD" "B", Utf16LeToUtf8(std::string("\x00\xD8\x42\x00", 4)));
+    EXPECT_EQ(
+        "\xEF\xBF\xBD"
+        "B",
+        Utf16LeToUtf8(std::string("\x00\xD8\x42\x00", 4)));
 }
 
 TEST(TextCodecTest, Utf8ValidityAndCharacterCounts) {

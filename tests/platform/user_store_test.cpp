@@ -17,15 +17,18 @@ protected:
 
 TEST_F(UserStoreTest, ValuesKeepTheirTypeAndTheirBlanks) {
     const std::string key = "Software\\Corvane\\Quarlen";
-    const std::vector<std::string> texts{"plain", "  padded  ", "\"quoted\"", "", "<angle>", "s:tagged", "12"};
-    for (size_t i = 0; i < texts.size(); ++i) store_.WriteString(key, "T" + std::to_string(i), texts[i]);
+    const std::vector<std::string> texts{"plain",   "  padded  ", "\"quoted\"", "",
+                                         "<angle>", "s:tagged",   "12"};
+    for (size_t i = 0; i < texts.size(); ++i)
+        store_.WriteString(key, "T" + std::to_string(i), texts[i]);
     store_.WriteInteger(key, "NotShowLaunch", 1);
     store_.WriteInteger(key, "Big", -5000000000LL);
     store_.WriteInteger(key, "Max", INT64_MAX);
     store_.WriteInteger(key, "Min", INT64_MIN);
 
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(texts[i], store_.ReadString(key, "T" + std::to_string(i)).value_or("<missing>")) << i;
+        EXPECT_EQ(texts[i], store_.ReadString(key, "T" + std::to_string(i)).value_or("<missing>"))
+            << i;
         EXPECT_FALSE(store_.ReadInteger(key, "T" + std::to_string(i)).has_value()) << i;
     }
     EXPECT_EQ(1, store_.ReadInteger(key, "notshowlaunch").value_or(0));
@@ -39,9 +42,11 @@ TEST_F(UserStoreTest, ValuesKeepTheirTypeAndTheirBlanks) {
 
 TEST_F(UserStoreTest, ANewStoreIsPrivateToItsOwner) {
     store_.WriteString("Software\\Corvane\\OracleList\\scott@db", "Password", "enciphered");
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(store_.FileName()).permissions());
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(store_.FileName()).permissions());
     store_.WriteString("Software\\Corvane\\OracleList\\scott@db", "User", "scott");
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(store_.FileName()).permissions());
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(store_.FileName()).permissions());
 }
 
 TEST_F(UserStoreTest, SubKeysAreListedInCreationOrderAndDeletedWithTheirKey) {

@@ -13,8 +13,8 @@ namespace quarlen {
 namespace {
 
 using test::FakeCollectionDestOptions;
-using test::FakeTableSourceOptions;
 using test::FakeTables;
+using test::FakeTableSourceOptions;
 using test::ScopedRecorder;
 
 // Rows 1..n of columns C1..Cc; the first column holds the row number.
@@ -23,7 +23,8 @@ test::FakeTable NumberedTable(int rows, int columns) {
     for (int c = 1; c <= columns; ++c) table.Columns.push_back("C" + std::to_string(c));
     for (int r = 1; r <= rows; ++r) {
         TSampleRow row{std::to_string(r)};
-        for (int c = 2; c <= columns; ++c) row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+        for (int c = 2; c <= columns; ++c)
+            row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
         table.Rows.push_back(row);
     }
     return table;
@@ -140,10 +141,12 @@ TEST_F(ConvertItemTest, TheWriterNeedsAFieldForEveryReaderColumn) {
         const char* failure;
     };
     const Row rows[] = {
-        {4, "ReadColumnCount: 5 > WriteColumnCount: 4, SourceOptions.SelectedColumnCount: 5, "
-            "SourceOptions.OriginColumnCount: 5. "},
-        {0, "ReadColumnCount: 5 > WriteColumnCount: 0, SourceOptions.SelectedColumnCount: 5, "
-            "SourceOptions.OriginColumnCount: 5. "},
+        {4,
+         "ReadColumnCount: 5 > WriteColumnCount: 4, SourceOptions.SelectedColumnCount: 5, "
+         "SourceOptions.OriginColumnCount: 5. "},
+        {0,
+         "ReadColumnCount: 5 > WriteColumnCount: 0, SourceOptions.SelectedColumnCount: 5, "
+         "SourceOptions.OriginColumnCount: 5. "},
         {5, ""},
         {6, ""},
     };

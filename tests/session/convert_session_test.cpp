@@ -73,20 +73,20 @@ TEST_F(ConvertSessionTest, SixModelsInFixedOrderPerKind) {
     };
     const Row rows[] = {
         {"TableToMongoCollection",
-         {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions",
-          "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+         {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions",
+          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
          "TableToCollectionSessions"},
         {"QueryToMongoCollection",
-         {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions", "T1To1ItemMapOptions",
-          "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+         {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions",
+          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
          "QueryToCollectionSessions"},
         {"TableSetToMongoCollection",
-         {"TConvertTypeOptions", "TNItemSourceSetOptions", "T1ItemDestSetOptions", "TNTo1ItemMapOptions",
-          "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+         {"TConvertTypeOptions", "TNItemSourceSetOptions", "T1ItemDestSetOptions",
+          "TNTo1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
          "SimilarTablesToCollectionSessions"},
         {"TableSetToMongoCollectionSet",
-         {"TConvertTypeOptions", "TNItemSourceSetOptions", "TNItemDestSetOptions", "TFakeNToNItemMapOptions",
-          "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+         {"TConvertTypeOptions", "TNItemSourceSetOptions", "TNItemDestSetOptions",
+          "TFakeNToNItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
          "TablesToCollectionsSessions"},
     };
     for (const Row& row : rows) {
@@ -96,13 +96,15 @@ TEST_F(ConvertSessionTest, SixModelsInFixedOrderPerKind) {
         EXPECT_EQ(row.classes, classes) << row.kind;
         EXPECT_EQ(&s->ConvertTypeOptions(), s->Models()[0]);
         EXPECT_EQ(&s->MiscOptions(), s->Models()[5]);
-        EXPECT_EQ(std::string("Software\\Corvane\\Quarlen\\") + row.subKey, s->MruList.KeyPath()) << row.kind;
+        EXPECT_EQ(std::string("Software\\Corvane\\Quarlen\\") + row.subKey, s->MruList.KeyPath())
+            << row.kind;
         EXPECT_EQ("Convert", s->SectionName);
         // A new session allows any number of errors until a page or a file sets it.
         EXPECT_EQ(0, s->MiscOptions().ErrorsToAllow);
     }
     auto nTo1 = NewSession("TableSetToMongoCollection");
-    EXPECT_EQ("SetTypeNTo1", dynamic_cast<TNItemSourceSetOptions&>(nTo1->SourceSetOptions()).SetType());
+    EXPECT_EQ("SetTypeNTo1",
+              dynamic_cast<TNItemSourceSetOptions&>(nTo1->SourceSetOptions()).SetType());
     EXPECT_EQ("SetTypeNTo1", Source(*nTo1).SetType);
     auto nToN = NewSession("TableSetToMongoCollectionSet");
     EXPECT_EQ("SetTypeNToN", Source(*nToN).SetType);
@@ -176,9 +178,10 @@ TEST_F(ConvertSessionTest, ResavingKeepsABackupAndTheLogonSections) {
     EXPECT_NE(std::string::npos, saved.find("\r\n\r\n[TargetDB]\r\nHost=localhost\r\n"));
     TIniFile ini(file);
     EXPECT_EQ("emp", ini.ReadString("Convert", "Collection", ""));
-    EXPECT_EQ((std::vector<std::string>{"ConvertType", "Collection", "SourceType", "DestType", "SourceStoreType",
-                                        "Columns", "SelectedColumnNames", "MapColumns", "SourceSchema", "ShowViews",
-                                        "SourceTable", "LoadType", "DestFields", "LoadRowsType", "LoadRows",
+    EXPECT_EQ((std::vector<std::string>{"ConvertType", "Collection", "SourceType", "DestType",
+                                        "SourceStoreType", "Columns", "SelectedColumnNames",
+                                        "MapColumns", "SourceSchema", "ShowViews", "SourceTable",
+                                        "LoadType", "DestFields", "LoadRowsType", "LoadRows",
                                         "SkipRows", "ErrorsToAllow", "LogFile"}),
               ini.ReadSectionKeys("Convert"));
 }
@@ -199,12 +202,14 @@ TEST_F(ConvertSessionTest, TablesToCollectionsKeysKeepTheirFirstPosition) {
     Choice(*s).SelectedItems = {"EMP", "MY TABLE"};
     std::string file = PathOf("all.ula");
     s->SaveToFile(file);
-    EXPECT_EQ((std::vector<std::string>{"ConvertType", "SourceType", "DestType", "SourceStoreType", "SourceSchema",
-                                        "ShowViews", "SelectedItems", "Columns", "SelectedColumnNames", "MapColumns",
-                                        "SourceTable", "LoadType", "LoadRowsType", "LoadRows", "SkipRows",
-                                        "ErrorsToAllow", "LogFile"}),
-              TIniFile(file).ReadSectionKeys("Convert"));
-    EXPECT_NE(std::string::npos, ReadFileBytes(file).find("\r\nSelectedItems=EMP,\"MY TABLE\"\r\n"));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "ConvertType", "SourceType", "DestType", "SourceStoreType", "SourceSchema", "ShowViews",
+            "SelectedItems", "Columns", "SelectedColumnNames", "MapColumns", "SourceTable",
+            "LoadType", "LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}),
+        TIniFile(file).ReadSectionKeys("Convert"));
+    EXPECT_NE(std::string::npos,
+              ReadFileBytes(file).find("\r\nSelectedItems=EMP,\"MY TABLE\"\r\n"));
     auto loaded = factory_.CreateSessionFromFile(file);
     EXPECT_EQ((std::vector<std::string>{"EMP", "MY TABLE"}), Choice(*loaded).SelectedItems);
     EXPECT_EQ(2, loaded->ItemCount());
@@ -225,7 +230,8 @@ TEST_F(ConvertSessionTest, MissingKeysLoadTheirDefaults) {
     };
     for (const Row& row : rows) {
         fs::path file =
-            FileWith("d.uld", std::string("[Convert]\r\nConvertType=TableToMongoCollection\r\n") + row.lines);
+            FileWith("d.uld", std::string("[Convert]\r\nConvertType=TableToMongoCollection\r\n") +
+                                  row.lines);
         auto s = factory_.CreateSessionFromFile(file.string());
         EXPECT_EQ(row.errorsToAllow, s->MiscOptions().ErrorsToAllow) << row.lines;
         EXPECT_EQ(row.loadRows, s->RowsSelectOptions().LoadRows) << row.lines;
@@ -265,7 +271,8 @@ TEST_F(ConvertSessionTest, ManyToManyFilesReadSourceKeysOnlyWithMapColumns) {
         auto s = factory_.CreateSessionFromFile(FileWith(row.name, row.bytes).string());
         FakeTableSourceOptions& source = Source(*s);
         if (row.read) {
-            EXPECT_EQ((std::vector<std::string>{"0", "1"}), source.SelectedColumnIndexes) << row.name;
+            EXPECT_EQ((std::vector<std::string>{"0", "1"}), source.SelectedColumnIndexes)
+                << row.name;
             EXPECT_EQ((std::vector<std::string>{"A", "B"}), source.SelectedColumnNames) << row.name;
         } else {
             EXPECT_TRUE(source.SelectedColumnIndexes.empty()) << row.name;
@@ -285,7 +292,8 @@ TEST_F(ConvertSessionTest, ASetOfTablesLoadsStandingOnItsFirstTable) {
         EXPECT_EQ((std::vector<TSampleRow>{{"1", "a"}}), Source(*s).SampleRows) << name;
     }
     // No chosen table: nothing to stand on.
-    auto empty = factory_.CreateSessionFromFile(FileWith("none.uls", "[Convert]\r\nSourceTable=T9\r\n").string());
+    auto empty = factory_.CreateSessionFromFile(
+        FileWith("none.uls", "[Convert]\r\nSourceTable=T9\r\n").string());
     EXPECT_EQ("T9", Source(*empty).SourceTable);
     EXPECT_EQ(0, Source(*empty).RefreshCount);
 }
@@ -332,8 +340,9 @@ TEST_F(ConvertSessionTest, AnUnwritableRecentListDoesNotStopSaveOrLoad) {
     std::vector<std::string> errors;
     for (const auto& line : log.Lines())
         if (line.rfind("[error]", 0) == 0) errors.push_back(line);
-    const std::string expected = "[error]\tCannot update the recent session list: Cannot create \"" +
-                                 (blocked / "Quarlen").string() + "\"";
+    const std::string expected =
+        "[error]\tCannot update the recent session list: Cannot create \"" +
+        (blocked / "Quarlen").string() + "\"";
     EXPECT_EQ((std::vector<std::string>{expected, expected}), errors);
 }
 

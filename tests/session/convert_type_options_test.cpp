@@ -33,11 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ConvertTypeKindTest,
     ::testing::Values(KindCase{"TableToMongoCollection", "Table", "MongoCollection", "1-1"},
                       KindCase{"QueryToMongoCollection", "Query", "MongoCollection", "1-1"},
-                      KindCase{"TableSetToMongoCollectionSet", "TableSet", "MongoCollectionSet", "N-N"},
+                      KindCase{"TableSetToMongoCollectionSet", "TableSet", "MongoCollectionSet",
+                               "N-N"},
                       KindCase{"TableSetToMongoCollection", "TableSet", "MongoCollection", "N-1"},
                       KindCase{"TableToMongoCollectionSet", "Table", "MongoCollectionSet", "none"},
                       // Only the first "To" splits.
-                      KindCase{"TotalToTopic", "", "talToTopic", "1-1"}, KindCase{"", "", "", "1-1"}));
+                      KindCase{"TotalToTopic", "", "talToTopic", "1-1"},
+                      KindCase{"", "", "", "1-1"}));
 
 TEST(ConvertTypeOptionsTest, BaseTypeItemNounAndDescription) {
     EXPECT_EQ("Table", TConvertTypeOptions::BaseType("TableSet"));
@@ -49,8 +51,10 @@ TEST(ConvertTypeOptionsTest, BaseTypeItemNounAndDescription) {
     EXPECT_EQ("files", TConvertTypeOptions::ItemNoun("tableset"));
     TConvertTypeOptions t = TConvertTypeOptions::FromKind("QueryToMongoCollection");
     t.SourceStoreType = "X";
-    EXPECT_EQ("ConvertType: QueryToMongoCollection, SourceType: Query, DestType: MongoCollection, SourceStoreType: X",
-              t.GetDescription());
+    EXPECT_EQ(
+        "ConvertType: QueryToMongoCollection, SourceType: Query, DestType: MongoCollection, "
+        "SourceStoreType: X",
+        t.GetDescription());
 }
 
 TEST(ConvertTypeOptionsTest, SameAsComparesAllFourTextsWithCase) {
@@ -74,10 +78,12 @@ TEST(ConvertTypeOptionsTest, TheKindOfAFileComesFromItsFirstMarker) {
     };
     const Row rows[] = {
         {"[Convert]\r\nConvertType=K\r\nSourceType=Table\r\nDestType=MongoCollection\r\n", "K"},
-        {"[CONVERT]\r\nsourcetype=Table\r\nDESTTYPE=MongoCollection\r\n", ""},  // no ConvertType: still a kind
+        {"[CONVERT]\r\nsourcetype=Table\r\nDESTTYPE=MongoCollection\r\n",
+         ""},  // no ConvertType: still a kind
         {"[Convert]\r\nConvertType=K\r\nDestType=MongoCollection\r\n", "<none>"},
         {"[Convert]\r\nConvertType=K\r\nSourceType=Table\r\n", "<none>"},
-        {"[Export]\r\nConvertType=E\r\nSourceType=S\r\nDestType=D\r\n[Load]\r\nConvertType=L\r\nSourceType=S\r\n"
+        {"[Export]\r\nConvertType=E\r\nSourceType=S\r\nDestType=D\r\n[Load]\r\nConvertType="
+         "L\r\nSourceType=S\r\n"
          "DestType=D\r\n",
          "L"},
         // The first marker found decides, even when its section lacks the types.
@@ -117,9 +123,10 @@ TEST(RunOptionsTest, SaveLoadAndCompare) {
     misc.LogFile = "/tmp/run log.txt";
     rows.SaveToIni(ini, "Convert");
     misc.SaveToIni(ini, "Convert");
-    EXPECT_EQ("[Convert]\r\nLoadRowsType=Part\r\nLoadRows=100\r\nSkipRows=7\r\nErrorsToAllow=9\r\n"
-              "LogFile=/tmp/run log.txt\r\n",
-              test::ReadFileBytes(ini.FileName()));
+    EXPECT_EQ(
+        "[Convert]\r\nLoadRowsType=Part\r\nLoadRows=100\r\nSkipRows=7\r\nErrorsToAllow=9\r\n"
+        "LogFile=/tmp/run log.txt\r\n",
+        test::ReadFileBytes(ini.FileName()));
     TConvertRowsSelectOptions rows2;
     TConvertMiscOptions misc2;
     rows2.LoadFromIni(ini, "convert");

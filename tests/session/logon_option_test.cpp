@@ -18,12 +18,13 @@ namespace quarlen {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedConfigHome;
 using test::ReadFileBytes;
+using test::ScopedConfigHome;
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -38,7 +39,8 @@ std::string ToHex(const std::string& bytes) {
 }
 
 fs::perms AccessBits(const fs::path& file) {
-    return fs::status(file).permissions() & (fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    return fs::status(file).permissions() &
+           (fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
 }
 
 const fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
@@ -69,7 +71,8 @@ TEST(PasswordCipher, DesBlockMatchesKnownVectors) {
 // Expected texts made with the openssl command line, independent of this code:
 //   key = first 8 upper-case hex digits of MD5("Qz7#k") = "6B751DF7"
 //   printf '<password, NUL-padded to 8n>' |
-//       openssl enc -des-ecb -nopad -K 3642373531444637 -provider legacy -provider default | xxd -p -u
+//       openssl enc -des-ecb -nopad -K 3642373531444637 -provider legacy -provider default | xxd -p
+//       -u
 TEST(PasswordCipher, EnciphersToTheExpectedTexts) {
     const std::pair<std::string, std::string> cases[] = {
         {"tiger", "436774F2A09AE9C1"},
@@ -87,8 +90,14 @@ TEST(PasswordCipher, EnciphersToTheExpectedTexts) {
 
 TEST(PasswordCipher, RoundTripsAndSizes) {
     const std::string passwords[] = {
-        "",          "a",        "12345678", "123456789", " leading and trailing ",
-        "quote\"=;", "\xE5\xAF\x86\xE7\xA0\x81 \xF0\x9F\x94\x91", std::string("mid\0nul", 7),
+        "",
+        "a",
+        "12345678",
+        "123456789",
+        " leading and trailing ",
+        "quote\"=;",
+        "\xE5\xAF\x86\xE7\xA0\x81 \xF0\x9F\x94\x91",
+        std::string("mid\0nul", 7),
     };
     for (const auto& password : passwords) {
         SCOPED_TRACE(password);
@@ -112,7 +121,8 @@ TEST(PasswordCipher, ReadingRules) {
 }
 
 TEST(PasswordCipher, Failures) {
-    const std::pair<std::string, std::string> badHex[] = {{"5B95C394EDE4003G", "G"}, {"XY", "X"}, {"12 4", "blank"}};
+    const std::pair<std::string, std::string> badHex[] = {
+        {"5B95C394EDE4003G", "G"}, {"XY", "X"}, {"12 4", "blank"}};
     for (const auto& [text, why] : badHex) {
         SCOPED_TRACE(why);
         try {
@@ -133,7 +143,8 @@ TEST(PasswordCipher, Failures) {
 // --- Parameters ---------------------------------------------------------------
 
 TEST(LogonParams, ValuesByName) {
-    TParamList params = {"plain", "Mode=a=b", "mode=second", "Empty=", " user = x", "oracle_user=  ", "user=  u1  "};
+    TParamList params = {
+        "plain", "Mode=a=b", "mode=second", "Empty=", " user = x", "oracle_user=  ", "user=  u1  "};
     EXPECT_EQ(ParamValue(params, "MODE"), "a=b");
     EXPECT_EQ(ParamValue(params, "empty"), "");
     EXPECT_EQ(ParamValue(params, "missing"), "");
@@ -144,8 +155,9 @@ TEST(LogonParams, ValuesByName) {
 
 // Every value must reach the program unchanged through a POSIX shell.
 TEST(LogonParams, CmdLineParamSurvivesTheShell) {
-    const std::string values[] = {"plain", "two words", "quote\"inside", "$HOME and ${X}", "back`tick`",
-                                  "back\\slash\\", "single'quote", "star * ? !", "\xC3\xA9t\xC3\xA9", ""};
+    const std::string values[] = {
+        "plain",         "two words",    "quote\"inside", "$HOME and ${X}",    "back`tick`",
+        "back\\slash\\", "single'quote", "star * ? !",    "\xC3\xA9t\xC3\xA9", ""};
     std::string line;
     for (const auto& v : values) line += CmdLineParam("p", v);
     EXPECT_EQ(CmdLineParam("mongo_host", "h"), " mongo_host=\"h\"");
@@ -163,8 +175,12 @@ public:
     std::string GetRegistryKey() const override { return "Software\\Corvane\\TestList"; }
     bool Validate() override { return true; }
     std::string GetTypeName() const override { return "Test"; }
-    void LoadFromParams(const TParamList& params) override { Password = ParamValue(params, "password"); }
-    std::string GetCmdLineParams() const override { return CmdLineParam("test_password", Password); }
+    void LoadFromParams(const TParamList& params) override {
+        Password = ParamValue(params, "password");
+    }
+    std::string GetCmdLineParams() const override {
+        return CmdLineParam("test_password", Password);
+    }
 };
 
 class LogonOptionStore : public ::testing::Test {
@@ -246,7 +262,8 @@ TEST_F(LogonOptionStore, RecentNamesAndLastName) {
 TEST_F(LogonOptionStore, IniSectionKeepsThePasswordEncipheredAndTheFilePrivate) {
     fs::path file = home_.Dir() / "emp.uld";
     test::WriteFileBytes(file, "[Convert]\r\nConvertType=TableToMongoCollection\r\n");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
 
     option_.Password = "pa ss";
     option_.SavePassword = false;

@@ -18,8 +18,10 @@ std::string MessageOf(Call call) {
     try {
         call();
     } catch (const std::exception& error) {
-        if constexpr (std::is_same_v<E, std::exception>) return error.what();
-        else if (dynamic_cast<const E*>(&error)) return error.what();
+        if constexpr (std::is_same_v<E, std::exception>)
+            return error.what();
+        else if (dynamic_cast<const E*>(&error))
+            return error.what();
         ADD_FAILURE() << "unexpected exception: " << error.what();
         return {};
     }

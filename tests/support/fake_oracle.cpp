@@ -57,7 +57,8 @@ void FakeOracle::RunSql(const std::string& schema, const std::string& sql) const
     if (rc != SQLITE_OK) throw std::runtime_error("fixture SQL failed on " + file + ": " + message);
 }
 
-void FakeOracle::SetAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) const {
+void FakeOracle::SetAccounts(
+    const std::vector<std::pair<std::string, std::string>>& accounts) const {
     std::ofstream out(Dir() / "users.txt", std::ios::trunc);
     for (const auto& [user, password] : accounts) out << user << ':' << password << '\n';
 }
@@ -71,7 +72,8 @@ std::vector<std::string> FakeOracle::TraceLines() const {
 
 void FakeOracle::ClearTrace() const { std::filesystem::remove(Dir() / "trace.log"); }
 
-void FakeOracle::Logon(TDBConnection& connection, const std::string& user, const std::string& password) const {
+void FakeOracle::Logon(TDBConnection& connection, const std::string& user,
+                       const std::string& password) const {
     connection.Username = user;
     connection.Password = password;
     connection.Server = "FAKEDB";

@@ -34,7 +34,9 @@ void TMemoryDataReader::Close() {
     recordIndex_ = 0;
 }
 
-bool TMemoryDataReader::HasNext() { return open_ && recordIndex_ >= 1 && recordIndex_ <= std::int64_t(Rows.size()); }
+bool TMemoryDataReader::HasNext() {
+    return open_ && recordIndex_ >= 1 && recordIndex_ <= std::int64_t(Rows.size());
+}
 
 void TMemoryDataReader::Next() {
     ++NextCount;
@@ -63,7 +65,8 @@ std::int64_t TMemoryDataReader::GetRecordCount() {
     return ReportedCount ? *ReportedCount : static_cast<std::int64_t>(Rows.size());
 }
 
-TMemoryDataWriter::TMemoryDataWriter(std::vector<std::string> fieldNames) : FieldNames(std::move(fieldNames)) {}
+TMemoryDataWriter::TMemoryDataWriter(std::vector<std::string> fieldNames)
+    : FieldNames(std::move(fieldNames)) {}
 
 void TMemoryDataWriter::Record(const std::string& call) {
     if (Calls) Calls->push_back(call);
@@ -96,7 +99,9 @@ void TMemoryDataWriter::Write() {
         if (static_cast<int>(pending_.size()) >= BatchSize) SendBatch();
         return;
     }
-    if (FailWrite && FailWrite(current_)) throw std::runtime_error("cannot write record " + (current_.empty() ? std::string() : current_[0]));
+    if (FailWrite && FailWrite(current_))
+        throw std::runtime_error("cannot write record " +
+                                 (current_.empty() ? std::string() : current_[0]));
     Written.push_back(current_);
 }
 
@@ -110,7 +115,8 @@ void TMemoryDataWriter::SendBatch() {
         }
         ++batchErrorCount_;
         if (!batchBadRows_.empty()) batchBadRows_ += "\r\n";
-        for (size_t i = 0; i < record.size(); ++i) batchBadRows_ += (i ? ",\"" : "\"") + record[i] + "\"";
+        for (size_t i = 0; i < record.size(); ++i)
+            batchBadRows_ += (i ? ",\"" : "\"") + record[i] + "\"";
     }
     pending_.clear();
     if (batchErrorCount_ == 0) return;
@@ -120,7 +126,8 @@ void TMemoryDataWriter::SendBatch() {
 
 TMemoryDataReader NumberedRowsReader(int rowCount) {
     TSampleRows rows;
-    for (int i = 1; i <= rowCount; ++i) rows.push_back({std::to_string(i), "name" + std::to_string(i)});
+    for (int i = 1; i <= rowCount; ++i)
+        rows.push_back({std::to_string(i), "name" + std::to_string(i)});
     return TMemoryDataReader({"ID", "NAME"}, std::move(rows));
 }
 

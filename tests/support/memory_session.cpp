@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/rtti_util.h"
+#include "base/run_settings.h"
 #include "convert/export_settings.h"
 #include "convert/pending_events.h"
-#include "base/run_settings.h"
 #include "convert/tick_count.h"
 #include "session/convert_session.h"
 
@@ -102,7 +102,8 @@ TMemorySessionObjectFactory::TMemorySessionObjectFactory() {
     AddDestRole("MongoCollection", "DestOptions", "MemoryCollectionDestOptions");
 }
 
-std::unique_ptr<TConvertSession> NewMemorySession(TMemorySessionObjectFactory& factory, const std::string& kind,
+std::unique_ptr<TConvertSession> NewMemorySession(TMemorySessionObjectFactory& factory,
+                                                  const std::string& kind,
                                                   const std::string& table) {
     auto session = factory.CreateSession(TConvertTypeOptions::FromKind(kind));
     if (!table.empty()) MemorySource(*session).SetItemName(table);

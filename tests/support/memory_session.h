@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/product_session_object_factory.h"
-#include "support/memory_reader_writer.h"
 #include "session/dest_options.h"
 #include "session/set_options.h"
 #include "session/source_options.h"
+#include "support/memory_reader_writer.h"
 
 namespace quarlen::test {
 
@@ -50,7 +50,9 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
     std::unique_ptr<TDataReader> CreateDataReader() override;
     void ConfigDataReader() override;
-    std::string GetSourceDescription() const override { return "DB: memory, Table: MEM." + tableName_; }
+    std::string GetSourceDescription() const override {
+        return "DB: memory, Table: MEM." + tableName_;
+    }
     std::string GetSourceName() const override { return tableName_; }
     void SetItemName(const std::string& name) override { tableName_ = name; }
 
@@ -65,9 +67,13 @@ public:
     std::string ClassName() const override { return "TMemoryTableSetChoiceOptions"; }
     void SaveToIni(TIniFile&, const std::string&) override {}
     void LoadFromIni(const TIniFile&, const std::string&) override {}
-    bool SameAs(const TDataConvertModel& other) const override { return other.ClassName() == ClassName(); }
+    bool SameAs(const TDataConvertModel& other) const override {
+        return other.ClassName() == ClassName();
+    }
     std::string GetFirstItem() const override;
-    int GetItemCount() const override { return static_cast<int>(TMemoryCatalogue::SetTables().size()); }
+    int GetItemCount() const override {
+        return static_cast<int>(TMemoryCatalogue::SetTables().size());
+    }
     void ApplyItem(TSourceOptions& sourceOptions, int index) override;
     int IndexOfItem(const std::string& name) const override;
     std::vector<std::string> GetItems() const override { return TMemoryCatalogue::SetTables(); }
@@ -101,7 +107,8 @@ public:
 };
 
 // A session of the kind over the catalogue; for a one-table kind the source is table.
-std::unique_ptr<TConvertSession> NewMemorySession(TMemorySessionObjectFactory& factory, const std::string& kind,
+std::unique_ptr<TConvertSession> NewMemorySession(TMemorySessionObjectFactory& factory,
+                                                  const std::string& kind,
                                                   const std::string& table = {});
 TMemoryTableSourceOptions& MemorySource(TConvertSession& session);
 TMemoryCollectionDestOptions& MemoryDest(TConvertSession& session);

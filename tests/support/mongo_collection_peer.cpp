@@ -35,7 +35,8 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-PeerDatabase::PeerDatabase(const MongoPeer& peer, std::string database) : peer_(peer), database_(std::move(database)) {
+PeerDatabase::PeerDatabase(const MongoPeer& peer, std::string database)
+    : peer_(peer), database_(std::move(database)) {
     Connection.Host = peer.Host();
     Connection.Port = peer.Port();
     Connection.Database = database_;
@@ -53,8 +54,9 @@ PeerDatabase::~PeerDatabase() {
 
 std::string PeerDatabase::ReadBack(const std::string& collection) const {
     std::string command = std::string(QUARLEN_SYSTEM_PYTHON) + " " + QUARLEN_SOURCE_DIR +
-                          "/tests/support/mongo_read_back.py " + peer_.Host() + " " + std::to_string(peer_.Port()) +
-                          " " + ShellQuoted(database_) + " " + ShellQuoted(collection) + " 2>&1";
+                          "/tests/support/mongo_read_back.py " + peer_.Host() + " " +
+                          std::to_string(peer_.Port()) + " " + ShellQuoted(database_) + " " +
+                          ShellQuoted(collection) + " 2>&1";
     std::string output;
     if (RunCommand(command, &output) != 0)
         throw std::runtime_error("pymongo could not read " + collection + ": " + output);
@@ -88,6 +90,8 @@ PeerApplication::PeerApplication(const MongoPeer& peer, const std::string& datab
 
 PeerApplication::~PeerApplication() { TQuarlen::Shutdown(); }
 
-TMongoConnection& PeerApplication::Connection() const { return app_.MongoObjectFactory()->GetConnection(); }
+TMongoConnection& PeerApplication::Connection() const {
+    return app_.MongoObjectFactory()->GetConnection();
+}
 
 }  // namespace quarlen::test

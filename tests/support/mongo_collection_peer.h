@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "dest/mongo_object_factory.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
-#include "dest/mongo_object_factory.h"
 #include "support/mongo_peers.h"
 
 namespace quarlen::test {

@@ -75,8 +75,8 @@ std::unique_ptr<MongoPeer> MongoPeer::JavaServer(const std::string& version) {
     }
     std::string classPath = (dir / "lib" / "*").string() + ":" + (dir / "classes").string();
     peer->Start("mongo-java-server " + version,
-                {"java", "-Xss512k", "-XX:TieredStopAtLevel=1", "-cp", classPath, "QuarlenMongoPeer",
-                 "127.0.0.1", "{port}"});
+                {"java", "-Xss512k", "-XX:TieredStopAtLevel=1", "-cp", classPath,
+                 "QuarlenMongoPeer", "127.0.0.1", "{port}"});
     return peer;
 }
 
@@ -91,9 +91,14 @@ std::unique_ptr<MongoPeer> MongoPeer::FerretDb(const std::string& user, const st
     }
     peer->scratch_ = std::make_unique<ScratchDir>();
     std::string state = peer->scratch_->Path().string();
-    std::vector<std::string> argv = {program.string(), "--handler=sqlite", "--sqlite-url=file:" + state + "/",
-                                     "--state-dir=" + state, "--listen-addr=127.0.0.1:{port}",
-                                     "--debug-addr=-", "--telemetry=disable", "--log-level=warn"};
+    std::vector<std::string> argv = {program.string(),
+                                     "--handler=sqlite",
+                                     "--sqlite-url=file:" + state + "/",
+                                     "--state-dir=" + state,
+                                     "--listen-addr=127.0.0.1:{port}",
+                                     "--debug-addr=-",
+                                     "--telemetry=disable",
+                                     "--log-level=warn"};
     if (!user.empty()) {
         argv.insert(argv.end(), {"--test-enable-new-auth", "--setup-database=" + database,
                                  "--setup-username=" + user, "--setup-password=" + password});
@@ -105,14 +110,18 @@ std::unique_ptr<MongoPeer> MongoPeer::FerretDb(const std::string& user, const st
 std::unique_ptr<MongoPeer> MongoPeer::PythonServer(const std::vector<std::string>& options) {
     std::unique_ptr<MongoPeer> peer(new MongoPeer);
     if (!fs::exists(QUARLEN_SYSTEM_PYTHON)) {
-        peer->missing_ = std::string("the system Python ") + QUARLEN_SYSTEM_PYTHON + " is not installed";
+        peer->missing_ =
+            std::string("the system Python ") + QUARLEN_SYSTEM_PYTHON + " is not installed";
         return peer;
     }
     peer->scratch_ = std::make_unique<ScratchDir>();
-    std::vector<std::string> argv = {QUARLEN_SYSTEM_PYTHON,
-                                     std::string(QUARLEN_SOURCE_DIR) + "/tests/support/mongo_test_server.py",
-                                     "--port", "{port}", "--record",
-                                     (peer->scratch_->Path() / "requests.jsonl").string()};
+    std::vector<std::string> argv = {
+        QUARLEN_SYSTEM_PYTHON,
+        std::string(QUARLEN_SOURCE_DIR) + "/tests/support/mongo_test_server.py",
+        "--port",
+        "{port}",
+        "--record",
+        (peer->scratch_->Path() / "requests.jsonl").string()};
     argv.insert(argv.end(), options.begin(), options.end());
     peer->Start("the Python test server", std::move(argv));
     return peer;

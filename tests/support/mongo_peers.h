@@ -74,6 +74,6 @@ private:
 }  // namespace quarlen::test
 
 // Starts a peer into `var`, or skips the test when the peer is not installed.
-#define QUARLEN_START_MONGO_PEER(var, expression)              \
-    auto var = (expression);                                   \
+#define QUARLEN_START_MONGO_PEER(var, expression) \
+    auto var = (expression);                      \
     if (!var->Available()) GTEST_SKIP() << var->Missing()

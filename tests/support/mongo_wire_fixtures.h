@@ -10,21 +10,23 @@
 
 #include "mongo/bson_document.h"
 #include "mongo/mongo_wire.h"
-#include "support/mongo_peers.h"
 #include "support/error_text.h"
+#include "support/mongo_peers.h"
 
 namespace quarlen::test {
 
 // Four little-endian bytes.
 inline std::string Le32(std::int32_t value) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
     return bytes;
 }
 
 inline std::int32_t ReadLe32(const std::string& bytes, std::size_t offset) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes.at(offset + i));
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes.at(offset + i));
     return static_cast<std::int32_t>(value);
 }
 
@@ -35,7 +37,8 @@ inline std::int64_t ReadLe64(const std::string& bytes, std::size_t offset) {
 
 inline IBSONDocumentPtr Doc(const std::vector<TVariant>& items) { return BuildBSONDocument(items); }
 
-inline std::unique_ptr<TMongoWire> OpenWire(const MongoPeer& peer, const std::string& database = "db",
+inline std::unique_ptr<TMongoWire> OpenWire(const MongoPeer& peer,
+                                            const std::string& database = "db",
                                             TMongoWireOptions options = {}) {
     auto wire = std::make_unique<TMongoWire>(database, options);
     wire->Open(peer.Host(), peer.Port());

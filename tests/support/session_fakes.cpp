@@ -36,8 +36,9 @@ void FakeTableSourceOptions::LoadFromIni(const TIniFile& ini, const std::string&
 
 bool FakeTableSourceOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const FakeTableSourceOptions*>(&other);
-    return o && SelectedColumnIndexes == o->SelectedColumnIndexes && SelectedColumnNames == o->SelectedColumnNames &&
-           MapColumns == o->MapColumns && SourceSchema == o->SourceSchema && ShowViews == o->ShowViews &&
+    return o && SelectedColumnIndexes == o->SelectedColumnIndexes &&
+           SelectedColumnNames == o->SelectedColumnNames && MapColumns == o->MapColumns &&
+           SourceSchema == o->SourceSchema && ShowViews == o->ShowViews &&
            SourceTable == o->SourceTable;
 }
 
@@ -87,7 +88,8 @@ void FakeSchemaChoiceOptions::LoadFromIni(const TIniFile& ini, const std::string
 
 bool FakeSchemaChoiceOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const FakeSchemaChoiceOptions*>(&other);
-    return o && SourceSchema == o->SourceSchema && ShowViews == o->ShowViews && SelectedItems == o->SelectedItems;
+    return o && SourceSchema == o->SourceSchema && ShowViews == o->ShowViews &&
+           SelectedItems == o->SelectedItems;
 }
 
 std::string FakeSchemaChoiceOptions::GetFirstItem() const {
@@ -95,7 +97,8 @@ std::string FakeSchemaChoiceOptions::GetFirstItem() const {
 }
 
 void FakeSchemaChoiceOptions::ApplyItem(TSourceOptions& sourceOptions, int index) {
-    if (auto* table = dynamic_cast<FakeTableSourceOptions*>(&sourceOptions)) table->SourceSchema = SourceSchema;
+    if (auto* table = dynamic_cast<FakeTableSourceOptions*>(&sourceOptions))
+        table->SourceSchema = SourceSchema;
     sourceOptions.SetItemName(SelectedItems.at(static_cast<size_t>(index)));
 }
 
@@ -119,7 +122,8 @@ void FakeCollectionDestOptions::LoadFromIni(const TIniFile& ini, const std::stri
 
 bool FakeCollectionDestOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const FakeCollectionDestOptions*>(&other);
-    return o && TDestOptions::SameAs(other) && Collection == o->Collection && LoadType == o->LoadType;
+    return o && TDestOptions::SameAs(other) && Collection == o->Collection &&
+           LoadType == o->LoadType;
 }
 
 std::unique_ptr<TDataWriter> FakeCollectionDestOptions::CreateWriter() {
@@ -146,7 +150,8 @@ bool FakeCollectionsContainOptions::SameAs(const TDataConvertModel& other) const
     return o && LoadType == o->LoadType;
 }
 
-void FakeCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions, const TReferableItems& items) {
+void FakeCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions,
+                                                   const TReferableItems& items) {
     if (auto* collection = dynamic_cast<FakeCollectionDestOptions*>(&destOptions))
         collection->Collection = MakeItemName(items.DestName());
 }

@@ -27,7 +27,8 @@ public:
 // Attaches a recording appender to a logger for one scope.
 class ScopedRecorder {
 public:
-    explicit ScopedRecorder(const std::string& logger = "Global") : logger_(TLog::GetLogger(logger)) {
+    explicit ScopedRecorder(const std::string& logger = "Global")
+        : logger_(TLog::GetLogger(logger)) {
         logger_.AddAppender(&appender_);
     }
     ~ScopedRecorder() { logger_.RemoveAppender(&appender_); }
@@ -68,7 +69,9 @@ public:
     void Refresh() override;
     std::unique_ptr<TDataReader> CreateDataReader() override;
     void ConfigDataReader() override {}
-    std::string GetSourceDescription() const override { return "Table: " + SourceSchema + "." + SourceTable; }
+    std::string GetSourceDescription() const override {
+        return "Table: " + SourceSchema + "." + SourceTable;
+    }
     std::string GetSourceName() const override { return SourceTable; }
     void SetItemName(const std::string& name) override;
 

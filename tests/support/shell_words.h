@@ -13,7 +13,8 @@ namespace quarlen::test {
 
 inline std::vector<std::string> ShellWords(const std::string& line) {
     std::string output;
-    if (RunCommand("printf '%s\\0' " + line, &output) != 0) throw std::runtime_error("sh could not read: " + line);
+    if (RunCommand("printf '%s\\0' " + line, &output) != 0)
+        throw std::runtime_error("sh could not read: " + line);
     std::vector<std::string> words;
     for (std::size_t at = 0, end; (end = output.find('\0', at)) != std::string::npos; at = end + 1)
         words.push_back(output.substr(at, end - at));

@@ -21,7 +21,8 @@ const char* const kSshd = "/usr/sbin/sshd";
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 bool MakeKey(const fs::path& file, const std::string& type = "ed25519") {
-    return RunCommand("ssh-keygen -q -t " + type + " -N '' -C quarlen-test -f " + Quoted(file)) == 0;
+    return RunCommand("ssh-keygen -q -t " + type + " -N '' -C quarlen-test -f " + Quoted(file)) ==
+           0;
 }
 
 std::string FirstLine(const fs::path& file) {
@@ -32,10 +33,13 @@ std::string FirstLine(const fs::path& file) {
 }
 
 // The password database with the user's entry holding `password`.
-bool WriteShadowCopy(const fs::path& file, const std::string& user, const std::string& password, std::string* why) {
-    const char* script = "import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))";
+bool WriteShadowCopy(const fs::path& file, const std::string& user, const std::string& password,
+                     std::string* why) {
+    const char* script =
+        "import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))";
     std::string hash;
-    std::string command = std::string(QUARLEN_SYSTEM_PYTHON) + " -W ignore -c \"" + script + "\" '" + password + "'";
+    std::string command =
+        std::string(QUARLEN_SYSTEM_PYTHON) + " -W ignore -c \"" + script + "\" '" + password + "'";
     if (RunCommand(command, &hash) != 0) {
         *why = "cannot hash a password with Python's crypt module: " + hash;
         return false;
@@ -65,13 +69,16 @@ bool WriteShadowCopy(const fs::path& file, const std::string& user, const std::s
 
 SshServer::SshServer() : dir_(scratch_.Path()) {
     if (!fs::exists(kSshd)) {
-        problem_ = "sshd is not installed (Debian package openssh-server, installed by scripts/install_deps.sh)";
+        problem_ =
+            "sshd is not installed (Debian package openssh-server, installed by "
+            "scripts/install_deps.sh)";
         return;
     }
     std::error_code ec;
     fs::create_directories("/run/sshd", ec);
     if (!fs::is_directory("/run/sshd")) {
-        problem_ = "sshd needs its privilege-separation folder /run/sshd, which cannot be created here";
+        problem_ =
+            "sshd needs its privilege-separation folder /run/sshd, which cannot be created here";
         return;
     }
     if (!MakeKey(dir_ / "host_ed25519") || !MakeKey(ClientKey()) || !MakeKey(UnknownKey())) {
@@ -89,19 +96,21 @@ SshServer::SshServer() : dir_(scratch_.Path()) {
     for (int attempt = 0; attempt < 3 && !sshd_; ++attempt) {
         port_ = FreeLoopbackPort();
         fs::path config = dir_ / "sshd_config";
-        WriteFileBytes(config, "Port " + std::to_string(port_) +
-                                   "\nListenAddress 127.0.0.1\nHostKey " + (dir_ / "host_ed25519").string() +
-                                   "\nPidFile none\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
-                                   "PubkeyAuthentication yes\nPasswordAuthentication yes\n"
-                                   "KbdInteractiveAuthentication no\nAuthorizedKeysFile " +
-                                   (dir_ / "authorized_keys").string() +
-                                   "\nAllowTcpForwarding yes\nLogLevel VERBOSE\n");
+        WriteFileBytes(config,
+                       "Port " + std::to_string(port_) + "\nListenAddress 127.0.0.1\nHostKey " +
+                           (dir_ / "host_ed25519").string() +
+                           "\nPidFile none\nStrictModes no\nUsePAM no\nPermitRootLogin yes\n"
+                           "PubkeyAuthentication yes\nPasswordAuthentication yes\n"
+                           "KbdInteractiveAuthentication no\nAuthorizedKeysFile " +
+                           (dir_ / "authorized_keys").string() +
+                           "\nAllowTcpForwarding yes\nLogLevel VERBOSE\n");
         std::string sshd = std::string(kSshd) + " -D -e -f " + Quoted(config);
         if (PasswordLogin() &&
             Start({"unshare", "--mount", "--propagation", "private", "sh", "-c",
                    "mount --bind " + Quoted(shadow) + " /etc/shadow && exec " + sshd}))
             break;
-        if (PasswordLogin()) passwordProblem_ = "sshd cannot get its own password database (unshare --mount failed)";
+        if (PasswordLogin())
+            passwordProblem_ = "sshd cannot get its own password database (unshare --mount failed)";
         Start({kSshd, "-D", "-e", "-f", config.string()});
     }
     if (!sshd_) problem_ = "sshd did not start: " + ReadFileBytes(dir_ / "sshd.log");
@@ -153,7 +162,8 @@ EchoServer::EchoServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0)
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0)
         throw std::runtime_error("the echo service cannot listen");
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
@@ -216,7 +226,8 @@ std::string RoundTrip(int fd, const std::string& bytes) {
     });
     std::string received;
     char buffer[16384];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
     sender.join();
     return received;
 }
@@ -230,7 +241,8 @@ bool PortBlocker::Hold(int firstPort, int count) {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(static_cast<uint16_t>(port));
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 1) != 0) {
             ::close(fd);
             for (int held : sockets_) ::close(held);
             sockets_.clear();

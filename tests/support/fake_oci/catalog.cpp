@@ -12,23 +12,31 @@ namespace {
 
 constexpr const char* kCatalogTables[] = {
     "CREATE TABLE IF NOT EXISTS SYS.DUAL (DUMMY VARCHAR2(1))",
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_USERS (USERNAME VARCHAR2(128), USER_ID NUMBER, CREATED DATE)",
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_USERS (USERNAME VARCHAR2(128), USER_ID NUMBER, CREATED "
+    "DATE)",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_TABLES (OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "
     "TABLESPACE_NAME VARCHAR2(30), NUM_ROWS NUMBER)",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_VIEWS (OWNER VARCHAR2(128), VIEW_NAME VARCHAR2(128), "
     "TEXT_LENGTH NUMBER, TEXT LONG)",
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_TAB_COLUMNS (OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "
-    "COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION NUMBER, "
-    "DATA_SCALE NUMBER, NULLABLE VARCHAR2(1), COLUMN_ID NUMBER, DATA_DEFAULT LONG, CHAR_LENGTH NUMBER, "
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_TAB_COLUMNS (OWNER VARCHAR2(128), TABLE_NAME "
+    "VARCHAR2(128), "
+    "COLUMN_NAME VARCHAR2(128), DATA_TYPE VARCHAR2(128), DATA_LENGTH NUMBER, DATA_PRECISION "
+    "NUMBER, "
+    "DATA_SCALE NUMBER, NULLABLE VARCHAR2(1), COLUMN_ID NUMBER, DATA_DEFAULT LONG, CHAR_LENGTH "
+    "NUMBER, "
     "CHAR_USED VARCHAR2(1))",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_INDEXES (OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), "
-    "INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), UNIQUENESS VARCHAR2(9))",
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_IND_COLUMNS (INDEX_OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), "
+    "INDEX_TYPE VARCHAR2(27), TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), UNIQUENESS "
+    "VARCHAR2(9))",
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_IND_COLUMNS (INDEX_OWNER VARCHAR2(128), INDEX_NAME "
+    "VARCHAR2(128), "
     "TABLE_OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(4000), "
     "COLUMN_POSITION NUMBER, DESCEND VARCHAR2(4))",
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_CONSTRAINTS (OWNER VARCHAR2(128), CONSTRAINT_NAME VARCHAR2(128), "
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_CONSTRAINTS (OWNER VARCHAR2(128), CONSTRAINT_NAME "
+    "VARCHAR2(128), "
     "CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(128), INDEX_NAME VARCHAR2(128))",
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_CONS_COLUMNS (OWNER VARCHAR2(128), CONSTRAINT_NAME VARCHAR2(128), "
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_CONS_COLUMNS (OWNER VARCHAR2(128), CONSTRAINT_NAME "
+    "VARCHAR2(128), "
     "TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(4000), POSITION NUMBER)",
 };
 
@@ -51,7 +59,8 @@ public:
             if (!value) {
                 sqlite3_bind_null(stmt_, index);
             } else if (const auto* text = std::get_if<std::string>(&*value)) {
-                sqlite3_bind_text(stmt_, index, text->c_str(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(stmt_, index, text->c_str(), static_cast<int>(text->size()),
+                                  SQLITE_TRANSIENT);
             } else {
                 sqlite3_bind_int64(stmt_, index, std::get<int64_t>(*value));
             }
@@ -69,10 +78,12 @@ private:
 
 class Query {
 public:
-    Query(Database& db, const std::string& sql, std::initializer_list<std::string> args) : stmt_(db.Prepare(sql)) {
+    Query(Database& db, const std::string& sql, std::initializer_list<std::string> args)
+        : stmt_(db.Prepare(sql)) {
         int index = 1;
         for (const std::string& arg : args) {
-            sqlite3_bind_text(stmt_, index++, arg.c_str(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt_, index++, arg.c_str(), static_cast<int>(arg.size()),
+                              SQLITE_TRANSIENT);
         }
     }
     ~Query() { sqlite3_finalize(stmt_); }
@@ -92,9 +103,13 @@ private:
 
 struct CatalogInserters {
     explicit CatalogInserters(Database& db)
-        : users(db, "ALL_USERS", 3), tables(db, "ALL_TABLES", 4), views(db, "ALL_VIEWS", 4),
-          columns(db, "ALL_TAB_COLUMNS", 12), indexes(db, "ALL_INDEXES", 6),
-          indexColumns(db, "ALL_IND_COLUMNS", 7), constraints(db, "ALL_CONSTRAINTS", 5),
+        : users(db, "ALL_USERS", 3),
+          tables(db, "ALL_TABLES", 4),
+          views(db, "ALL_VIEWS", 4),
+          columns(db, "ALL_TAB_COLUMNS", 12),
+          indexes(db, "ALL_INDEXES", 6),
+          indexColumns(db, "ALL_IND_COLUMNS", 7),
+          constraints(db, "ALL_CONSTRAINTS", 5),
           constraintColumns(db, "ALL_CONS_COLUMNS", 5) {}
     Inserter users, tables, views, columns, indexes, indexColumns, constraints, constraintColumns;
 };
@@ -103,7 +118,8 @@ using Value = Inserter::Value;
 
 Value NumberOrNull(bool present, int64_t value) { return present ? Value(value) : Value(); }
 
-void AddColumn(CatalogInserters& out, const std::string& schema, const std::string& table, Query& info) {
+void AddColumn(CatalogInserters& out, const std::string& schema, const std::string& table,
+               Query& info) {
     // pragma_table_info: cid, name, type, notnull, dflt_value, pk
     OracleType type = ParseOracleType(info.Text(2));
     bool isChar = type.kind == TypeKind::Varchar || type.kind == TypeKind::Char;
@@ -113,16 +129,18 @@ void AddColumn(CatalogInserters& out, const std::string& schema, const std::stri
     Value scale = isTimestamp ? Value(int64_t{type.fraction})
                               : NumberOrNull(isNumber && type.scale != -127, type.scale);
     bool notNull = info.Int(3) != 0 || info.Int(5) > 0;
-    out.columns.Row({schema, table, info.Text(1), CatalogTypeName(type), int64_t{DescribeDataSize(type)},
-                     NumberOrNull(isNumber && type.precision > 0 && !type.integerAlias, type.precision), scale,
-                     std::string(notNull ? "N" : "Y"), info.Int(0) + 1,
-                     info.IsNull(4) ? Value() : Value(info.Text(4)), int64_t{isChar ? type.length : 0},
-                     isChar ? Value(std::string(type.charSemantics ? "C" : "B")) : Value()});
+    out.columns.Row(
+        {schema, table, info.Text(1), CatalogTypeName(type), int64_t{DescribeDataSize(type)},
+         NumberOrNull(isNumber && type.precision > 0 && !type.integerAlias, type.precision), scale,
+         std::string(notNull ? "N" : "Y"), info.Int(0) + 1,
+         info.IsNull(4) ? Value() : Value(info.Text(4)), int64_t{isChar ? type.length : 0},
+         isChar ? Value(std::string(type.charSemantics ? "C" : "B")) : Value()});
 }
 
-void AddIndex(CatalogInserters& out, const std::string& schema, const std::string& table, const std::string& name,
-              bool unique, const std::vector<std::string>& columns) {
-    out.indexes.Row({schema, name, std::string("NORMAL"), schema, table, std::string(unique ? "UNIQUE" : "NONUNIQUE")});
+void AddIndex(CatalogInserters& out, const std::string& schema, const std::string& table,
+              const std::string& name, bool unique, const std::vector<std::string>& columns) {
+    out.indexes.Row({schema, name, std::string("NORMAL"), schema, table,
+                     std::string(unique ? "UNIQUE" : "NONUNIQUE")});
     int64_t position = 1;
     for (const std::string& column : columns) {
         out.indexColumns.Row({schema, name, schema, table, column, position++, std::string("ASC")});
@@ -130,7 +148,8 @@ void AddIndex(CatalogInserters& out, const std::string& schema, const std::strin
 }
 
 void AddConstraint(CatalogInserters& out, const std::string& schema, const std::string& table,
-                   const std::string& name, const char* type, const std::vector<std::string>& columns) {
+                   const std::string& name, const char* type,
+                   const std::vector<std::string>& columns) {
     out.constraints.Row({schema, name, std::string(type), table, name});
     int64_t position = 1;
     for (const std::string& column : columns) {
@@ -141,7 +160,8 @@ void AddConstraint(CatalogInserters& out, const std::string& schema, const std::
 // Indexes and keys of a table. SQLite keeps no constraint names: the primary
 // key is PK_<table> and a unique constraint UK_<table>_<n>, each with an
 // index of the same name as Oracle creates one.
-void AddKeysAndIndexes(Database& db, CatalogInserters& out, const std::string& schema, const std::string& table) {
+void AddKeysAndIndexes(Database& db, CatalogInserters& out, const std::string& schema,
+                       const std::string& table) {
     std::map<int64_t, std::string> keyColumns;
     {
         Query info(db, "SELECT name, pk FROM pragma_table_info(?1, ?2)", {table, schema});
@@ -155,10 +175,13 @@ void AddKeysAndIndexes(Database& db, CatalogInserters& out, const std::string& s
     bool pkIndexSeen = false;
     int uniqueCount = 0;
 
-    Query list(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) ORDER BY seq DESC", {table, schema});
+    Query list(db,
+               "SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) ORDER BY seq DESC",
+               {table, schema});
     while (list.Next()) {
         std::vector<std::string> columns;
-        Query info(db, "SELECT name FROM pragma_index_info(?1, ?2) WHERE cid >= 0 ORDER BY seqno", {list.Text(0), schema});
+        Query info(db, "SELECT name FROM pragma_index_info(?1, ?2) WHERE cid >= 0 ORDER BY seqno",
+                   {list.Text(0), schema});
         while (info.Next()) columns.push_back(info.Text(0));
         std::string origin = list.Text(2);
         std::string name = list.Text(0);
@@ -178,7 +201,8 @@ void AddKeysAndIndexes(Database& db, CatalogInserters& out, const std::string& s
 
 std::string ViewText(const std::string& createSql) {
     for (size_t i = 0; i + 4 <= createSql.size(); ++i) {
-        if ((createSql[i] == ' ' || createSql[i] == '\n') && (createSql[i + 1] == 'A' || createSql[i + 1] == 'a') &&
+        if ((createSql[i] == ' ' || createSql[i] == '\n') &&
+            (createSql[i + 1] == 'A' || createSql[i + 1] == 'a') &&
             (createSql[i + 2] == 'S' || createSql[i + 2] == 's') &&
             (createSql[i + 3] == ' ' || createSql[i + 3] == '\n')) {
             return createSql.substr(i + 4);
@@ -191,7 +215,8 @@ void AddSchema(Database& db, CatalogInserters& out, const std::string& schema, i
     out.users.Row({schema, userId, std::string("2000-01-01 00:00:00")});
     char* sql = sqlite3_mprintf(
         "SELECT type, name, sql FROM \"%w\".sqlite_master WHERE type IN ('table','view') "
-        "AND name NOT LIKE 'sqlite_%%' ORDER BY name", schema.c_str());
+        "AND name NOT LIKE 'sqlite_%%' ORDER BY name",
+        schema.c_str());
     std::string objectsSql = sql;
     sqlite3_free(sql);
     Query objects(db, objectsSql, {});
@@ -203,7 +228,10 @@ void AddSchema(Database& db, CatalogInserters& out, const std::string& schema, i
             std::string text = ViewText(objects.Text(2));
             out.views.Row({schema, table, static_cast<int64_t>(text.size()), text});
         }
-        Query info(db, "SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2)", {table, schema});
+        Query info(
+            db,
+            "SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2)",
+            {table, schema});
         while (info.Next()) AddColumn(out, schema, table, info);
         if (objects.Text(0) == "table") AddKeysAndIndexes(db, out, schema, table);
     }
@@ -214,14 +242,20 @@ void AddSchema(Database& db, CatalogInserters& out, const std::string& schema, i
 void BuildCatalog(Database& db, const std::vector<std::string>& schemas) {
     for (const char* create : kCatalogTables) db.Execute(create);
     const std::string user = "'" + db.User() + "'";
-    db.Execute("CREATE VIEW IF NOT EXISTS SYS.USER_INDEXES AS SELECT INDEX_NAME, INDEX_TYPE, TABLE_OWNER, "
-               "TABLE_NAME, UNIQUENESS FROM ALL_INDEXES WHERE OWNER = " + user);
-    db.Execute("CREATE VIEW IF NOT EXISTS SYS.USER_IND_COLUMNS AS SELECT INDEX_NAME, TABLE_NAME, COLUMN_NAME, "
-               "COLUMN_POSITION, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = " + user);
+    db.Execute(
+        "CREATE VIEW IF NOT EXISTS SYS.USER_INDEXES AS SELECT INDEX_NAME, INDEX_TYPE, TABLE_OWNER, "
+        "TABLE_NAME, UNIQUENESS FROM ALL_INDEXES WHERE OWNER = " +
+        user);
+    db.Execute(
+        "CREATE VIEW IF NOT EXISTS SYS.USER_IND_COLUMNS AS SELECT INDEX_NAME, TABLE_NAME, "
+        "COLUMN_NAME, "
+        "COLUMN_POSITION, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = " +
+        user);
     db.Execute("BEGIN");
     try {
-        for (const char* table : {"DUAL", "ALL_USERS", "ALL_TABLES", "ALL_VIEWS", "ALL_TAB_COLUMNS", "ALL_INDEXES",
-                                  "ALL_IND_COLUMNS", "ALL_CONSTRAINTS", "ALL_CONS_COLUMNS"}) {
+        for (const char* table :
+             {"DUAL", "ALL_USERS", "ALL_TABLES", "ALL_VIEWS", "ALL_TAB_COLUMNS", "ALL_INDEXES",
+              "ALL_IND_COLUMNS", "ALL_CONSTRAINTS", "ALL_CONS_COLUMNS"}) {
             db.Execute(std::string("DELETE FROM SYS.") + table);
         }
         db.Execute("INSERT INTO SYS.DUAL VALUES ('X')");

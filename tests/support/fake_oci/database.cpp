@@ -24,7 +24,8 @@ bool IsSchemaName(const std::string& name) {
 std::string QuoteName(const std::string& name) { return "\"" + name + "\""; }
 
 // The accounts of users.txt ("user:password" per line); false when the file is absent.
-bool ReadAccounts(const fs::path& file, std::vector<std::pair<std::string, std::string>>& accounts) {
+bool ReadAccounts(const fs::path& file,
+                  std::vector<std::pair<std::string, std::string>>& accounts) {
     std::ifstream in(file);
     if (!in) return false;
     std::string line;
@@ -84,16 +85,22 @@ OraError MapSqliteError(const std::string& message) {
     auto after = [&](const char* prefix) { return message.substr(std::string(prefix).size()); };
     auto startsWith = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
     if (startsWith("no such table:")) return MakeOraError(942, "table or view does not exist");
-    if (startsWith("no such column: ")) return MakeOraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
-    if (startsWith("no such function: ")) return MakeOraError(904, "\"" + after("no such function: ") + "\": invalid identifier");
+    if (startsWith("no such column: "))
+        return MakeOraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
+    if (startsWith("no such function: "))
+        return MakeOraError(904, "\"" + after("no such function: ") + "\": invalid identifier");
     if (startsWith("ambiguous column name")) return MakeOraError(918, "column ambiguously defined");
-    if (message.find("already exists") != std::string::npos) return MakeOraError(955, "name is already used by an existing object");
-    if (startsWith("UNIQUE constraint failed")) return MakeOraError(1, "unique constraint violated");
+    if (message.find("already exists") != std::string::npos)
+        return MakeOraError(955, "name is already used by an existing object");
+    if (startsWith("UNIQUE constraint failed"))
+        return MakeOraError(1, "unique constraint violated");
     if (startsWith("NOT NULL constraint failed: ")) {
-        return MakeOraError(1400, "cannot insert NULL into (" + after("NOT NULL constraint failed: ") + ")");
+        return MakeOraError(
+            1400, "cannot insert NULL into (" + after("NOT NULL constraint failed: ") + ")");
     }
     if (message == "incomplete input") return MakeOraError(921, "unexpected end of SQL command");
-    if (message.find("syntax error") != std::string::npos) return MakeOraError(933, "SQL command not properly ended");
+    if (message.find("syntax error") != std::string::npos)
+        return MakeOraError(933, "SQL command not properly ended");
     return MakeOraError(600, "internal error code, arguments: [sqlite], [" + message + "]");
 }
 
@@ -104,25 +111,30 @@ NlsSettings::NlsSettings()
       timestampFormat(ParseDateFormat(kDefaultTimestampFormat)),
       timestampTzFormat(ParseDateFormat(kDefaultTimestampTzFormat)) {}
 
-Database::Database(const fs::path& dir, const std::string& user, const std::string& password, bool dba)
+Database::Database(const fs::path& dir, const std::string& user, const std::string& password,
+                   bool dba)
     : dir_(dir), user_(Upper(user)), currentSchema_(user_), dba_(dba) {
     if (password.empty()) Fail(1005, "null password given; logon denied");
     std::vector<std::pair<std::string, std::string>> accounts;
     bool known = fs::exists(dir_ / (user_ + ".db"));
     if (ReadAccounts(dir_ / "users.txt", accounts)) {
-        known = std::find(accounts.begin(), accounts.end(), std::make_pair(user_, password)) != accounts.end();
+        known = std::find(accounts.begin(), accounts.end(), std::make_pair(user_, password)) !=
+                accounts.end();
     }
     if (!known || !IsSchemaName(user_)) Fail(1017, "invalid username/password; logon denied");
 
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db_);
         Fail(600, "internal error code, arguments: [sqlite], [cannot open]");
     }
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_create_function(db_, "SYS_CONTEXT", 2, SQLITE_UTF8, this, SysContext, nullptr, nullptr);
     sqlite3_create_function(db_, "SYSDATE", 0, SQLITE_UTF8, nullptr, SysDate, nullptr, nullptr);
-    sqlite3_create_function(db_, "SYSTIMESTAMP", 0, SQLITE_UTF8, nullptr, SysTimestamp, nullptr, nullptr);
-    sqlite3_create_function(db_, "NVL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Nvl, nullptr, nullptr);
+    sqlite3_create_function(db_, "SYSTIMESTAMP", 0, SQLITE_UTF8, nullptr, SysTimestamp, nullptr,
+                            nullptr);
+    sqlite3_create_function(db_, "NVL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Nvl,
+                            nullptr, nullptr);
     try {
         Attach();
     } catch (...) {
@@ -137,7 +149,8 @@ std::vector<std::string> Database::SchemaFiles() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) {
         std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".db" && IsSchemaName(stem) && stem != "SYS") names.push_back(stem);
+        if (entry.path().extension() == ".db" && IsSchemaName(stem) && stem != "SYS")
+            names.push_back(stem);
     }
     return names;
 }
@@ -153,7 +166,8 @@ void Database::AttachSchema(const std::string& name) {
 // objects before the catalogue's; the other schemas follow by name.
 void Database::Attach() {
     schemas_ = SchemaFiles();
-    if (std::find(schemas_.begin(), schemas_.end(), user_) == schemas_.end()) schemas_.push_back(user_);
+    if (std::find(schemas_.begin(), schemas_.end(), user_) == schemas_.end())
+        schemas_.push_back(user_);
     std::sort(schemas_.begin(), schemas_.end());
     AttachSchema(currentSchema_);
     AttachSchema("SYS");
@@ -212,7 +226,8 @@ std::string Database::SchemaVersions() {
     std::string versions;
     for (const std::string& schema : schemas_) {
         sqlite3_stmt* stmt = Prepare("PRAGMA " + QuoteName(schema) + ".schema_version");
-        if (sqlite3_step(stmt) == SQLITE_ROW) versions += std::to_string(sqlite3_column_int64(stmt, 0)) + ",";
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            versions += std::to_string(sqlite3_column_int64(stmt, 0)) + ",";
         sqlite3_finalize(stmt);
     }
     return versions;
@@ -228,7 +243,8 @@ void Database::RefreshCatalog() {
 
 sqlite3_stmt* Database::Prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
         FailWithSqliteError();
     }
     if (stmt == nullptr) Fail(900, "invalid SQL statement");

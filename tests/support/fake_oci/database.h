@@ -27,7 +27,8 @@ class Database {
 public:
     // Checks the logon against <dir>/users.txt (when present) and attaches
     // the schema files; ORA-01017 for an unknown user or a wrong password.
-    Database(const std::filesystem::path& dir, const std::string& user, const std::string& password, bool dba);
+    Database(const std::filesystem::path& dir, const std::string& user, const std::string& password,
+             bool dba);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -84,7 +84,8 @@ struct Column {
 struct Stmt;
 
 struct Param : Handle {
-    Param(Env* owner, Stmt* statement, size_t index) : Handle(OCI_DTYPE_PARAM, owner), stmt(statement), column(index) {}
+    Param(Env* owner, Stmt* statement, size_t index)
+        : Handle(OCI_DTYPE_PARAM, owner), stmt(statement), column(index) {}
     Stmt* stmt;
     size_t column;
 };
@@ -102,8 +103,8 @@ struct Define : Handle {
 struct LobLocator : Handle {
     explicit LobLocator(Env* owner) : Handle(OCI_DTYPE_LOB, owner) {}
     bool character = false;
-    std::string data;      // UTF-8 text of a CLOB, bytes of a BLOB
-    size_t readPos = 0;    // byte position of a polling read
+    std::string data;    // UTF-8 text of a CLOB, bytes of a BLOB
+    size_t readPos = 0;  // byte position of a polling read
     size_t readEnd = 0;
 };
 
@@ -119,7 +120,7 @@ struct Stmt : Handle {
     bool executed = false;
     bool rowPending = false;
     std::vector<Column> columns;
-    std::vector<std::unique_ptr<Define>> defines;   // by position - 1
+    std::vector<std::unique_ptr<Define>> defines;  // by position - 1
     std::vector<std::unique_ptr<Param>> params;
     ub4 prefetchRows = 1;
     ub4 rowsFetched = 0;

@@ -55,7 +55,8 @@ sword Guarded(ErrorHandle* error, Body&& body) {
         error->code = 4030;
         error->text = "ORA-04030: out of process memory\n";
     } catch (const std::exception& e) {
-        OraError internal = MakeOraError(600, std::string("internal error code, arguments: [") + e.what() + "]");
+        OraError internal =
+            MakeOraError(600, std::string("internal error code, arguments: [") + e.what() + "]");
         error->code = internal.code;
         error->text = internal.text + "\n";
     }
@@ -83,15 +84,24 @@ bool BalancedDescriptor(const std::string& text) {
 
 sword AttrGetStmt(Stmt& stmt, void* value, ub4* size, ub4 attribute) {
     switch (attribute) {
-        case OCI_ATTR_STMT_TYPE: Put<ub2>(value, size, StatementTypeCode(stmt.kind)); break;
+        case OCI_ATTR_STMT_TYPE:
+            Put<ub2>(value, size, StatementTypeCode(stmt.kind));
+            break;
         case OCI_ATTR_PARAM_COUNT:
             if (!stmt.executed) Fail(24338, "statement handle not executed");
             Put<ub4>(value, size, static_cast<ub4>(stmt.columns.size()));
             break;
-        case OCI_ATTR_ROWS_FETCHED: Put<ub4>(value, size, stmt.rowsFetched); break;
-        case OCI_ATTR_ROW_COUNT: Put<ub4>(value, size, stmt.rowCount); break;
-        case OCI_ATTR_PREFETCH_ROWS: Put<ub4>(value, size, stmt.prefetchRows); break;
-        default: Fail(24315, "illegal attribute type");
+        case OCI_ATTR_ROWS_FETCHED:
+            Put<ub4>(value, size, stmt.rowsFetched);
+            break;
+        case OCI_ATTR_ROW_COUNT:
+            Put<ub4>(value, size, stmt.rowCount);
+            break;
+        case OCI_ATTR_PREFETCH_ROWS:
+            Put<ub4>(value, size, stmt.prefetchRows);
+            break;
+        default:
+            Fail(24315, "illegal attribute type");
     }
     return OCI_SUCCESS;
 }
@@ -100,25 +110,40 @@ sword AttrGetParam(Param& param, void* value, ub4* size, ub4 attribute) {
     const Column& column = param.stmt->columns.at(param.column);
     const OracleType& type = column.type;
     switch (attribute) {
-        case OCI_ATTR_DATA_TYPE: Put<ub2>(value, size, DescribeTypeCode(type)); break;
-        case OCI_ATTR_DATA_SIZE: Put<ub2>(value, size, DescribeDataSize(type)); break;
+        case OCI_ATTR_DATA_TYPE:
+            Put<ub2>(value, size, DescribeTypeCode(type));
+            break;
+        case OCI_ATTR_DATA_SIZE:
+            Put<ub2>(value, size, DescribeDataSize(type));
+            break;
         case OCI_ATTR_NAME:
-            Put<const OraText*>(value, nullptr, reinterpret_cast<const OraText*>(column.name.data()));
+            Put<const OraText*>(value, nullptr,
+                                reinterpret_cast<const OraText*>(column.name.data()));
             if (size) *size = static_cast<ub4>(column.name.size());
             break;
-        case OCI_ATTR_PRECISION: Put<sb2>(value, size, static_cast<sb2>(type.precision)); break;
+        case OCI_ATTR_PRECISION:
+            Put<sb2>(value, size, static_cast<sb2>(type.precision));
+            break;
         case OCI_ATTR_SCALE: {
-            bool timestamp = type.kind == TypeKind::Timestamp || type.kind == TypeKind::TimestampTZ ||
+            bool timestamp = type.kind == TypeKind::Timestamp ||
+                             type.kind == TypeKind::TimestampTZ ||
                              type.kind == TypeKind::TimestampLTZ;
             Put<sb1>(value, size, static_cast<sb1>(timestamp ? type.fraction : type.scale));
             break;
         }
         case OCI_ATTR_CHAR_SIZE:
-            Put<ub2>(value, size, static_cast<ub2>(IsTextType(type) && type.kind != TypeKind::Clob ? type.length : 0));
+            Put<ub2>(value, size,
+                     static_cast<ub2>(IsTextType(type) && type.kind != TypeKind::Clob ? type.length
+                                                                                      : 0));
             break;
-        case OCI_ATTR_CHARSET_FORM: Put<ub1>(value, size, type.national ? SQLCS_NCHAR : SQLCS_IMPLICIT); break;
-        case OCI_ATTR_IS_NULL: Put<ub1>(value, size, 1); break;
-        default: Fail(24315, "illegal attribute type");
+        case OCI_ATTR_CHARSET_FORM:
+            Put<ub1>(value, size, type.national ? SQLCS_NCHAR : SQLCS_IMPLICIT);
+            break;
+        case OCI_ATTR_IS_NULL:
+            Put<ub1>(value, size, 1);
+            break;
+        default:
+            Fail(24315, "illegal attribute type");
     }
     return OCI_SUCCESS;
 }
@@ -158,38 +183,51 @@ oraub8 Utf16Units(const char* text, size_t size) {
 
 using namespace quarlen::fakeoci;
 
-QUARLEN_OCI_EXPORT sword OCIEnvNlsCreate(Env** envp, ub4 mode, void* context, void* (*)(void*, size_t),
-                                         void* (*)(void*, void*, size_t), void (*)(void*, void*), size_t extra,
-                                         void** userMemory, ub2 charset, ub2 ncharset) {
+QUARLEN_OCI_EXPORT sword OCIEnvNlsCreate(Env** envp, ub4 mode, void* context,
+                                         void* (*)(void*, size_t), void* (*)(void*, void*, size_t),
+                                         void (*)(void*, void*), size_t extra, void** userMemory,
+                                         ub2 charset, ub2 ncharset) {
     (void)mode;
     (void)context;
     if (envp == nullptr || extra != 0 || userMemory != nullptr) return OCI_ERROR;
     *envp = nullptr;
     // The library speaks AL32UTF8 only; 0 takes the default, which is that.
-    if ((charset != 0 && charset != AL32UTF8_CHARSET_ID) || (ncharset != 0 && ncharset != AL32UTF8_CHARSET_ID)) {
+    if ((charset != 0 && charset != AL32UTF8_CHARSET_ID) ||
+        (ncharset != 0 && ncharset != AL32UTF8_CHARSET_ID)) {
         return OCI_ERROR;
     }
     *envp = new (std::nothrow) Env();
     return *envp ? OCI_SUCCESS : OCI_ERROR;
 }
 
-QUARLEN_OCI_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, size_t extra, void** userMemory) {
+QUARLEN_OCI_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, size_t extra,
+                                        void** userMemory) {
     Env* env = As<Env>(parent, OCI_HTYPE_ENV);
     if (env == nullptr || handle == nullptr) return OCI_INVALID_HANDLE;
     if (extra != 0 || userMemory != nullptr) return OCI_ERROR;
     switch (type) {
-        case OCI_HTYPE_ERROR: *handle = env->Make<ErrorHandle>(); break;
-        case OCI_HTYPE_SERVER: *handle = env->Make<Server>(); break;
-        case OCI_HTYPE_SVCCTX: *handle = env->Make<SvcCtx>(); break;
-        case OCI_HTYPE_SESSION: *handle = env->Make<Session>(); break;
-        default: return OCI_ERROR;
+        case OCI_HTYPE_ERROR:
+            *handle = env->Make<ErrorHandle>();
+            break;
+        case OCI_HTYPE_SERVER:
+            *handle = env->Make<Server>();
+            break;
+        case OCI_HTYPE_SVCCTX:
+            *handle = env->Make<SvcCtx>();
+            break;
+        case OCI_HTYPE_SESSION:
+            *handle = env->Make<Session>();
+            break;
+        default:
+            return OCI_ERROR;
     }
     return OCI_SUCCESS;
 }
 
 QUARLEN_OCI_EXPORT sword OCIHandleFree(void* pointer, ub4 type) {
     auto* handle = static_cast<Handle*>(pointer);
-    if (handle == nullptr || handle->magic != kHandleMagic || handle->type != type) return OCI_INVALID_HANDLE;
+    if (handle == nullptr || handle->magic != kHandleMagic || handle->type != type)
+        return OCI_INVALID_HANDLE;
     if (type == OCI_HTYPE_ENV) {
         delete static_cast<Env*>(handle);
     } else if (type == OCI_HTYPE_DEFINE) {
@@ -200,8 +238,8 @@ QUARLEN_OCI_EXPORT sword OCIHandleFree(void* pointer, ub4 type) {
     return OCI_SUCCESS;
 }
 
-QUARLEN_OCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t extra,
-                                            void** userMemory) {
+QUARLEN_OCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type,
+                                            size_t extra, void** userMemory) {
     Env* env = As<Env>(parent, OCI_HTYPE_ENV);
     if (env == nullptr || descriptor == nullptr) return OCI_INVALID_HANDLE;
     if (type != OCI_DTYPE_LOB || extra != 0 || userMemory != nullptr) return OCI_ERROR;
@@ -210,11 +248,13 @@ QUARLEN_OCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descripto
 }
 
 QUARLEN_OCI_EXPORT sword OCIDescriptorFree(void* descriptor, ub4 type) {
-    if (auto* lob = As<LobLocator>(descriptor, OCI_DTYPE_LOB); lob != nullptr && type == OCI_DTYPE_LOB) {
+    if (auto* lob = As<LobLocator>(descriptor, OCI_DTYPE_LOB);
+        lob != nullptr && type == OCI_DTYPE_LOB) {
         lob->env->Destroy(lob);
         return OCI_SUCCESS;
     }
-    if (auto* param = As<Param>(descriptor, OCI_DTYPE_PARAM); param != nullptr && type == OCI_DTYPE_PARAM) {
+    if (auto* param = As<Param>(descriptor, OCI_DTYPE_PARAM);
+        param != nullptr && type == OCI_DTYPE_PARAM) {
         auto& params = param->stmt->params;
         for (auto it = params.begin(); it != params.end(); ++it) {
             if (it->get() == param) {
@@ -226,10 +266,11 @@ QUARLEN_OCI_EXPORT sword OCIDescriptorFree(void* descriptor, ub4 type) {
     return OCI_INVALID_HANDLE;
 }
 
-QUARLEN_OCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer,
-                                     ub4 bufferSize, ub4 type) {
+QUARLEN_OCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText* sqlState, sb4* code,
+                                     OraText* buffer, ub4 bufferSize, ub4 type) {
     (void)sqlState;
-    ErrorHandle* error = type == OCI_HTYPE_ERROR ? As<ErrorHandle>(handle, OCI_HTYPE_ERROR) : nullptr;
+    ErrorHandle* error =
+        type == OCI_HTYPE_ERROR ? As<ErrorHandle>(handle, OCI_HTYPE_ERROR) : nullptr;
     if (error == nullptr) return type == OCI_HTYPE_ENV ? OCI_NO_DATA : OCI_INVALID_HANDLE;
     if (record != 1 || error->code == 0) return OCI_NO_DATA;
     if (code) *code = error->code;
@@ -241,8 +282,8 @@ QUARLEN_OCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText* sqlState
     return OCI_SUCCESS;
 }
 
-QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute,
-                                    ErrorHandle* errhp) {
+QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, ub4 size,
+                                    ub4 attribute, ErrorHandle* errhp) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     return Guarded(error, [&]() -> sword {
         if (SvcCtx* svc = As<SvcCtx>(target, targetType); svc && targetType == OCI_HTYPE_SVCCTX) {
@@ -254,12 +295,15 @@ QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, u
                 svc->session = As<Session>(value, OCI_HTYPE_SESSION);
                 return svc->session ? OCI_SUCCESS : OCI_INVALID_HANDLE;
             }
-        } else if (Session* session = As<Session>(target, targetType); session && targetType == OCI_HTYPE_SESSION) {
+        } else if (Session* session = As<Session>(target, targetType);
+                   session && targetType == OCI_HTYPE_SESSION) {
             if (attribute == OCI_ATTR_USERNAME || attribute == OCI_ATTR_PASSWORD) {
-                (attribute == OCI_ATTR_USERNAME ? session->username : session->password) = Text(value, size);
+                (attribute == OCI_ATTR_USERNAME ? session->username : session->password) =
+                    Text(value, size);
                 return OCI_SUCCESS;
             }
-        } else if (Stmt* stmt = As<Stmt>(target, targetType); stmt && targetType == OCI_HTYPE_STMT) {
+        } else if (Stmt* stmt = As<Stmt>(target, targetType);
+                   stmt && targetType == OCI_HTYPE_STMT) {
             if (attribute == OCI_ATTR_PREFETCH_ROWS && value != nullptr) {
                 std::memcpy(&stmt->prefetchRows, value, sizeof stmt->prefetchRows);
                 Trace("prefetch " + std::to_string(stmt->prefetchRows));
@@ -272,8 +316,8 @@ QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, u
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute,
-                                    ErrorHandle* errhp) {
+QUARLEN_OCI_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* value, ub4* size,
+                                    ub4 attribute, ErrorHandle* errhp) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     return Guarded(error, [&]() -> sword {
         if (value == nullptr) Fail(24315, "illegal attribute type");
@@ -289,8 +333,8 @@ QUARLEN_OCI_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* va
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIServerAttach(Server* srvhp, ErrorHandle* errhp, const OraText* dblink, sb4 length,
-                                         ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCIServerAttach(Server* srvhp, ErrorHandle* errhp, const OraText* dblink,
+                                         sb4 length, ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     Server* server = As<Server>(srvhp, OCI_HTYPE_SERVER);
     if (server == nullptr) return OCI_INVALID_HANDLE;
@@ -325,8 +369,8 @@ QUARLEN_OCI_EXPORT sword OCIServerDetach(Server* srvhp, ErrorHandle* errhp, ub4 
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCISessionBegin(SvcCtx* svchp, ErrorHandle* errhp, Session* usrhp, ub4 credentials,
-                                         ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCISessionBegin(SvcCtx* svchp, ErrorHandle* errhp, Session* usrhp,
+                                         ub4 credentials, ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     SvcCtx* svc = As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
     Session* session = As<Session>(usrhp, OCI_HTYPE_SESSION);
@@ -335,14 +379,15 @@ QUARLEN_OCI_EXPORT sword OCISessionBegin(SvcCtx* svchp, ErrorHandle* errhp, Sess
         if (svc->server == nullptr || !svc->server->attached) Fail(3114, "not connected to ORACLE");
         if (credentials != OCI_CRED_RDBMS) Fail(1017, "invalid username/password; logon denied");
         if (session->database) Fail(24313, "user already authenticated");
-        session->database = std::make_unique<Database>(svc->server->dataDir, session->username, session->password,
-                                                       (mode & OCI_SYSDBA) != 0);
+        session->database = std::make_unique<Database>(svc->server->dataDir, session->username,
+                                                       session->password, (mode & OCI_SYSDBA) != 0);
         Trace("logon " + session->database->User() + " " + ModeName(mode));
         return OCI_SUCCESS;
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCISessionEnd(SvcCtx* svchp, ErrorHandle* errhp, Session* usrhp, ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCISessionEnd(SvcCtx* svchp, ErrorHandle* errhp, Session* usrhp,
+                                       ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     SvcCtx* svc = As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
     Session* session = usrhp ? As<Session>(usrhp, OCI_HTYPE_SESSION) : svc ? svc->session : nullptr;
@@ -356,14 +401,16 @@ QUARLEN_OCI_EXPORT sword OCISessionEnd(SvcCtx* svchp, ErrorHandle* errhp, Sessio
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIStmtPrepare2(SvcCtx* svchp, Stmt** stmtp, ErrorHandle* errhp, const OraText* text,
-                                         ub4 length, const OraText* key, ub4 keyLength, ub4 language, ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCIStmtPrepare2(SvcCtx* svchp, Stmt** stmtp, ErrorHandle* errhp,
+                                         const OraText* text, ub4 length, const OraText* key,
+                                         ub4 keyLength, ub4 language, ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     SvcCtx* svc = As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
     if (svc == nullptr || stmtp == nullptr) return OCI_INVALID_HANDLE;
     return Guarded(error, [&]() -> sword {
         (void)mode;
-        if (key != nullptr || keyLength != 0) Fail(24431, "statement caching is not supported here");
+        if (key != nullptr || keyLength != 0)
+            Fail(24431, "statement caching is not supported here");
         if (language != OCI_NTV_SYNTAX) Fail(1002, "unsupported language");
         Stmt* stmt = svc->env->Make<Stmt>();
         stmt->text = Text(text, length);
@@ -377,14 +424,16 @@ QUARLEN_OCI_EXPORT sword OCIStmtPrepare2(SvcCtx* svchp, Stmt** stmtp, ErrorHandl
 
 QUARLEN_OCI_EXPORT sword OCIStmtRelease(Stmt* stmtp, ErrorHandle* errhp, const OraText*, ub4, ub4) {
     Stmt* stmt = As<Stmt>(stmtp, OCI_HTYPE_STMT);
-    if (stmt == nullptr || As<ErrorHandle>(errhp, OCI_HTYPE_ERROR) == nullptr) return OCI_INVALID_HANDLE;
+    if (stmt == nullptr || As<ErrorHandle>(errhp, OCI_HTYPE_ERROR) == nullptr)
+        return OCI_INVALID_HANDLE;
     Trace("release");
     stmt->env->Destroy(stmt);
     return OCI_SUCCESS;
 }
 
-QUARLEN_OCI_EXPORT sword OCIStmtExecute(SvcCtx* svchp, Stmt* stmtp, ErrorHandle* errhp, ub4 iters, ub4 rowOffset,
-                                        const void* snapIn, void* snapOut, ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCIStmtExecute(SvcCtx* svchp, Stmt* stmtp, ErrorHandle* errhp, ub4 iters,
+                                        ub4 rowOffset, const void* snapIn, void* snapOut,
+                                        ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     SvcCtx* svc = As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
     Stmt* stmt = As<Stmt>(stmtp, OCI_HTYPE_STMT);
@@ -399,8 +448,8 @@ QUARLEN_OCI_EXPORT sword OCIStmtExecute(SvcCtx* svchp, Stmt* stmtp, ErrorHandle*
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIStmtFetch2(Stmt* stmtp, ErrorHandle* errhp, ub4 rows, ub2 orientation, sb4 offset,
-                                       ub4 mode) {
+QUARLEN_OCI_EXPORT sword OCIStmtFetch2(Stmt* stmtp, ErrorHandle* errhp, ub4 rows, ub2 orientation,
+                                       sb4 offset, ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     Stmt* stmt = As<Stmt>(stmtp, OCI_HTYPE_STMT);
     if (stmt == nullptr) return OCI_INVALID_HANDLE;
@@ -424,21 +473,24 @@ QUARLEN_OCI_EXPORT sword OCIStmtFetch2(Stmt* stmtp, ErrorHandle* errhp, ub4 rows
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, ErrorHandle* errhp, void** param, ub4 position) {
+QUARLEN_OCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, ErrorHandle* errhp, void** param,
+                                     ub4 position) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     Stmt* stmt = type == OCI_HTYPE_STMT ? As<Stmt>(handle, OCI_HTYPE_STMT) : nullptr;
     if (stmt == nullptr || param == nullptr) return OCI_INVALID_HANDLE;
     return Guarded(error, [&]() -> sword {
         if (!stmt->executed) Fail(24338, "statement handle not executed");
-        if (position < 1 || position > stmt->columns.size()) Fail(24334, "no descriptor for this position");
+        if (position < 1 || position > stmt->columns.size())
+            Fail(24334, "no descriptor for this position");
         stmt->params.push_back(std::make_unique<Param>(stmt->env, stmt, position - 1));
         *param = stmt->params.back().get();
         return OCI_SUCCESS;
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCIDefineByPos(Stmt* stmtp, Define** definep, ErrorHandle* errhp, ub4 position, void* value,
-                                        sb4 valueSize, ub2 dty, void* indicators, ub2* lengths, ub2* returnCodes,
+QUARLEN_OCI_EXPORT sword OCIDefineByPos(Stmt* stmtp, Define** definep, ErrorHandle* errhp,
+                                        ub4 position, void* value, sb4 valueSize, ub2 dty,
+                                        void* indicators, ub2* lengths, ub2* returnCodes,
                                         ub4 mode) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     Stmt* stmt = As<Stmt>(stmtp, OCI_HTYPE_STMT);
@@ -461,14 +513,16 @@ QUARLEN_OCI_EXPORT sword OCIDefineByPos(Stmt* stmtp, Define** definep, ErrorHand
     });
 }
 
-QUARLEN_OCI_EXPORT sword OCILobGetLength2(SvcCtx* svchp, ErrorHandle* errhp, LobLocator* locp, oraub8* length) {
+QUARLEN_OCI_EXPORT sword OCILobGetLength2(SvcCtx* svchp, ErrorHandle* errhp, LobLocator* locp,
+                                          oraub8* length) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     LobLocator* lob = As<LobLocator>(locp, OCI_DTYPE_LOB);
     if (As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX) == nullptr || lob == nullptr || length == nullptr) {
         return OCI_INVALID_HANDLE;
     }
     return Guarded(error, [&]() -> sword {
-        *length = lob->character ? Utf16Units(lob->data.data(), lob->data.size()) : lob->data.size();
+        *length =
+            lob->character ? Utf16Units(lob->data.data(), lob->data.size()) : lob->data.size();
         return OCI_SUCCESS;
     });
 }
@@ -476,9 +530,10 @@ QUARLEN_OCI_EXPORT sword OCILobGetLength2(SvcCtx* svchp, ErrorHandle* errhp, Lob
 // Polling reads (OCI_FIRST_PIECE, then OCI_NEXT_PIECE while OCI_NEED_DATA is
 // answered) and single reads (OCI_ONE_PIECE) without callbacks. A CLOB piece
 // never ends inside a UTF-8 sequence.
-QUARLEN_OCI_EXPORT sword OCILobRead2(SvcCtx* svchp, ErrorHandle* errhp, LobLocator* locp, oraub8* byteAmount,
-                                     oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength, ub1 piece,
-                                     void* context, void* callback, ub2 charset, ub1 charsetForm) {
+QUARLEN_OCI_EXPORT sword OCILobRead2(SvcCtx* svchp, ErrorHandle* errhp, LobLocator* locp,
+                                     oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
+                                     void* buffer, oraub8 bufferLength, ub1 piece, void* context,
+                                     void* callback, ub2 charset, ub1 charsetForm) {
     ErrorHandle* error = As<ErrorHandle>(errhp, OCI_HTYPE_ERROR);
     LobLocator* lob = As<LobLocator>(locp, OCI_DTYPE_LOB);
     if (As<SvcCtx>(svchp, OCI_HTYPE_SVCCTX) == nullptr || lob == nullptr || buffer == nullptr) {
@@ -488,14 +543,20 @@ QUARLEN_OCI_EXPORT sword OCILobRead2(SvcCtx* svchp, ErrorHandle* errhp, LobLocat
         (void)context;
         (void)charsetForm;
         if (callback != nullptr) Fail(22275, "LOB read callbacks are not supported here");
-        if (charset != 0 && charset != AL32UTF8_CHARSET_ID) Fail(22275, "only AL32UTF8 reads are supported here");
+        if (charset != 0 && charset != AL32UTF8_CHARSET_ID)
+            Fail(22275, "only AL32UTF8 reads are supported here");
         if (piece != OCI_NEXT_PIECE) {
             if (offset < 1) Fail(22275, "invalid LOB locator specified");
-            size_t start = lob->character ? Utf8Span(lob->data, 0, offset - 1) : static_cast<size_t>(offset - 1);
+            size_t start = lob->character ? Utf8Span(lob->data, 0, offset - 1)
+                                          : static_cast<size_t>(offset - 1);
             if (start > lob->data.size()) start = lob->data.size();
-            oraub8 wanted = lob->character && charAmount && *charAmount ? *charAmount : byteAmount ? *byteAmount : 0;
+            oraub8 wanted = lob->character && charAmount && *charAmount ? *charAmount
+                            : byteAmount                                ? *byteAmount
+                                                                        : 0;
             size_t span = lob->data.size() - start;
-            if (wanted != 0) span = lob->character ? Utf8Span(lob->data, start, wanted) : std::min<size_t>(span, wanted);
+            if (wanted != 0)
+                span = lob->character ? Utf8Span(lob->data, start, wanted)
+                                      : std::min<size_t>(span, wanted);
             lob->readPos = start;
             lob->readEnd = start + span;
         }
@@ -508,7 +569,8 @@ QUARLEN_OCI_EXPORT sword OCILobRead2(SvcCtx* svchp, ErrorHandle* errhp, LobLocat
         }
         std::memcpy(buffer, lob->data.data() + lob->readPos, size);
         if (byteAmount) *byteAmount = size;
-        if (charAmount) *charAmount = lob->character ? Utf16Units(lob->data.data() + lob->readPos, size) : 0;
+        if (charAmount)
+            *charAmount = lob->character ? Utf16Units(lob->data.data() + lob->readPos, size) : 0;
         lob->readPos += size;
         bool more = lob->readPos < lob->readEnd;
         return more && piece != OCI_ONE_PIECE ? OCI_NEED_DATA : OCI_SUCCESS;

@@ -21,11 +21,16 @@ bool IsWordChar(char c) {
 
 char ClosingQuote(char open) {
     switch (open) {
-        case '[': return ']';
-        case '{': return '}';
-        case '(': return ')';
-        case '<': return '>';
-        default: return open;
+        case '[':
+            return ']';
+        case '{':
+            return '}';
+        case '(':
+            return ')';
+        case '<':
+            return '>';
+        default:
+            return open;
     }
 }
 
@@ -88,8 +93,11 @@ std::vector<Token> Tokenize(std::string_view sql) {
             while (i < sql.size() && IsWordChar(sql[i])) ++i;
             tokens.push_back({Token::Word, Upper(sql.substr(start, i - start))});
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
-            while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
+                   (c == '.' && i + 1 < sql.size() &&
+                    std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+            while (i < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '.'))
+                ++i;
             tokens.push_back({Token::Number, std::string(sql.substr(start, i - start))});
         } else {
             static const char* const pairs[] = {"<=", ">=", "<>", "!=", "||", ":="};
@@ -174,15 +182,18 @@ void RewriteRowLimits(std::vector<Token>& tokens) {
             tokens[number].kind != Token::Number) {
             continue;
         }
-        static const char* const followers[] = {"AND", "ORDER", "GROUP", "UNION", "MINUS", "INTERSECT"};
+        static const char* const followers[] = {"AND",   "ORDER", "GROUP",
+                                                "UNION", "MINUS", "INTERSECT"};
         bool endsCondition = after >= tokens.size() || IsSymbol(tokens, after, ")");
-        for (const char* word : followers) endsCondition = endsCondition || IsWord(tokens, after, word);
+        for (const char* word : followers)
+            endsCondition = endsCondition || IsWord(tokens, after, word);
         if (!endsCondition) continue;
 
         long limit = std::stol(tokens[number].text) - (lessEqual ? 0 : 1);
         size_t end = EndOfLevel(tokens, number + 1);
-        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                      Token{Token::Symbol, " LIMIT " + std::to_string(limit < 0 ? 0 : limit) + " "});
+        tokens.insert(
+            tokens.begin() + static_cast<std::ptrdiff_t>(end),
+            Token{Token::Symbol, " LIMIT " + std::to_string(limit < 0 ? 0 : limit) + " "});
         // Drop the condition with the keyword that joined it.
         size_t from = prev, to = number;
         if (IsWord(tokens, prev, "WHERE") && IsWord(tokens, after, "AND")) {
@@ -199,11 +210,15 @@ void QualifyCreatedObject(std::vector<Token>& tokens, const std::string& schema)
     size_t i = NextSignificant(tokens, static_cast<size_t>(-1));
     if (!IsWord(tokens, i, "CREATE")) return;
     for (i = NextSignificant(tokens, i); i < tokens.size(); i = NextSignificant(tokens, i)) {
-        if (IsWord(tokens, i, "TABLE") || IsWord(tokens, i, "VIEW") || IsWord(tokens, i, "INDEX")) break;
-        if (!(IsWord(tokens, i, "UNIQUE") || IsWord(tokens, i, "GLOBAL") || IsWord(tokens, i, "TEMPORARY"))) return;
+        if (IsWord(tokens, i, "TABLE") || IsWord(tokens, i, "VIEW") || IsWord(tokens, i, "INDEX"))
+            break;
+        if (!(IsWord(tokens, i, "UNIQUE") || IsWord(tokens, i, "GLOBAL") ||
+              IsWord(tokens, i, "TEMPORARY")))
+            return;
     }
     size_t name = NextSignificant(tokens, i);
-    while (IsWord(tokens, name, "IF") || IsWord(tokens, name, "NOT") || IsWord(tokens, name, "EXISTS")) {
+    while (IsWord(tokens, name, "IF") || IsWord(tokens, name, "NOT") ||
+           IsWord(tokens, name, "EXISTS")) {
         name = NextSignificant(tokens, name);
     }
     if (name >= tokens.size() || IsSymbol(tokens, NextSignificant(tokens, name), ".")) return;
@@ -223,7 +238,8 @@ StatementKind ClassifyStatement(std::string_view sql) {
     if (first == "CREATE") return StatementKind::Create;
     if (first == "DROP") return StatementKind::Drop;
     if (first == "ALTER") {
-        return words.size() > 1 && words[1] == "SESSION" ? StatementKind::AlterSession : StatementKind::Alter;
+        return words.size() > 1 && words[1] == "SESSION" ? StatementKind::AlterSession
+                                                         : StatementKind::Alter;
     }
     if (first == "BEGIN") return StatementKind::Begin;
     if (first == "DECLARE") return StatementKind::Declare;
@@ -232,17 +248,27 @@ StatementKind ClassifyStatement(std::string_view sql) {
 
 ub2 StatementTypeCode(StatementKind kind) {
     switch (kind) {
-        case StatementKind::Select: return OCI_STMT_SELECT;
-        case StatementKind::Insert: return OCI_STMT_INSERT;
-        case StatementKind::Update: return OCI_STMT_UPDATE;
-        case StatementKind::Delete: return OCI_STMT_DELETE;
-        case StatementKind::Create: return OCI_STMT_CREATE;
-        case StatementKind::Drop: return OCI_STMT_DROP;
+        case StatementKind::Select:
+            return OCI_STMT_SELECT;
+        case StatementKind::Insert:
+            return OCI_STMT_INSERT;
+        case StatementKind::Update:
+            return OCI_STMT_UPDATE;
+        case StatementKind::Delete:
+            return OCI_STMT_DELETE;
+        case StatementKind::Create:
+            return OCI_STMT_CREATE;
+        case StatementKind::Drop:
+            return OCI_STMT_DROP;
         case StatementKind::Alter:
-        case StatementKind::AlterSession: return OCI_STMT_ALTER;
-        case StatementKind::Begin: return OCI_STMT_BEGIN;
-        case StatementKind::Declare: return OCI_STMT_DECLARE;
-        case StatementKind::Other: return OCI_STMT_UNKNOWN;
+        case StatementKind::AlterSession:
+            return OCI_STMT_ALTER;
+        case StatementKind::Begin:
+            return OCI_STMT_BEGIN;
+        case StatementKind::Declare:
+            return OCI_STMT_DECLARE;
+        case StatementKind::Other:
+            return OCI_STMT_UNKNOWN;
     }
     return OCI_STMT_UNKNOWN;
 }
@@ -285,7 +311,8 @@ std::vector<SessionSetting> ParseAlterSession(std::string_view sql) {
         std::string value = words[i + 2]->text;
         if (words[i + 2]->kind == Token::String) {
             value = value.substr(1, value.size() - 2);
-            for (size_t p = value.find("''"); p != std::string::npos; p = value.find("''", p + 1)) value.erase(p, 1);
+            for (size_t p = value.find("''"); p != std::string::npos; p = value.find("''", p + 1))
+                value.erase(p, 1);
         }
         settings.push_back({words[i]->text, value});
     }
@@ -296,7 +323,8 @@ std::vector<std::string> SplitPlsqlBlock(std::string_view sql) {
     std::vector<Token> tokens = Tokenize(sql);
     size_t begin = NextSignificant(tokens, static_cast<size_t>(-1));
     if (!IsWord(tokens, begin, "BEGIN")) {
-        Fail(6550, "line 1, column 1:\nPLS-00103: only blocks without declarations are supported here");
+        Fail(6550,
+             "line 1, column 1:\nPLS-00103: only blocks without declarations are supported here");
     }
     std::vector<std::string> statements;
     std::string current;

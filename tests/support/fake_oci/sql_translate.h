@@ -11,7 +11,19 @@
 
 namespace quarlen::fakeoci {
 
-enum class StatementKind { Select, Insert, Update, Delete, Create, Drop, Alter, AlterSession, Begin, Declare, Other };
+enum class StatementKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Create,
+    Drop,
+    Alter,
+    AlterSession,
+    Begin,
+    Declare,
+    Other
+};
 
 StatementKind ClassifyStatement(std::string_view sql);
 ub2 StatementTypeCode(StatementKind kind);

@@ -36,7 +36,8 @@ Column DescribeColumn(const Stmt& stmt, int i) {
     column.name = sqlite3_column_name(stmt.cursor, i);
     if (column.name == "SYSDATE()" || column.name == "SYSTIMESTAMP()") {
         column.name.resize(column.name.size() - 2);
-        column.type = ParseOracleType(column.name == "SYSDATE" ? "DATE" : "TIMESTAMP(6) WITH TIME ZONE");
+        column.type =
+            ParseOracleType(column.name == "SYSDATE" ? "DATE" : "TIMESTAMP(6) WITH TIME ZONE");
         return column;
     }
     const char* declared = sqlite3_column_decltype(stmt.cursor, i);
@@ -71,7 +72,8 @@ void RunCommand(Stmt& stmt, Database& db) {
     const std::string& schema = db.CurrentSchema();
     switch (stmt.kind) {
         case StatementKind::AlterSession:
-            for (const SessionSetting& setting : ParseAlterSession(stmt.text)) db.ApplySetting(setting);
+            for (const SessionSetting& setting : ParseAlterSession(stmt.text))
+                db.ApplySetting(setting);
             break;
         case StatementKind::Begin:
         case StatementKind::Declare:
@@ -115,7 +117,8 @@ std::string_view StoredText(sqlite3_stmt* cursor, int i) {
 
 DateTimeValue StoredDateTime(sqlite3_stmt* cursor, int i) {
     DateTimeValue value;
-    if (sqlite3_column_type(cursor, i) != SQLITE_TEXT || !ParseIsoDateTime(StoredText(cursor, i), value)) {
+    if (sqlite3_column_type(cursor, i) != SQLITE_TEXT ||
+        !ParseIsoDateTime(StoredText(cursor, i), value)) {
         Fail(1861, "literal does not match format string");
     }
     return value;
@@ -127,7 +130,8 @@ void AppendBytes(const Column& column, sqlite3_stmt* cursor, int i, std::string&
     if (!IsBinaryType(column.type)) Fail(932, "inconsistent datatypes: expected BINARY got CHAR");
     if (sqlite3_column_type(cursor, i) == SQLITE_BLOB) {
         const void* blob = sqlite3_column_blob(cursor, i);
-        out.append(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(cursor, i)));
+        out.append(static_cast<const char*>(blob),
+                   static_cast<size_t>(sqlite3_column_bytes(cursor, i)));
         return;
     }
     std::string_view hex = StoredText(cursor, i);
@@ -139,7 +143,8 @@ void AppendBytes(const Column& column, sqlite3_stmt* cursor, int i, std::string&
     }
 }
 
-void AppendText(const Column& column, sqlite3_stmt* cursor, int i, const NlsSettings& nls, std::string& out) {
+void AppendText(const Column& column, sqlite3_stmt* cursor, int i, const NlsSettings& nls,
+                std::string& out) {
     const OracleType& type = column.type;
     switch (type.kind) {
         case TypeKind::Number:
@@ -166,8 +171,9 @@ void AppendText(const Column& column, sqlite3_stmt* cursor, int i, const NlsSett
             break;
         }
         case TypeKind::TimestampLTZ:
-            RenderDateTime(nls.timestampFormat, AtOffset(StoredDateTime(cursor, i), nls.timeZoneMinutes),
-                           type.fraction, out);
+            RenderDateTime(nls.timestampFormat,
+                           AtOffset(StoredDateTime(cursor, i), nls.timeZoneMinutes), type.fraction,
+                           out);
             break;
         case TypeKind::Raw:
         case TypeKind::LongRaw: {
@@ -183,7 +189,8 @@ void AppendText(const Column& column, sqlite3_stmt* cursor, int i, const NlsSett
             out += text;
             int characters = 0;
             for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            if (characters < type.length) out.append(static_cast<size_t>(type.length - characters), ' ');
+            if (characters < type.length)
+                out.append(static_cast<size_t>(type.length - characters), ' ');
             break;
         }
         default:
@@ -200,7 +207,9 @@ void CopyOut(const std::string& data, const Define& define, ub4 row, bool* trunc
     if (define.lengths) define.lengths[row] = static_cast<ub2>(size);
     bool cut = size < data.size();
     if (cut && define.returnCodes == nullptr) Fail(1406, "fetched column value was truncated");
-    if (define.indicators) define.indicators[row] = cut ? (data.size() > 32767 ? -2 : static_cast<sb2>(data.size())) : 0;
+    if (define.indicators)
+        define.indicators[row] =
+            cut ? (data.size() > 32767 ? -2 : static_cast<sb2>(data.size())) : 0;
     if (define.returnCodes) define.returnCodes[row] = cut ? ORA_VALUE_TRUNCATED : 0;
     *truncated = *truncated || cut;
 }
@@ -212,7 +221,8 @@ void FillLocator(const Column& column, sqlite3_stmt* cursor, int i, const Define
         Fail(22275, "invalid LOB locator specified");
     }
     bool character = define.dty == SQLT_CLOB;
-    if (column.type.kind != (character ? TypeKind::Clob : TypeKind::Blob)) Fail(932, "inconsistent datatypes");
+    if (column.type.kind != (character ? TypeKind::Clob : TypeKind::Blob))
+        Fail(932, "inconsistent datatypes");
     locator->character = character;
     locator->data.clear();
     if (character) {
@@ -278,11 +288,13 @@ ub4 FetchRows(Stmt& stmt, ub4 rows, bool* truncated) {
     if (!stmt.executed || stmt.kind != StatementKind::Select) Fail(1002, "fetch out of sequence");
     Database& db = SessionDatabase(stmt);
     for (size_t i = 0; i < stmt.columns.size(); ++i) {
-        if (i >= stmt.defines.size() || !stmt.defines[i]) Fail(24374, "define not done before fetch or execute and fetch");
+        if (i >= stmt.defines.size() || !stmt.defines[i])
+            Fail(24374, "define not done before fetch or execute and fetch");
     }
     ub4 count = 0;
     while (count < rows && stmt.rowPending) {
-        for (size_t i = 0; i < stmt.columns.size(); ++i) StoreValue(stmt, db.Nls(), static_cast<int>(i), count, truncated);
+        for (size_t i = 0; i < stmt.columns.size(); ++i)
+            StoreValue(stmt, db.Nls(), static_cast<int>(i), count, truncated);
         ++count;
         Step(stmt, db);
     }

@@ -65,7 +65,8 @@ OracleType ParseOracleType(std::string_view declared) {
     std::vector<int> args = TypeArguments(upper, &charSemantics);
     auto arg = [&](size_t i, int fallback) { return i < args.size() ? args[i] : fallback; };
 
-    if (StartsWith(upper, "NUMBER") || StartsWith(upper, "DECIMAL") || StartsWith(upper, "NUMERIC")) {
+    if (StartsWith(upper, "NUMBER") || StartsWith(upper, "DECIMAL") ||
+        StartsWith(upper, "NUMERIC")) {
         type.kind = TypeKind::Number;
         type.precision = arg(0, 0);
         type.scale = args.empty() ? -127 : arg(1, 0);
@@ -121,20 +122,34 @@ OracleType ParseOracleType(std::string_view declared) {
 
 ub2 DescribeTypeCode(const OracleType& type) {
     switch (type.kind) {
-        case TypeKind::Varchar: return SQLT_CHR;
-        case TypeKind::Char: return SQLT_AFC;
-        case TypeKind::Number: return SQLT_NUM;
-        case TypeKind::BinaryFloat: return SQLT_IBFLOAT;
-        case TypeKind::BinaryDouble: return SQLT_IBDOUBLE;
-        case TypeKind::Date: return SQLT_DAT;
-        case TypeKind::Timestamp: return SQLT_TIMESTAMP;
-        case TypeKind::TimestampTZ: return SQLT_TIMESTAMP_TZ;
-        case TypeKind::TimestampLTZ: return SQLT_TIMESTAMP_LTZ;
-        case TypeKind::Clob: return SQLT_CLOB;
-        case TypeKind::Blob: return SQLT_BLOB;
-        case TypeKind::Raw: return SQLT_BIN;
-        case TypeKind::Long: return SQLT_LNG;
-        case TypeKind::LongRaw: return SQLT_LBI;
+        case TypeKind::Varchar:
+            return SQLT_CHR;
+        case TypeKind::Char:
+            return SQLT_AFC;
+        case TypeKind::Number:
+            return SQLT_NUM;
+        case TypeKind::BinaryFloat:
+            return SQLT_IBFLOAT;
+        case TypeKind::BinaryDouble:
+            return SQLT_IBDOUBLE;
+        case TypeKind::Date:
+            return SQLT_DAT;
+        case TypeKind::Timestamp:
+            return SQLT_TIMESTAMP;
+        case TypeKind::TimestampTZ:
+            return SQLT_TIMESTAMP_TZ;
+        case TypeKind::TimestampLTZ:
+            return SQLT_TIMESTAMP_LTZ;
+        case TypeKind::Clob:
+            return SQLT_CLOB;
+        case TypeKind::Blob:
+            return SQLT_BLOB;
+        case TypeKind::Raw:
+            return SQLT_BIN;
+        case TypeKind::Long:
+            return SQLT_LNG;
+        case TypeKind::LongRaw:
+            return SQLT_LBI;
     }
     return SQLT_CHR;
 }
@@ -146,18 +161,27 @@ ub2 DescribeDataSize(const OracleType& type) {
             // AL32UTF8 takes up to 4 bytes a character, AL16UTF16 2.
             if (type.national) return static_cast<ub2>(type.length * 2);
             return static_cast<ub2>(type.charSemantics ? type.length * 4 : type.length);
-        case TypeKind::Raw: return static_cast<ub2>(type.length);
-        case TypeKind::Number: return 22;
-        case TypeKind::BinaryFloat: return 4;
-        case TypeKind::BinaryDouble: return 8;
-        case TypeKind::Date: return 7;
+        case TypeKind::Raw:
+            return static_cast<ub2>(type.length);
+        case TypeKind::Number:
+            return 22;
+        case TypeKind::BinaryFloat:
+            return 4;
+        case TypeKind::BinaryDouble:
+            return 8;
+        case TypeKind::Date:
+            return 7;
         case TypeKind::Timestamp:
-        case TypeKind::TimestampLTZ: return 11;
-        case TypeKind::TimestampTZ: return 13;
+        case TypeKind::TimestampLTZ:
+            return 11;
+        case TypeKind::TimestampTZ:
+            return 13;
         case TypeKind::Clob:
-        case TypeKind::Blob: return 4000;
+        case TypeKind::Blob:
+            return 4000;
         case TypeKind::Long:
-        case TypeKind::LongRaw: return 0;
+        case TypeKind::LongRaw:
+            return 0;
     }
     return 0;
 }
@@ -165,20 +189,34 @@ ub2 DescribeDataSize(const OracleType& type) {
 std::string CatalogTypeName(const OracleType& type) {
     std::string fraction = "(" + std::to_string(type.fraction) + ")";
     switch (type.kind) {
-        case TypeKind::Varchar: return type.national ? "NVARCHAR2" : "VARCHAR2";
-        case TypeKind::Char: return type.national ? "NCHAR" : "CHAR";
-        case TypeKind::Number: return type.scale == -127 && type.precision > 0 ? "FLOAT" : "NUMBER";
-        case TypeKind::BinaryFloat: return "BINARY_FLOAT";
-        case TypeKind::BinaryDouble: return "BINARY_DOUBLE";
-        case TypeKind::Date: return "DATE";
-        case TypeKind::Timestamp: return "TIMESTAMP" + fraction;
-        case TypeKind::TimestampTZ: return "TIMESTAMP" + fraction + " WITH TIME ZONE";
-        case TypeKind::TimestampLTZ: return "TIMESTAMP" + fraction + " WITH LOCAL TIME ZONE";
-        case TypeKind::Clob: return type.national ? "NCLOB" : "CLOB";
-        case TypeKind::Blob: return "BLOB";
-        case TypeKind::Raw: return "RAW";
-        case TypeKind::Long: return "LONG";
-        case TypeKind::LongRaw: return "LONG RAW";
+        case TypeKind::Varchar:
+            return type.national ? "NVARCHAR2" : "VARCHAR2";
+        case TypeKind::Char:
+            return type.national ? "NCHAR" : "CHAR";
+        case TypeKind::Number:
+            return type.scale == -127 && type.precision > 0 ? "FLOAT" : "NUMBER";
+        case TypeKind::BinaryFloat:
+            return "BINARY_FLOAT";
+        case TypeKind::BinaryDouble:
+            return "BINARY_DOUBLE";
+        case TypeKind::Date:
+            return "DATE";
+        case TypeKind::Timestamp:
+            return "TIMESTAMP" + fraction;
+        case TypeKind::TimestampTZ:
+            return "TIMESTAMP" + fraction + " WITH TIME ZONE";
+        case TypeKind::TimestampLTZ:
+            return "TIMESTAMP" + fraction + " WITH LOCAL TIME ZONE";
+        case TypeKind::Clob:
+            return type.national ? "NCLOB" : "CLOB";
+        case TypeKind::Blob:
+            return "BLOB";
+        case TypeKind::Raw:
+            return "RAW";
+        case TypeKind::Long:
+            return "LONG";
+        case TypeKind::LongRaw:
+            return "LONG RAW";
     }
     return "VARCHAR2";
 }
@@ -312,7 +350,8 @@ bool ParseIsoDateTime(std::string_view text, DateTimeValue& out) {
         !ReadDigits(text, pos, 2, out.day)) {
         return false;
     }
-    if (out.month < 1 || out.month > 12 || out.day < 1 || out.day > DaysInMonth(out.year, out.month)) {
+    if (out.month < 1 || out.month > 12 || out.day < 1 ||
+        out.day > DaysInMonth(out.year, out.month)) {
         return false;
     }
     if (pos < text.size() && (text[pos] == ' ' || text[pos] == 'T') && pos + 1 < text.size() &&
@@ -369,9 +408,8 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 }  // namespace
 
 DateTimeValue AtOffset(const DateTimeValue& value, int offsetMinutes) {
-    int64_t minutes = DaysFromCivil(value.year, value.month, value.day) * 1440 +
-                      value.hour * 60 + value.minute - (value.hasOffset ? value.offsetMinutes : 0) +
-                      offsetMinutes;
+    int64_t minutes = DaysFromCivil(value.year, value.month, value.day) * 1440 + value.hour * 60 +
+                      value.minute - (value.hasOffset ? value.offsetMinutes : 0) + offsetMinutes;
     int64_t days = minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440;
     int64_t inDay = minutes - days * 1440;
     DateTimeValue result = value;
@@ -422,15 +460,15 @@ DateFormat ParseDateFormat(std::string_view format) {
         const char* word;
         FormatElement::Kind kind;
     } elements[] = {
-        {"YYYY", FormatElement::Year4}, {"RRRR", FormatElement::Year4},
-        {"YY", FormatElement::Year2},   {"RR", FormatElement::Year2},
+        {"YYYY", FormatElement::Year4},      {"RRRR", FormatElement::Year4},
+        {"YY", FormatElement::Year2},        {"RR", FormatElement::Year2},
         {"MON", FormatElement::MonthAbbrev}, {"MM", FormatElement::Month},
-        {"MI", FormatElement::Minute},  {"DD", FormatElement::Day},
-        {"HH24", FormatElement::Hour24}, {"HH12", FormatElement::Hour12},
-        {"HH", FormatElement::Hour12},  {"SS", FormatElement::Second},
-        {"AM", FormatElement::Meridian}, {"PM", FormatElement::Meridian},
-        {"TZH", FormatElement::TzHour}, {"TZM", FormatElement::TzMinute},
-        {"TZR", FormatElement::TzRegion}, {"X", FormatElement::Radix},
+        {"MI", FormatElement::Minute},       {"DD", FormatElement::Day},
+        {"HH24", FormatElement::Hour24},     {"HH12", FormatElement::Hour12},
+        {"HH", FormatElement::Hour12},       {"SS", FormatElement::Second},
+        {"AM", FormatElement::Meridian},     {"PM", FormatElement::Meridian},
+        {"TZH", FormatElement::TzHour},      {"TZM", FormatElement::TzMinute},
+        {"TZR", FormatElement::TzRegion},    {"X", FormatElement::Radix},
     };
     DateFormat result;
     size_t pos = 0;
@@ -493,23 +531,42 @@ void RenderDateTime(const DateFormat& format, const DateTimeValue& value, int ty
                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (const FormatElement& e : format) {
         switch (e.kind) {
-            case FormatElement::Literal: out += e.text; break;
-            case FormatElement::Year4: AppendPadded(out, value.year, 4); break;
-            case FormatElement::Year2: AppendPadded(out, value.year % 100, 2); break;
-            case FormatElement::Month: AppendPadded(out, value.month, 2); break;
+            case FormatElement::Literal:
+                out += e.text;
+                break;
+            case FormatElement::Year4:
+                AppendPadded(out, value.year, 4);
+                break;
+            case FormatElement::Year2:
+                AppendPadded(out, value.year % 100, 2);
+                break;
+            case FormatElement::Month:
+                AppendPadded(out, value.month, 2);
+                break;
             case FormatElement::MonthAbbrev: {
                 std::string name = months[value.month - 1];
                 for (size_t i = 0; i < name.size(); ++i) {
-                    if (e.letterCase == 2 || (e.letterCase == 1 && i > 0)) name[i] = static_cast<char>(name[i] - 'A' + 'a');
+                    if (e.letterCase == 2 || (e.letterCase == 1 && i > 0))
+                        name[i] = static_cast<char>(name[i] - 'A' + 'a');
                 }
                 out += name;
                 break;
             }
-            case FormatElement::Day: AppendPadded(out, value.day, 2); break;
-            case FormatElement::Hour24: AppendPadded(out, value.hour, 2); break;
-            case FormatElement::Hour12: AppendPadded(out, value.hour % 12 == 0 ? 12 : value.hour % 12, 2); break;
-            case FormatElement::Minute: AppendPadded(out, value.minute, 2); break;
-            case FormatElement::Second: AppendPadded(out, value.second, 2); break;
+            case FormatElement::Day:
+                AppendPadded(out, value.day, 2);
+                break;
+            case FormatElement::Hour24:
+                AppendPadded(out, value.hour, 2);
+                break;
+            case FormatElement::Hour12:
+                AppendPadded(out, value.hour % 12 == 0 ? 12 : value.hour % 12, 2);
+                break;
+            case FormatElement::Minute:
+                AppendPadded(out, value.minute, 2);
+                break;
+            case FormatElement::Second:
+                AppendPadded(out, value.second, 2);
+                break;
             case FormatElement::Fraction: {
                 int digits = e.digits > 0 ? e.digits : typeFraction;
                 char buffer[16];
@@ -517,13 +574,19 @@ void RenderDateTime(const DateFormat& format, const DateTimeValue& value, int ty
                 out.append(buffer, static_cast<size_t>(digits));
                 break;
             }
-            case FormatElement::Meridian: out += value.hour < 12 ? "AM" : "PM"; break;
-            case FormatElement::Radix: out += '.'; break;
+            case FormatElement::Meridian:
+                out += value.hour < 12 ? "AM" : "PM";
+                break;
+            case FormatElement::Radix:
+                out += '.';
+                break;
             case FormatElement::TzHour:
                 out += value.offsetMinutes < 0 ? '-' : '+';
                 AppendPadded(out, std::abs(value.offsetMinutes) / 60, 2);
                 break;
-            case FormatElement::TzMinute: AppendPadded(out, std::abs(value.offsetMinutes) % 60, 2); break;
+            case FormatElement::TzMinute:
+                AppendPadded(out, std::abs(value.offsetMinutes) % 60, 2);
+                break;
             case FormatElement::TzRegion:
                 out += value.offsetMinutes < 0 ? '-' : '+';
                 AppendPadded(out, std::abs(value.offsetMinutes) / 60, 2);
@@ -539,7 +602,8 @@ int ParseTimeZone(std::string_view text) {
     if (upper == "UTC" || upper == "GMT" || upper == "LOCAL" || upper == "DBTIMEZONE") return 0;
     DateTimeValue probe;
     size_t pos = 0;
-    if (!upper.empty() && ParseOffset(upper, pos, probe) && probe.hasOffset) return probe.offsetMinutes;
+    if (!upper.empty() && ParseOffset(upper, pos, probe) && probe.hasOffset)
+        return probe.offsetMinutes;
     Fail(1882, "timezone region not found");
 }
 

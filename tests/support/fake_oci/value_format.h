@@ -20,19 +20,31 @@ OraError MakeOraError(sb4 code, const std::string& message);
 [[noreturn]] void Fail(sb4 code, const std::string& message);
 
 enum class TypeKind {
-    Varchar, Char, Number, BinaryFloat, BinaryDouble, Date, Timestamp, TimestampTZ,
-    TimestampLTZ, Clob, Blob, Raw, Long, LongRaw
+    Varchar,
+    Char,
+    Number,
+    BinaryFloat,
+    BinaryDouble,
+    Date,
+    Timestamp,
+    TimestampTZ,
+    TimestampLTZ,
+    Clob,
+    Blob,
+    Raw,
+    Long,
+    LongRaw
 };
 
 struct OracleType {
     TypeKind kind = TypeKind::Varchar;
     bool national = false;
     bool charSemantics = false;
-    int length = 4000;        // characters or bytes of VARCHAR2, CHAR, RAW
-    int precision = 0;        // NUMBER and FLOAT; 0 when not declared
-    int scale = -127;         // -127 when not declared
+    int length = 4000;  // characters or bytes of VARCHAR2, CHAR, RAW
+    int precision = 0;  // NUMBER and FLOAT; 0 when not declared
+    int scale = -127;   // -127 when not declared
     bool integerAlias = false;
-    int fraction = 6;         // fractional seconds of TIMESTAMP types
+    int fraction = 6;  // fractional seconds of TIMESTAMP types
 };
 
 // The type of a column declared with an Oracle type name ("NUMBER(10,2)",
@@ -65,13 +77,27 @@ std::string IsoText(const DateTimeValue& value);
 
 struct FormatElement {
     enum Kind {
-        Literal, Year4, Year2, Month, MonthAbbrev, Day, Hour24, Hour12, Minute, Second,
-        Fraction, Meridian, Radix, TzHour, TzMinute, TzRegion
+        Literal,
+        Year4,
+        Year2,
+        Month,
+        MonthAbbrev,
+        Day,
+        Hour24,
+        Hour12,
+        Minute,
+        Second,
+        Fraction,
+        Meridian,
+        Radix,
+        TzHour,
+        TzMinute,
+        TzRegion
     };
     Kind kind = Literal;
-    std::string text;     // literal text
-    int digits = 0;       // FF1-FF9; 0 = the type's precision
-    int letterCase = 0;   // MON: 0 upper, 1 capitalised, 2 lower
+    std::string text;    // literal text
+    int digits = 0;      // FF1-FF9; 0 = the type's precision
+    int letterCase = 0;  // MON: 0 upper, 1 capitalised, 2 lower
 };
 using DateFormat = std::vector<FormatElement>;
 
