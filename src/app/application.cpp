@@ -249,11 +249,23 @@ bool TRARiRezez::RunCommandLine() {
     return result;
 }
 
+namespace {
+TGUIRunner& GUIRunner() {
+    static TGUIRunner runner;
+    return runner;
+}
+}  // namespace
+
+void SetGUIRunner(TGUIRunner runner) { GUIRunner() = std::move(runner); }
+
 int TRARiRezez::RunGUI() {
-    TLog::GetLogger().Error(
-        "This build has no graphical interface yet; run a session with: quarlen session=FILE "
-        "logfile=FILE");
-    return 1;
+    if (!GUIRunner()) {
+        TLog::GetLogger().Error(
+            "This build has no graphical interface; run a session with: quarlen session=FILE "
+            "logfile=FILE");
+        return 1;
+    }
+    return GUIRunner()(*this);
 }
 
 std::string TRARiRezez::GetSystemInfo() const {

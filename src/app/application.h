@@ -3,6 +3,7 @@
 // run mode, owns the long-lived factories and frees them at the end.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,6 +138,11 @@ public:
 private:
     TQuarlen() = default;
 };
+
+// The desktop program's event loop, installed by the program when it has
+// the windows (the windows sit above this layer). RunGUI runs it.
+using TGUIRunner = std::function<int(TApp& app)>;
+void SetGUIRunner(TGUIRunner runner);
 
 // Start-up before the application object: logging, config.ini, launch flag.
 void RunUnitStartups();

@@ -19,6 +19,10 @@ tree_with_include() {
   printf '#pragma once\n' >"$root/data/table_struct.h"
   printf '#pragma once\n' >"$root/session/convert_session.h"
   printf '#pragma once\n' >"$root/app/application.h"
+  mkdir -p "$root/ui/wizard" "$root/ui/main"
+  printf '#pragma once\n' >"$root/ui/gui_application.h"
+  printf '#pragma once\n' >"$root/ui/wizard/wizard_dlg.h"
+  printf '#pragma once\n' >"$root/ui/main/main_form.h"
   printf '#include <string>\n#include "platform/folders.h"\n#include "%s"\n' "$include" >"$root/$file"
   echo "$root"
 }
@@ -33,6 +37,10 @@ cases=(
   "session/model.h       app/application.h             fail"
   "data/reader.cpp       mongo/variant.h               fail"
   "extra/thing.cpp       platform/folders.h            fail"
+  "ui/wizard/page.cpp    ui/gui_application.h          pass"
+  "ui/main/form.cpp      ui/wizard/wizard_dlg.h        pass"
+  "ui/wizard/page.cpp    ui/main/main_form.h           fail"
+  "ui/gui.cpp            ui/wizard/wizard_dlg.h        fail"
 )
 for row in "${cases[@]}"; do
   read -r file include expected <<<"$row"

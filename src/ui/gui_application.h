@@ -1,0 +1,30 @@
+// The Qt application object of the desktop program. Every exception that
+// reaches the event loop is handed to the application object's
+// HandleException (logged) and shown in a message box, so that a failure in
+// a window never ends the program silently.
+#pragma once
+
+#include <QApplication>
+
+namespace quarlen {
+
+class TApp;
+
+class TGUIApplication : public QApplication {
+public:
+    TGUIApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Logs the message through the application object (when one exists) and
+    // shows it; used for exceptions caught inside windows as well.
+    static void ReportException(const QString& message);
+    // Off in tests, which read the log instead of closing message boxes.
+    static void SetShowMessages(bool show);
+};
+
+// Runs the desktop program: the Qt application, the first window, the event
+// loop. Installed as the application object's GUI runner by the program.
+int RunDesktop(TApp& app);
+
+}  // namespace quarlen
