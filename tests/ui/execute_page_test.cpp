@@ -133,3 +133,36 @@ TEST_F(RunPage, ALostSourceConnectionRunsNothing) {
 
 }  // namespace
 }  // namespace quarlen
+
+namespace quarlen {
+namespace {
+
+// Many tables into one collection: the item progress bar counts the tables.
+TEST_F(RunPage, TheItemProgressBarCountsTheTablesOfAManyTableRun) {
+    for (const char* name : {"pbBatch"}) Add<QProgressBar>(name);
+    for (const char* name : {"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"})
+        Add<QLabel>(name);
+    for (const char* table : {"T1", "T2"}) {
+        TMemoryCatalogue::AddNumberedTable(table, 5, scratch_.Path());
+        TMemoryCatalogue::SetTables().push_back(table);
+    }
+    auto session = test::NewMemorySession(factory_, "TableSetToMongoCollection");
+    auto& dest =
+        dynamic_cast<TMongoCollectionDestOptions&>(session->DestSetOptions().DestOptions());
+    dest.Collection = "both";
+    dest.FieldNames = {"id", "name"};
+    TNItemConvertExecuteUIPackage package;
+    package.BindControls(&form_);
+    TNItemConvertSessionExecuteController controller;
+    controller.SetSession(session.get());
+    controller.InitUI(&package);
+    controller.CheckSourceConnection = [] { return true; };
+    ASSERT_TRUE(controller.Execute());
+    EXPECT_EQ(10, reader_->Count("both")) << memo_->toPlainText().toStdString();
+    auto* batchBar = form_.findChild<QProgressBar*>("pbBatch");
+    EXPECT_EQ(2, batchBar->maximum());
+    EXPECT_EQ(2, batchBar->value());
+}
+
+}  // namespace
+}  // namespace quarlen
