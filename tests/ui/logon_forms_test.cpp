@@ -340,18 +340,26 @@ TEST(DesktopStart, TheFirstWindowIsTheLogon) {
 
 // --- The windows of the screenshots -----------------------------------------------
 
+// The Oracle logon creates its option by class name, as the program's
+// start-up registers it.
+std::shared_ptr<TDBLogon> NewOracleLogon() {
+    RegisterOracleClasses();
+    return std::make_shared<TDBLogon>("Oracle");
+}
+
 struct BothLogons {
+    bool Registered = (RegisterOracleClasses(), true);  // before the logon
     TDBLogon Source{"Oracle"};
     TMongoLogon Dest;
 };
 
 QUARLEN_SCREENSHOT_WINDOW("oracle_logon", [] {
-    auto logon = std::make_shared<TDBLogon>("Oracle");
+    auto logon = NewOracleLogon();
     return test::WindowOwning(logon, new TOracleLogonForm(*logon));
 });
 
 QUARLEN_SCREENSHOT_WINDOW("oracle_logon_tcpip", [] {
-    auto logon = std::make_shared<TDBLogon>("Oracle");
+    auto logon = NewOracleLogon();
     auto* form = new TOracleLogonForm(*logon);
     form->findChildren<QRadioButton*>()[1]->setChecked(true);
     Control<QLineEdit>(*form, "edtServer")->setText("dbhost.example.com");
