@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/cmd_line_params.h"
 #include "base/log.h"
+#include "ui/gui_application.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;
@@ -15,11 +16,7 @@ int main(int argc, char** argv) {
     try {
         TQuarlen& app = TQuarlen::GetInstance();
         app.SetArguments(std::move(arguments));
-        if (!app.IsCommandLineMode()) {
-            std::cerr << "quarlen: this build has no graphical interface yet; run a session with:\n"
-                         "  quarlen session=FILE logfile=FILE [oracle_... mongo_... parameters]\n"
-                         "see quarlen --help\n";
-        }
+        SetGUIRunner(RunDesktop);
         code = app.Run();
     } catch (const EAbort&) {
         // Start-up failed (already logged): nothing asked for could be done.

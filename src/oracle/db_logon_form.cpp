@@ -25,45 +25,7 @@ std::string PortBoxText(const std::string& port) {
     return number ? std::to_string(value) : kDefaultOraclePort;
 }
 
-// The busy cursor is shown for the life of the object.
-class TBusyCursor {
-public:
-    explicit TBusyCursor(IDBLogonView& view) : view_(view) { view_.SetBusyCursor(true); }
-    ~TBusyCursor() { view_.SetBusyCursor(false); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    IDBLogonView& view_;
-};
-
 }  // namespace
-
-TFormModeLayout FormModeLayout(TFormUseMode mode) {
-    TFormModeLayout layout;
-    layout.ConnectCaption = "Connect";
-    layout.StatusText = kStatusNotConnected;
-    switch (mode) {
-        case TFormUseMode::fumConfig:
-            layout.ConnectCaption = "Test Connection";
-            layout.ConnectWidthDelta = 16;
-            layout.StatusText.clear();
-            break;
-        case TFormUseMode::fumSingleLogon:
-            layout.FormCaption = "Logon - Quarlen";
-            break;
-        case TFormUseMode::fumSwitchLogon:
-            layout.ConnectControlsVisible = false;
-            break;
-        case TFormUseMode::fumMultiLogon:
-            break;
-    }
-    return layout;
-}
-
-std::string MissingControlMessage(const std::string& control, const std::string& form) {
-    return "Can not find '" + control + "' in '" + form + "'";
-}
 
 // TDBLogonFormLogic
 
@@ -72,9 +34,7 @@ TDBLogonFormLogic::TDBLogonFormLogic(TDBLogon& logon, IDBLogonView& view)
 
 TFormModeLayout TDBLogonFormLogic::SetFormUseMode(TFormUseMode mode) {
     mode_ = mode;
-    TFormModeLayout layout = FormModeLayout(mode);
-    view_.SetStatus(layout.StatusText, TStatusColor::WindowText);
-    return layout;
+    return ApplyFormUseMode(view_, mode);
 }
 
 void TDBLogonFormLogic::ConnectionChanged() { FillRecentConnections(); }
@@ -87,10 +47,9 @@ void TDBLogonFormLogic::FillRecentConnections() {
         view_.SetRecentNames(names, -1);
         return;
     }
-    auto last = std::find(names.begin(), names.end(), option.ReadLastName(role_));
-    size_t selected = last == names.end() ? 0 : static_cast<size_t>(last - names.begin());
-    view_.SetRecentNames(names, static_cast<int>(selected));
-    SelectRecent(names[selected]);
+    int selected = IndexOrFirst(names, option.ReadLastName(role_));
+    view_.SetRecentNames(names, selected);
+    SelectRecent(names[static_cast<size_t>(selected)]);
 }
 
 void TDBLogonFormLogic::SelectRecent(const std::string& name) {
@@ -131,16 +90,8 @@ bool TDBLogonFormLogic::Connect() {
     return logon_.IsConnected();
 }
 
-std::string TDBLogonFormLogic::SuccessText() const {
-    return mode_ == TFormUseMode::fumConfig ? kStatusSuccessful : kStatusConnected;
-}
-
 void TDBLogonFormLogic::RefreshStatus() {
-    if (logon_.IsConnected())
-        view_.SetStatus(SuccessText(), TStatusColor::Green);
-    else
-        view_.SetStatus(mode_ == TFormUseMode::fumConfig ? "" : kStatusNotConnected,
-                        TStatusColor::WindowText);
+    ShowRefreshedStatus(view_, mode_, logon_.IsConnected());
 }
 
 // The Oracle form

@@ -7,52 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "session/logon_form.h"
+
 namespace quarlen {
 
 class TDBLogon;
 class TDBLogonOption;
 class TOracleDBLogonOption;
-
-enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLogon };
-
-enum class TStatusColor { WindowText, Green, Red };
-
-// How a use mode sets up the window. The window looks its controls
-// "lblConnect", "btnConnect" and "btnHelp" up first; a missing one fails
-// with MissingControlMessage.
-struct TFormModeLayout {
-    std::string ConnectCaption;          // "Test Connection" in fumConfig, else "Connect"
-    int ConnectWidthDelta = 0;           // the connect button is 16 pixels wider in fumConfig
-    std::string StatusText;              // "" in fumConfig, else "Not Connected."
-    std::string FormCaption;             // "Logon - Quarlen" in fumSingleLogon; empty: unchanged
-    bool ConnectControlsVisible = true;  // connect, help and status hidden in fumSwitchLogon
-};
-
-TFormModeLayout FormModeLayout(TFormUseMode mode);
-// "Can not find '" + control + "' in '" + form + "'".
-std::string MissingControlMessage(const std::string& control, const std::string& form);
-
-// Status texts.
-inline constexpr const char* kStatusConnecting = "Connecting ...";
-inline constexpr const char* kStatusConnected = "Connected.";
-inline constexpr const char* kStatusSuccessful = "Successful!";  // fumConfig
-inline constexpr const char* kStatusCannotConnect = "Cannot Connect.";
-inline constexpr const char* kStatusNotConnected = "Not Connected.";
-
-// The logon window as the logic drives it.
-class IDBLogonView {
-public:
-    virtual ~IDBLogonView() = default;
-    // "lblConnect".
-    virtual void SetStatus(const std::string& text, TStatusColor color) = 0;
-    virtual void SetBusyCursor(bool busy) = 0;
-    virtual void ShowMessage(const std::string& text) = 0;
-    virtual void FocusControl(const std::string& controlName) = 0;
-    // "cbbRecentDatabases"; selectedIndex -1 for no selection.
-    virtual void SetRecentNames(const std::vector<std::string>& names, int selectedIndex) = 0;
-    // A successful connect in fumSingleLogon closes the window.
-    virtual void CloseForm() = 0;
-};
 
 class TDBLogonFormLogic {
 public:
@@ -96,8 +57,6 @@ protected:
     IDBLogonView& View() const { return view_; }
 
 private:
-    std::string SuccessText() const;
-
     TDBLogon& logon_;
     IDBLogonView& view_;
     TFormUseMode mode_ = TFormUseMode::fumMultiLogon;

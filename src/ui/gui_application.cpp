@@ -5,7 +5,10 @@
 
 #include "app/application.h"
 #include "base/log.h"
+#include "dest/mongo_object_factory.h"
+#include "oracle/db_object_factory.h"
 #include "ui/frame_registration.h"
+#include "ui/quarlen_logon_form.h"
 
 namespace quarlen {
 
@@ -45,10 +48,21 @@ void TGUIApplication::ReportException(const QString& message) {
 
 void TGUIApplication::SetShowMessages(bool show) { gShowMessages = show; }
 
-int RunDesktop(TApp&) {
+int ShowFirstWindow(TApp& app) {
+    auto& product = dynamic_cast<TRARiRezez&>(app);
+    TRARiRezezLogonForm logon(product.DBObjectFactory()->GetLogon(),
+                              product.MongoObjectFactory()->GetLogon());
+    // The conversion wizards take over from here once they exist; until
+    // then the program ends when the logon dialog closes.
+    logon.ShowLogon();
+    return 0;
+}
+
+int RunDesktop(TApp& app) {
+    // Created here only: the command line runs without a display.
     TGUIApplication application(gArgc, gArgv);
     RegisterFrameClasses();
-    return TGUIApplication::exec();
+    return ShowFirstWindow(app);
 }
 
 }  // namespace quarlen

@@ -26,5 +26,8 @@ public:
 // Runs the desktop program: the Qt application, the first window, the event
 // loop. Installed as the application object's GUI runner by the program.
 int RunDesktop(TApp& app);
+// The first window of the desktop program, in a running Qt application:
+// the combined logon of the source and the destination. Answers the exit code.
+int ShowFirstWindow(TApp& app);
 
 }  // namespace quarlen

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Renders every window of the desktop program into docs/screenshots/<name>.png.
+# The windows are those registered with QUARLEN_SCREENSHOT_WINDOW in the
+# window tests (tests/ui/); the screenshot test shows each at its own size on
+# Qt's offscreen platform, checks that nothing is cut off or overlapping, and
+# saves it. A scratch home keeps the remembered connections of this machine
+# out of the pictures.
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+cmake --build "$build" --target ui_tests
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+out=$root/docs/screenshots
+mkdir -p "$out"
+QT_QPA_PLATFORM=offscreen QUARLEN_SCREENSHOT_DIR=$out HOME=$home XDG_CONFIG_HOME=$home/.config \
+  "$build/tests/ui_tests" --gtest_filter='Screenshots.*'
+ls "$out"/*.png

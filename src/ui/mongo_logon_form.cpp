@@ -1,0 +1,69 @@
+#include "ui/mongo_logon_form.h"
+
+#include <QIntValidator>
+
+namespace quarlen {
+
+TMongoLogonForm::TMongoLogonForm(TMongoLogon& logon, QWidget* parent)
+    : TLogonForm<IMongoLogonView>("MongoLogonForm", QSize(394, 328), parent), logic_(logon, *this) {
+    setWindowTitle("MongoDB Logon");
+    BuildControls();
+    SetFormUseMode(TFormUseMode::fumMultiLogon);
+    RunReported([this] { logic_.ConnectionChanged(); });
+}
+
+void TMongoLogonForm::BuildControls() {
+    edServer_ = NewNamedEdit(this, "edServer", "localhost");
+    AddRow("lbServer", "Server", edServer_);
+    edtPort_ = NewNamedEdit(this, "edtPort", "27017");
+    edtPort_->setValidator(new QIntValidator(0, 65535, edtPort_));
+    AddRow("lblPort", "Port", edtPort_);
+    edUsername_ = NewNamedEdit(this, "edUsername");
+    AddRow("lbUsername", "Username", edUsername_);
+    edPassword_ = NewNamedEdit(this, "edPassword");
+    edPassword_->setEchoMode(QLineEdit::Password);
+    AddRow("lbPassword", "Password", edPassword_);
+    chkSavePassword_ = new QCheckBox("Save Password", this);
+    chkSavePassword_->setObjectName("chkSavePassword");
+    AddWideRow(chkSavePassword_);
+    cbbDatabase_ = new TDropDownComboBox(this);
+    cbbDatabase_->setObjectName("cbbDatabase");
+    cbbDatabase_->setEditable(true);
+    cbbDatabase_->setEditText("test");
+    AddRow("lbDatabase", "Database", cbbDatabase_);
+    AddConnectRow();
+
+    cbbDatabase_->OnDropDown = [this] { logic_.ListDatabases(); };
+    ConnectShared([this](const std::string& name) { logic_.SelectRecent(name); },
+                  [this] { logic_.Connect(); });
+}
+
+void TMongoLogonForm::SetFormUseMode(TFormUseMode mode) {
+    ApplyModeLayout(logic_.SetFormUseMode(mode));
+}
+
+TMongoLogonControls TMongoLogonForm::ReadControls() const {
+    TMongoLogonControls controls;
+    controls.Server = ToStdString(edServer_->text());
+    controls.Port = edtPort_->text().toInt();
+    controls.Username = ToStdString(edUsername_->text());
+    controls.Password = ToStdString(edPassword_->text());
+    controls.SavePassword = chkSavePassword_->isChecked();
+    controls.Database = ToStdString(cbbDatabase_->currentText());
+    return controls;
+}
+
+void TMongoLogonForm::WriteControls(const TMongoLogonControls& controls) {
+    edServer_->setText(ToQString(controls.Server));
+    edtPort_->setText(QString::number(controls.Port));
+    edUsername_->setText(ToQString(controls.Username));
+    edPassword_->setText(ToQString(controls.Password));
+    chkSavePassword_->setChecked(controls.SavePassword);
+    cbbDatabase_->setEditText(ToQString(controls.Database));
+}
+
+void TMongoLogonForm::SetDatabaseNames(const std::vector<std::string>& names, int selectedIndex) {
+    FillComboBox(*cbbDatabase_, names, selectedIndex);
+}
+
+}  // namespace quarlen

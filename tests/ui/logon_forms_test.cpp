@@ -1,0 +1,382 @@
+// The logon windows driven as a user would: typing into the fields,
+// pressing the buttons, reading the messages and the status, against the
+// test OCI library and a MongoDB test peer.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/application.h"
+#include "dest/mongo_logon.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_object_factory.h"
+#include "platform/text_file.h"
+#include "screenshot_windows.h"
+#include "support/fake_oracle.h"
+#include "support/mongo_peers.h"
+#include "support/scoped_config_home.h"
+#include "support/session_fakes.h"
+#include "ui/gui_application.h"
+#include "ui/mongo_logon_form.h"
+#include "ui/oracle_logon_form.h"
+#include "ui/quarlen_logon_form.h"
+#include "window_helpers.h"
+
+namespace quarlen {
+namespace {
+
+using test::Control;
+using test::MessageBoxAnswerer;
+using test::MongoPeer;
+using Names = std::vector<std::string>;
+
+void TypeInto(const QWidget& window, const char* name, const QString& text) {
+    auto* edit = Control<QLineEdit>(window, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void Click(const QWidget& window, const char* name) {
+    QTest::mouseClick(Control<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+std::string Status(const QWidget& window) {
+    return Control<QLabel>(window, "lblConnect")->text().toStdString();
+}
+
+class OracleLogonWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oracle_.RunSql("SCOTT", "CREATE TABLE EMP (ID NUMBER(4));");
+        oracle_.SetAccounts({{"scott", "tiger"}});
+    }
+    void TypeLogon(const QWidget& window, const QString& password) {
+        TypeInto(window, "edtUsername", "scott");
+        TypeInto(window, "edtPassword", password);
+        QTest::keyClicks(Control<QComboBox>(window, "cbbAliases"), "FAKEDB");
+    }
+
+    test::ScopedConfigHome home_;
+    test::FakeOracle oracle_;
+    TDBObjectFactory factory_{"Oracle"};
+};
+
+TEST_F(OracleLogonWindow, TypedLogonConnectsAndIsOfferedNextTime) {
+    test::ScopedEnvironment tnsAdmin("TNS_ADMIN", home_.Dir().Path().string());
+    WriteTextFile(home_.Dir().Path() / "tnsnames.ora", "ORCL = (a)\nFAKEDB = (b)\n");
+    {
+        TOracleLogonForm form(factory_.GetLogon());
+        form.show();
+        EXPECT_EQ(Status(form), "Not Connected.");
+        TypeLogon(form, "tiger");
+        Click(form, "btnConnect");
+        EXPECT_TRUE(factory_.GetLogon().IsConnected());
+        EXPECT_EQ(Status(form), "Connected.");
+    }
+    factory_.GetLogon().Disconnect();
+    TOracleLogonForm again(factory_.GetLogon());
+    auto* recent = Control<QComboBox>(again, "cbbRecentDatabases");
+    ASSERT_EQ(recent->count(), 1);
+    EXPECT_EQ(recent->currentText(), "scott@FAKEDB");
+    EXPECT_EQ(Control<QLineEdit>(again, "edtUsername")->text(), "scott");
+    auto* aliases = Control<QComboBox>(again, "cbbAliases");
+    EXPECT_EQ(aliases->count(), 2);
+    EXPECT_EQ(aliases->currentText(), "FAKEDB");
+    EXPECT_EQ(Control<QLineEdit>(again, "edtPassword")->text(), "") << "not saved";
+}
+
+TEST_F(OracleLogonWindow, EachMissingInputIsAskedForWithItsControlFocused) {
+    struct Case {
+        const char* clear;
+        const char* message;
+    };
+    const Case cases[] = {{"edtUsername", "Please input Username"},
+                          {"edtPassword", "Please input Password"}};
+    for (const Case& c : cases) {
+        TOracleLogonForm form(factory_.GetLogon());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        TypeLogon(form, "tiger");
+        Control<QLineEdit>(form, c.clear)->clear();
+        MessageBoxAnswerer boxes;
+        Click(form, "btnConnect");
+        EXPECT_EQ(boxes.Texts, Names{c.message});
+        EXPECT_EQ(form.focusWidget(), Control<QWidget>(form, c.clear)) << c.clear;
+        EXPECT_FALSE(factory_.GetLogon().IsConnected());
+        EXPECT_EQ(Status(form), "Not Connected.");
+    }
+}
+
+TEST_F(OracleLogonWindow, ProtocolChoiceSwapsTheDatabaseControls) {
+    TOracleLogonForm form(factory_.GetLogon());
+    form.show();
+    EXPECT_FALSE(Control<QLineEdit>(form, "edtServer")->isVisible());
+    EXPECT_TRUE(Control<QComboBox>(form, "cbbAliases")->isVisible());
+    auto* tcpIp = form.findChildren<QRadioButton*>()[1];
+    ASSERT_EQ(tcpIp->text(), "TCP/IP Connect");
+    QTest::mouseClick(tcpIp, Qt::LeftButton);
+    EXPECT_TRUE(Control<QLineEdit>(form, "edtServer")->isVisible());
+    EXPECT_TRUE(Control<QLineEdit>(form, "edtPort")->isVisible());
+    EXPECT_TRUE(Control<QLineEdit>(form, "edtDatabase")->isVisible());
+    EXPECT_FALSE(Control<QComboBox>(form, "cbbAliases")->isVisible());
+
+    TypeInto(form, "edtUsername", "scott");
+    TypeInto(form, "edtPassword", "tiger");
+    Control<QLineEdit>(form, "edtPort")->clear();
+    MessageBoxAnswerer boxes;
+    Click(form, "btnConnect");
+    EXPECT_EQ(boxes.Texts, Names{"Please input Port"});
+}
+
+TEST_F(OracleLogonWindow, FailedConnectIsRedLoggedAndReported) {
+    test::ScopedEnvironment home("ORACLE_HOME", std::nullopt);
+    TOracleLogonForm form(factory_.GetLogon());
+    form.show();
+    TypeLogon(form, "wrong");
+    test::ScopedRecorder log;
+    Click(form, "btnConnect");
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    EXPECT_NE(Control<QLabel>(form, "lblConnect")->styleSheet().indexOf("red"), -1);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back().rfind("[error]\tORA-01017", 0), 0u) << log.Lines().back();
+    EXPECT_NE(log.Lines().back().find("\"TCP/IP Connect\""), std::string::npos);
+}
+
+TEST_F(OracleLogonWindow, UseModes) {
+    TOracleLogonForm form(factory_.GetLogon());
+    form.show();
+    auto* connect = Control<QPushButton>(form, "btnConnect");
+    int width = connect->minimumWidth();
+    form.SetFormUseMode(TFormUseMode::fumConfig);
+    EXPECT_EQ(connect->text(), "Test Connection");
+    EXPECT_EQ(Status(form), "");
+    EXPECT_GE(connect->minimumWidth(), width + 16);
+    TypeLogon(form, "tiger");
+    Click(form, "btnConnect");
+    EXPECT_EQ(Status(form), "Successful!");
+
+    form.SetFormUseMode(TFormUseMode::fumSwitchLogon);
+    for (const char* name : {"btnConnect", "btnHelp", "lblConnect"})
+        EXPECT_FALSE(Control<QWidget>(form, name)->isVisible()) << name;
+    form.SetFormUseMode(TFormUseMode::fumSingleLogon);
+    EXPECT_EQ(form.windowTitle(), "Logon - Quarlen");
+    EXPECT_TRUE(connect->isVisible());
+    factory_.GetLogon().Disconnect();
+    Click(form, "btnConnect");
+    EXPECT_FALSE(form.isVisible()) << "a single logon closes on success";
+}
+
+TEST_F(OracleLogonWindow, MissingControlIsNamed) {
+    TOracleLogonForm form(factory_.GetLogon());
+    delete Control<QPushButton>(form, "btnHelp");
+    try {
+        form.SetFormUseMode(TFormUseMode::fumConfig);
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Can not find 'btnHelp' in 'OracleLogonForm'");
+    }
+}
+
+// --- MongoDB ------------------------------------------------------------------------
+
+class MongoLogonWindow : public ::testing::Test {
+protected:
+    void TypeServer(const QWidget& window, const MongoPeer& peer) {
+        TypeInto(window, "edServer", QString::fromStdString(peer.Host()));
+        TypeInto(window, "edtPort", QString::number(peer.Port()));
+    }
+    test::ScopedConfigHome home_;
+    TMongoLogon logon_;
+};
+
+TEST_F(MongoLogonWindow, DefaultsAndTheServerCheck) {
+    TMongoLogonForm form(logon_);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(Control<QLineEdit>(form, "edServer")->text(), "localhost");
+    EXPECT_EQ(Control<QLineEdit>(form, "edtPort")->text(), "27017");
+    EXPECT_EQ(Control<QComboBox>(form, "cbbDatabase")->currentText(), "test");
+    EXPECT_FALSE(Control<QCheckBox>(form, "chkSavePassword")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(form, "edPassword")->echoMode(), QLineEdit::Password);
+
+    TypeInto(form, "edServer", "  ");
+    MessageBoxAnswerer boxes;
+    Click(form, "btnConnect");
+    Control<QComboBox>(form, "cbbDatabase")->showPopup();
+    Control<QComboBox>(form, "cbbDatabase")->hidePopup();
+    EXPECT_EQ(boxes.Texts, Names(2, "Please input Server."));
+    EXPECT_EQ(form.focusWidget(), Control<QWidget>(form, "edServer"));
+    EXPECT_EQ(Status(form), "Not Connected.");
+}
+
+TEST_F(MongoLogonWindow, ConnectListAndRemember) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    {
+        TMongoConnection writer;
+        writer.Host = peer->Host();
+        writer.Port = peer->Port();
+        writer.Database = "sales";
+        writer.Connect();
+        writer.RequireWire().Insert("people", BuildBSONDocument({"_id", 1}));
+    }
+    TMongoLogonForm form(logon_);
+    form.show();
+    TypeServer(form, *peer);
+    auto* database = Control<QComboBox>(form, "cbbDatabase");
+    database->setEditText("sales");
+    database->showPopup();
+    database->hidePopup();
+    EXPECT_NE(database->findText("sales"), -1);
+    EXPECT_EQ(database->currentText(), "sales");
+    EXPECT_FALSE(logon_.IsConnected()) << "the list is read and the connection closed";
+
+    Click(form, "btnConnect");
+    EXPECT_TRUE(logon_.IsConnected());
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_EQ(logon_.GetConnection().Database, "sales");
+
+    logon_.Disconnect();
+    TMongoLogonForm again(logon_);
+    auto* recent = Control<QComboBox>(again, "cbbRecentDatabases");
+    std::string name = "@127.0.0.1:" + std::to_string(peer->Port()) + ":sales";
+    ASSERT_EQ(recent->count(), 1);
+    EXPECT_EQ(recent->currentText().toStdString(), name);
+    EXPECT_EQ(Control<QLineEdit>(again, "edtPort")->text().toInt(), peer->Port());
+    EXPECT_EQ(Control<QComboBox>(again, "cbbDatabase")->currentText(), "sales");
+}
+
+TEST_F(MongoLogonWindow, FailedConnectIsRedAndLogged) {
+    TMongoLogonForm form(logon_);
+    form.show();
+    TypeInto(form, "edServer", "127.0.0.1");
+    TypeInto(form, "edtPort", QString::number(test::FreeLoopbackPort()));
+    test::ScopedRecorder log;
+    Click(form, "btnConnect");
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back().rfind("[error]\t", 0), 0u);
+}
+
+TEST_F(MongoLogonWindow, UseModes) {
+    TMongoLogonForm form(logon_);
+    form.show();
+    form.SetFormUseMode(TFormUseMode::fumConfig);
+    EXPECT_EQ(Control<QPushButton>(form, "btnConnect")->text(), "Test Connection");
+    EXPECT_EQ(Status(form), "");
+    form.SetFormUseMode(TFormUseMode::fumSwitchLogon);
+    for (const char* name : {"btnConnect", "btnHelp", "lblConnect"})
+        EXPECT_FALSE(Control<QWidget>(form, name)->isVisible()) << name;
+    form.SetFormUseMode(TFormUseMode::fumSingleLogon);
+    EXPECT_EQ(form.windowTitle(), "Logon - Quarlen");
+    EXPECT_EQ(Status(form), "Not Connected.");
+}
+
+// --- The combined logon, the first window of the program ---------------------------
+
+TEST(CombinedLogon, OkAsksForEachSideInTurn) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    test::ScopedConfigHome home;
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE EMP (ID NUMBER(4));");
+    TDBObjectFactory factory("Oracle");
+    TMongoLogon mongo;
+    TRARiRezezLogonForm dialog(factory.GetLogon(), mongo);
+    dialog.show();
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), "Oracle (Source)");
+    EXPECT_EQ(tabs->tabText(1), "Mongo (Target)");
+    tabs->setCurrentIndex(1);
+    {
+        MessageBoxAnswerer boxes;
+        Click(dialog, "Ok");
+        EXPECT_EQ(boxes.Texts, Names{"Please log on to source Oracle"});
+        EXPECT_EQ(tabs->currentIndex(), 0);
+    }
+    const QWidget& source = dialog.SourceForm();
+    TypeInto(source, "edtUsername", "scott");
+    TypeInto(source, "edtPassword", "tiger");
+    QTest::keyClicks(Control<QComboBox>(source, "cbbAliases"), "FAKEDB");
+    Click(source, "btnConnect");
+    {
+        MessageBoxAnswerer boxes;
+        Click(dialog, "Ok");
+        EXPECT_EQ(boxes.Texts, Names{"Please log on to MongoDB"});
+        EXPECT_EQ(tabs->currentIndex(), 1);
+    }
+    const QWidget& dest = dialog.DestForm();
+    TypeInto(dest, "edServer", QString::fromStdString(peer->Host()));
+    TypeInto(dest, "edtPort", QString::number(peer->Port()));
+    Click(dest, "btnConnect");
+    Click(dialog, "Ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// Started without parameters, the program shows the combined logon.
+TEST(DesktopStart, TheFirstWindowIsTheLogon) {
+    test::ScopedConfigHome home;
+    TQuarlen& app = TQuarlen::GetInstance();
+    struct Shutdown {
+        ~Shutdown() { TQuarlen::Shutdown(); }
+    } shutdown;
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !qobject_cast<QDialog*>(window)) continue;
+            poll.stop();
+            title = window->windowTitle();
+            Click(*window, "Cancel");
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(ShowFirstWindow(app), 0);
+    EXPECT_EQ(title, "Quarlen Logon");
+}
+
+// --- The windows of the screenshots -----------------------------------------------
+
+// The Oracle logon creates its option by class name, as the program's
+// start-up registers it.
+std::shared_ptr<TDBLogon> NewOracleLogon() {
+    RegisterOracleClasses();
+    return std::make_shared<TDBLogon>("Oracle");
+}
+
+struct BothLogons {
+    bool Registered = (RegisterOracleClasses(), true);  // before the logon
+    TDBLogon Source{"Oracle"};
+    TMongoLogon Dest;
+};
+
+QUARLEN_SCREENSHOT_WINDOW("oracle_logon", [] {
+    auto logon = NewOracleLogon();
+    return test::WindowOwning(logon, new TOracleLogonForm(*logon));
+});
+
+QUARLEN_SCREENSHOT_WINDOW("oracle_logon_tcpip", [] {
+    auto logon = NewOracleLogon();
+    auto* form = new TOracleLogonForm(*logon);
+    form->findChildren<QRadioButton*>()[1]->setChecked(true);
+    Control<QLineEdit>(*form, "edtServer")->setText("dbhost.example.com");
+    Control<QLineEdit>(*form, "edtDatabase")->setText("ORCL");
+    Control<QLineEdit>(*form, "edtUsername")->setText("scott");
+    return test::WindowOwning(logon, form);
+});
+
+QUARLEN_SCREENSHOT_WINDOW("mongo_logon", [] {
+    auto logon = std::make_shared<TMongoLogon>();
+    return test::WindowOwning(logon, new TMongoLogonForm(*logon));
+});
+
+QUARLEN_SCREENSHOT_WINDOW("quarlen_logon", [] {
+    auto logons = std::make_shared<BothLogons>();
+    return test::WindowOwning(logons, new TRARiRezezLogonForm(logons->Source, logons->Dest));
+});
+
+}  // namespace
+}  // namespace quarlen
