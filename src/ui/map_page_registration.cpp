@@ -1,0 +1,13 @@
+#include "ui/map_page_registration.h"
+
+#include "base/rtti_util.h"
+#include "ui/field_map_page.h"
+
+namespace quarlen {
+
+void RegisterMapPageClasses() {
+    TRttiUtil::RegisterClass<TMongoCollectionFieldMapController>(
+        "MongoCollectionFieldMapController");
+}
+
+}  // namespace quarlen
