@@ -1,0 +1,42 @@
+#include "ui/wizard/wizard_dialogs.h"
+
+#include "base/rtti_util.h"
+#include "session/session_object_factory.h"
+#include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/dest_dlgs.h"
+#include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/source_dlgs.h"
+#include "ui/wizard/summary_dlg.h"
+
+namespace quarlen {
+
+namespace {
+
+// The registry names a class without its leading "T".
+std::string RegistryName(const std::string& className) {
+    return className.rfind('T', 0) == 0 ? className.substr(1) : className;
+}
+
+}  // namespace
+
+void RegisterWizardDialogClasses() {
+    TRttiUtil::RegisterClass<TOpenTableDlg>("OpenTableDlg");
+    TRttiUtil::RegisterClass<TOpenQueryDlg>("OpenQueryDlg");
+    TRttiUtil::RegisterClass<TSelectSourceDBSchemaDlg>("SelectSourceDBSchemaDlg");
+    TRttiUtil::RegisterClass<TSetMongoCollectionDlg>("SetMongoCollectionDlg");
+    TRttiUtil::RegisterClass<TDestMongoCollectionListDlg>("DestMongoCollectionListDlg");
+    TRttiUtil::RegisterClass<TItemMapDlg>("ItemMapDlg");
+    TRttiUtil::RegisterClass<TSimpleSummaryDlg>("SimpleSummaryDlg");
+    TRttiUtil::RegisterClass<TOutputDlg>("OutputDlg");
+    TRttiUtil::RegisterClass<TOutputAllDlg>("OutputAllDlg");
+}
+
+std::unique_ptr<TWizardDlg> CreateWizardDialog(const TConvertSessionObjectFactory& factory,
+                                               const std::string& itemType,
+                                               const std::string& dlgType) {
+    const std::string className = factory.WizardDialogClass(itemType, dlgType);
+    return TRttiUtil::CreateByNameAs<TWizardDlg>(TRttiUtil::QualifiedName(RegistryName(className)),
+                                                 className);
+}
+
+}  // namespace quarlen
