@@ -11,6 +11,8 @@ class QButtonGroup;
 namespace quarlen {
 
 class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+
 public:
     TRadioGroup(const QStringList& items, int columns, QWidget* parent = nullptr);
 

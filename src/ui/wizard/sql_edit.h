@@ -11,6 +11,8 @@
 namespace quarlen {
 
 class TSqlHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+
 public:
     explicit TSqlHighlighter(QTextDocument* document);
 
@@ -36,6 +38,8 @@ private:
 };
 
 class TSqlEdit : public QPlainTextEdit {
+    Q_OBJECT
+
 public:
     explicit TSqlEdit(QWidget* parent = nullptr);
 
