@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "base/log.h"
+#include "ui/frame_registration.h"
 
 namespace quarlen {
 
@@ -46,6 +47,7 @@ void TGUIApplication::SetShowMessages(bool show) { gShowMessages = show; }
 
 int RunDesktop(TApp&) {
     TGUIApplication application(gArgc, gArgv);
+    RegisterFrameClasses();
     return TGUIApplication::exec();
 }
 

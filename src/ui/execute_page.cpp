@@ -1,0 +1,153 @@
+#include "ui/execute_page.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "app/application.h"
+#include "convert/pending_events.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_object_factory.h"
+#include "session/convert_session.h"
+
+namespace quarlen {
+
+namespace {
+
+// The Oracle logon's check, which reopens a lost connection and shows why it
+// could not; without an application or an Oracle factory there is nothing to check.
+bool CheckOracleConnection() {
+    if (!TApp::Exists()) return true;
+    auto* app = dynamic_cast<TRARiRezez*>(&TApp::GetInstance());
+    if (!app || !app->DBObjectFactory()) return true;
+    return app->DBObjectFactory()->GetLogon().CheckConnection();
+}
+
+// The window's events are processed after every row while a run is under way.
+class TEventsDuringRun {
+public:
+    TEventsDuringRun() {
+        SetPendingEventsHandler([] { QCoreApplication::processEvents(); });
+    }
+    ~TEventsDuringRun() { SetPendingEventsHandler({}); }
+    TEventsDuringRun(const TEventsDuringRun&) = delete;
+    TEventsDuringRun& operator=(const TEventsDuringRun&) = delete;
+};
+
+// Clears the running flag also when the run raises.
+class TRunningFlag {
+public:
+    explicit TRunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TRunningFlag() { flag_ = false; }
+    TRunningFlag(const TRunningFlag&) = delete;
+    TRunningFlag& operator=(const TRunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void TOutputUIPackage::BindControls(QWidget* form) {
+    ProgressBar = FindRequired<QProgressBar>(form, "pbConvert");
+    MessageLabel = FindRequired<QLabel>(form, "lblMessage");
+    NotifyLabel = FindRequired<QLabel>(form, "lblNotify");
+    PercentLabel = FindRequired<QLabel>(form, "lblPercent");
+    OutputMemo = FindRequired<QPlainTextEdit>(form, "memOutput");
+}
+
+void TConvertExecuteUIPackage::BindControls(QWidget* form) {
+    output_.BindControls(form);
+    ViewButton = FindRequired<QAbstractButton>(form, "btnView");
+}
+
+void TGridBatchOutputUIPackage::BindControls(QWidget* form) {
+    Grid = FindRequired<QTableWidget>(form, "grdTables");
+}
+
+void TProgressBatchOutputUIPackage::BindControls(QWidget* form) {
+    ProgressBar = FindRequired<QProgressBar>(form, "pbBatch");
+    MessageLabel = FindRequired<QLabel>(form, "lblBatchMessage");
+    NotifyLabel = FindRequired<QLabel>(form, "lblBatchNotify");
+    PercentLabel = FindRequired<QLabel>(form, "lblBatchPercent");
+}
+
+void TNItemConvertExecuteUIPackage::BindControls(QWidget* form) {
+    TConvertExecuteUIPackage::BindControls(form);
+    gridMode_ = FindOptional<QTableWidget>(form, "grdTables") != nullptr;
+    if (gridMode_)
+        gridBatchOutput_.BindControls(form);
+    else
+        progressBatchOutput_.BindControls(form);
+}
+
+TConvertSessionExecuteController::TConvertSessionExecuteController()
+    : CheckSourceConnection(CheckOracleConnection),
+      executor_(std::make_unique<TConvertSessionExecutor>()) {
+    executor_->SetOutputer(&outputer_);
+}
+
+TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
+
+TConvertExecuteUIPackage& TConvertSessionExecuteController::ExecutePackage() const {
+    return PackageAs<TConvertExecuteUIPackage>("TConvertExecuteUIPackage");
+}
+
+void TConvertSessionExecuteController::CreateView() {
+    TOutputUIPackage& output = ExecutePackage().Output();
+    progressBar_ = std::make_unique<TQtProgressBarView>(output.ProgressBar);
+    messageLabel_ = std::make_unique<TQtLabelView>(output.MessageLabel);
+    outputMemo_ = std::make_unique<TQtMessageListView>(output.OutputMemo);
+    percentLabel_ = std::make_unique<TQtLabelView>(output.PercentLabel);
+    notifyLabel_ = std::make_unique<TQtLabelView>(output.NotifyLabel);
+    outputer_.Setup(progressBar_.get(), messageLabel_.get(), outputMemo_.get(), percentLabel_.get(),
+                    notifyLabel_.get());
+}
+
+void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
+    session_ = session;
+    executor_->SetSession(session);
+}
+
+bool TConvertSessionExecuteController::Execute() {
+    if (running_ || !session_) return false;
+    if (CheckSourceConnection && !CheckSourceConnection()) return false;
+    TRunningFlag running(running_);
+    outputer_.LogFile = session_->MiscOptions().LogFile;
+    outputer_.Reset();
+    outputer_.Monitor().SetStatusText("Converting...");
+    TEventsDuringRun events;
+    return executor_->Execute();
+}
+
+void TConvertSessionExecuteController::Stop() {
+    executor_->Stop();
+    QGuiApplication::setApplicationDisplayName("QuarlenConvert Stop");
+}
+
+void TNItemConvertSessionExecuteController::CreateView() {
+    auto& package = PackageAs<TNItemConvertExecuteUIPackage>("TNItemConvertExecuteUIPackage");
+    if (package.GridMode()) {
+        TGridBatchOutputUIPackage& gridPackage = package.GridBatchOutput();
+        grid_ = std::make_unique<TQtBatchGridView>(gridPackage.Grid, gridPackage.ColumnConfig);
+        auto outputer = std::make_unique<TGridBatchOutputer>();
+        outputer->SetGrid(grid_.get());
+        batchOutputer_ = std::move(outputer);
+    } else {
+        TProgressBatchOutputUIPackage& bar = package.ProgressBatchOutput();
+        batchBar_ = std::make_unique<TQtProgressBarView>(bar.ProgressBar);
+        batchMessage_ = std::make_unique<TQtLabelView>(bar.MessageLabel);
+        batchPercent_ = std::make_unique<TQtLabelView>(bar.PercentLabel);
+        batchNotify_ = std::make_unique<TQtLabelView>(bar.NotifyLabel);
+        auto outputer = std::make_unique<TProgressBatchOutputer>();
+        std::string noun =
+            Session() ? TConvertTypeOptions::ItemNoun(Session()->ConvertTypeOptions().SourceType)
+                      : std::string("tables");
+        outputer->Setup(batchBar_.get(), batchMessage_.get(), noun, batchPercent_.get(),
+                        batchNotify_.get());
+        batchOutputer_ = std::move(outputer);
+    }
+    Executor().SetBatchOutputer(batchOutputer_.get());
+    TConvertSessionExecuteController::CreateView();
+}
+
+}  // namespace quarlen
