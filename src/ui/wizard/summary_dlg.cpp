@@ -1,16 +1,14 @@
 #include "ui/wizard/summary_dlg.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QToolButton>
 #include <limits>
 
 #include "session/convert_session.h"
+#include "ui/file_name_edit.h"
 
 namespace quarlen {
 
@@ -31,7 +29,7 @@ TSummaryDlg::TSummaryDlg() {
     auto* summary = new QPlainTextEdit(this);
     summary->setObjectName("memSummary");
     summary->setReadOnly(true);
-    layout->addWidget(summary, 0, 0, 1, 4);
+    layout->addWidget(summary, 0, 0, 1, 3);
     layout->setRowStretch(0, 1);
 
     layout->addWidget(NewLabel("lblConvertRows", "Convert Rows "), 1, 0);
@@ -51,19 +49,9 @@ TSummaryDlg::TSummaryDlg() {
 
     // The log file is chosen with the file dialog, never typed.
     layout->addWidget(NewLabel("lblLogFile", "Log File"), 4, 0);
-    auto* logFile = new QLineEdit(this);
+    auto* logFile = new TFileNameEdit(this);
     logFile->setObjectName("edtLogFile");
-    logFile->setReadOnly(true);
     layout->addWidget(logFile, 4, 1, 1, 2);
-    auto* browse = new QToolButton(this);
-    browse->setObjectName("btnLogFile");
-    browse->setText("...");
-    connect(browse, &QToolButton::clicked, this, [this, logFile] {
-        const QString name = QFileDialog::getSaveFileName(this, "Log File", logFile->text(),
-                                                          "Log files (*.log);;All files (*)");
-        if (!name.isEmpty()) logFile->setText(name);
-    });
-    layout->addWidget(browse, 4, 3);
     layout->setColumnStretch(2, 1);
 }
 

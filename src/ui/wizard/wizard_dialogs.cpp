@@ -2,11 +2,7 @@
 
 #include "base/rtti_util.h"
 #include "session/session_object_factory.h"
-#include "ui/wizard/convert_dlg.h"
-#include "ui/wizard/dest_dlgs.h"
-#include "ui/wizard/item_map_dlg.h"
-#include "ui/wizard/source_dlgs.h"
-#include "ui/wizard/summary_dlg.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace quarlen {
 
@@ -18,18 +14,6 @@ std::string RegistryName(const std::string& className) {
 }
 
 }  // namespace
-
-void RegisterWizardDialogClasses() {
-    TRttiUtil::RegisterClass<TOpenTableDlg>("OpenTableDlg");
-    TRttiUtil::RegisterClass<TOpenQueryDlg>("OpenQueryDlg");
-    TRttiUtil::RegisterClass<TSelectSourceDBSchemaDlg>("SelectSourceDBSchemaDlg");
-    TRttiUtil::RegisterClass<TSetMongoCollectionDlg>("SetMongoCollectionDlg");
-    TRttiUtil::RegisterClass<TDestMongoCollectionListDlg>("DestMongoCollectionListDlg");
-    TRttiUtil::RegisterClass<TItemMapDlg>("ItemMapDlg");
-    TRttiUtil::RegisterClass<TSimpleSummaryDlg>("SimpleSummaryDlg");
-    TRttiUtil::RegisterClass<TOutputDlg>("OutputDlg");
-    TRttiUtil::RegisterClass<TOutputAllDlg>("OutputAllDlg");
-}
 
 std::unique_ptr<TWizardDlg> CreateWizardDialog(const TConvertSessionObjectFactory& factory,
                                                const std::string& itemType,

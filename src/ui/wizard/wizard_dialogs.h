@@ -11,9 +11,6 @@ namespace quarlen {
 class TConvertSessionObjectFactory;
 class TWizardDlg;
 
-// Registers every page window class with the class registry.
-void RegisterWizardDialogClasses();
-
 // The window of window kind dlgType ("Source", "Dest", "Summary", ...) for
 // itemType; fails with "Error ItemType/DlgType: ..." for a pair the factory
 // does not know, and with "Can not find class type: ..." for an unregistered window.

@@ -26,6 +26,7 @@
 #include "ui/wizard/radio_group.h"
 #include "ui/wizard/summary_dlg.h"
 #include "ui/wizard/wizard_dialogs.h"
+#include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {
 namespace {
@@ -79,7 +80,7 @@ const std::vector<PageCase>& PageCases() {
 
 class WizardDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterWizardDialogClasses(); }
+    void SetUp() override { RegisterWizardClasses(); }
 
     std::unique_ptr<TWizardDlg> Create(const std::string& itemType, const std::string& dlgType) {
         return CreateWizardDialog(factory_, itemType, dlgType);
