@@ -9,7 +9,7 @@
 
 namespace quarlen {
 
-TConvertDlg::TConvertDlg(bool batchProgress) {
+TConvertDlg::TConvertDlg(const char* name, bool batchProgress) : TWizardDlg(name) {
     NextButton()->hide();
     CancelButton()->hide();
     int row = 0;

@@ -26,7 +26,7 @@ public:
 protected:
     // A run over a set of items shows the progress over the items above the
     // progress of the current item.
-    explicit TConvertDlg(bool batchProgress);
+    TConvertDlg(const char* name, bool batchProgress);
 
 private:
     void AddProgress(int row, const char* bar, const char* message, const char* percent,
@@ -43,13 +43,13 @@ private:
 
 class TOutputDlg : public TConvertDlg {
 public:
-    TOutputDlg() : TConvertDlg(false) {}
+    TOutputDlg() : TConvertDlg("OutputDlg", false) {}
     std::string ClassName() const override { return "TOutputDlg"; }
 };
 
 class TOutputAllDlg : public TConvertDlg {
 public:
-    TOutputAllDlg() : TConvertDlg(true) {}
+    TOutputAllDlg() : TConvertDlg("OutputAllDlg", true) {}
     std::string ClassName() const override { return "TOutputAllDlg"; }
 };
 

@@ -18,7 +18,7 @@ enum TFieldMapColumn { kInclude, kSourceColumn, kFieldName, kDateFormat, kNullIf
 
 }  // namespace
 
-TSetMongoCollectionDlg::TSetMongoCollectionDlg() {
+TSetMongoCollectionDlg::TSetMongoCollectionDlg() : TWizardDlg("SetMongoCollectionDlg") {
     QGridLayout* layout = PageLayout();
     layout->addWidget(NewLabel("lblDestCollection", "Collection"), 0, 0);
     auto* collection = new QComboBox(this);
@@ -48,7 +48,8 @@ TSetMongoCollectionDlg::TSetMongoCollectionDlg() {
     layout->setColumnStretch(1, 1);
 }
 
-TDestMongoCollectionListDlg::TDestMongoCollectionListDlg() {
+TDestMongoCollectionListDlg::TDestMongoCollectionListDlg()
+    : TWizardDlg("DestMongoCollectionListDlg") {
     QGridLayout* layout = PageLayout();
     QTableWidget* collections = NewGrid("grdCollectionList", {"Collection"});
     collections->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,7 +7,7 @@
 
 namespace quarlen {
 
-TItemMapDlg::TItemMapDlg() {
+TItemMapDlg::TItemMapDlg() : TWizardDlg("ItemMapDlg") {
     QTableWidget* grid = NewGrid(
         "grdTables", {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
     grid->verticalHeader()->hide();

@@ -64,8 +64,8 @@ void TSourceTableController::LoadOptions() {
 
 void TSourceTableController::CreateView() {
     auto& package = PackageAs<TSourceTableUIPackage>("TSourceTableUIPackage");
-    SetView(std::make_unique<TSourceTableView>(package.TableLabel, package.TableCombo,
-                                               package.ShowDataButton, SourceDictionary()));
+    SetView(std::make_unique<TSourceTableView>(package.TableCombo, package.ShowDataButton,
+                                               SourceDictionary()));
 }
 
 void TSourceTableController::SetModel(TDataConvertModel* model) {

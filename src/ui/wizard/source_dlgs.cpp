@@ -34,7 +34,7 @@ void AddSchemaRow(TWizardDlg& dlg, int row) {
 
 }  // namespace
 
-TShowDataDlg::TShowDataDlg() { BackButton()->hide(); }
+TShowDataDlg::TShowDataDlg(const char* name) : TWizardDlg(name) { BackButton()->hide(); }
 
 void TShowDataDlg::AddDataGrid(int row) {
     QTableWidget* grid = NewGrid("grdData", {});
@@ -45,7 +45,7 @@ void TShowDataDlg::AddDataGrid(int row) {
     PageLayout()->setRowStretch(row, 1);
 }
 
-TOpenTableDlg::TOpenTableDlg() {
+TOpenTableDlg::TOpenTableDlg() : TShowDataDlg("OpenTableDlg") {
     AddSchemaRow(*this, 0);
     PageLayout()->addWidget(NewLabel("lblSourceTable", "Table"), 1, 0);
     PageLayout()->addWidget(NewDropDownList(this, "cbbSourceTable"), 1, 1);
@@ -53,7 +53,7 @@ TOpenTableDlg::TOpenTableDlg() {
     AddDataGrid(2);
 }
 
-TOpenQueryDlg::TOpenQueryDlg() {
+TOpenQueryDlg::TOpenQueryDlg() : TShowDataDlg("OpenQueryDlg") {
     PageLayout()->addWidget(NewLabel("lblQuery", "Query"), 0, 0, 1, 3);
     auto* sql = new TSqlEdit(this);
     sql->setObjectName("edtSql");
@@ -65,7 +65,8 @@ TOpenQueryDlg::TOpenQueryDlg() {
 }
 
 // The first page of the set wizards: there is nothing to go back to.
-TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg() : TWizardDlg(false) {
+TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg()
+    : TWizardDlg("SelectSourceDBSchemaDlg", false) {
     AddSchemaRow(*this, 0);
     QTableWidget* grid = NewGrid("grdTableList", {"", "Name"});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

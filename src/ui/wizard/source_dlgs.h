@@ -18,7 +18,7 @@ public:
 
 protected:
     // "Back" is hidden: a single source is the first page of its wizard.
-    TShowDataDlg();
+    explicit TShowDataDlg(const char* name);
     void AddDataGrid(int row);
 };
 

@@ -46,10 +46,11 @@ std::string DefaultSchema(TDBDictionary& dictionary) {
 TSourceSchemaView::TSourceSchemaView(QLabel* label, QComboBox* schemas, QCheckBox* showViews,
                                      TDBDictionary& dictionary)
     : label_(label), schemas_(schemas), showViews_(showViews), dictionary_(dictionary) {
+    // A file database has no schemas; the layout closes the gap, so "Show
+    // Views" takes the list's place.
     if (!dictionary_.IsServerDatabase()) {
         label_->hide();
         schemas_->hide();
-        showViews_->move(schemas_->pos());
     }
     schemas_->clear();
     schemas_->addItems(ToQStrings(dictionary_.GetSchemas()));
@@ -79,9 +80,10 @@ bool TSourceSchemaView::CheckInput() {
     return true;
 }
 
-TSourceTableView::TSourceTableView(QLabel* label, QComboBox* tables, QAbstractButton* showData,
+TSourceTableView::TSourceTableView(QComboBox* tables, QAbstractButton* showData,
                                    TDBDictionary& dictionary)
-    : label_(label), tables_(tables), showData_(showData), dictionary_(dictionary) {
+    : tables_(tables), dictionary_(dictionary) {
+    if (showData) showData->hide();
     FillTables();
     SetEvent(tables_, "OnChange", [this](QObject* sender) { DoChange(sender); });
     RegisterEvent(tables_, "OnChange");

@@ -41,9 +41,9 @@ private:
 
 class TSourceTableView : public TDataConvertView {
 public:
-    // Fills the table list of the default schema.
-    TSourceTableView(QLabel* label, QComboBox* tables, QAbstractButton* showData,
-                     TDBDictionary& dictionary);
+    // Fills the table list of the default schema. The show-data button opens
+    // the main window's data viewer, which the wizards do not have: it is hidden.
+    TSourceTableView(QComboBox* tables, QAbstractButton* showData, TDBDictionary& dictionary);
     std::string GetTable() const;
     const std::string& Schema() const { return schema_; }
     bool ShowViews() const { return showViews_; }
@@ -58,9 +58,7 @@ private:
     // The tables of the schema (then its views), keeping the chosen table when it is still there.
     void FillTables();
 
-    QLabel* label_;
     QComboBox* tables_;
-    QAbstractButton* showData_;
     TDBDictionary& dictionary_;
     std::string schema_;
     bool showViews_ = false;

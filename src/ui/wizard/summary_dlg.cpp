@@ -24,7 +24,7 @@ QSpinBox* NewCountEdit(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TSummaryDlg::TSummaryDlg() {
+TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     QGridLayout* layout = PageLayout();
     auto* summary = new QPlainTextEdit(this);
     summary->setObjectName("memSummary");

@@ -14,11 +14,12 @@ public:
     virtual void ShowSummary(const TConvertSession& session);
 
 protected:
-    TSummaryDlg();
+    explicit TSummaryDlg(const char* name);
 };
 
 class TSimpleSummaryDlg : public TSummaryDlg {
 public:
+    TSimpleSummaryDlg() : TSummaryDlg("SimpleSummaryDlg") {}
     std::string ClassName() const override { return "TSimpleSummaryDlg"; }
 };
 

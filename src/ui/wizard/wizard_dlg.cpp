@@ -17,7 +17,8 @@ constexpr int kStepListWidth = 170;
 
 }  // namespace
 
-TWizardDlg::TWizardDlg(bool hasBack, QWidget* parent) : QDialog(parent) {
+TWizardDlg::TWizardDlg(const char* name, bool hasBack, QWidget* parent) : QDialog(parent) {
+    setObjectName(name);
     lstSteps_ = new QListWidget(this);
     lstSteps_->setObjectName("lstSteps");
     lstSteps_->setFixedWidth(kStepListWidth);

@@ -28,8 +28,10 @@ public:
     using TStep = std::pair<std::string, std::string>;
     using TNotifyEvent = std::function<void(TWizardDlg& sender)>;
 
-    // A page without "Back" (the first page of a set wizard) is built without the button.
-    explicit TWizardDlg(bool hasBack = true, QWidget* parent = nullptr);
+    // name is the window's component name ("OpenTableDlg"), which binding
+    // failures report. A page without "Back" (the first page of a set
+    // wizard) is built without the button.
+    explicit TWizardDlg(const char* name, bool hasBack = true, QWidget* parent = nullptr);
 
     // Replaces the step list; the step at index current is shown in bold.
     void SetSteps(const std::vector<TStep>& steps);

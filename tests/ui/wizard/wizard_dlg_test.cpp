@@ -22,8 +22,10 @@
 #include "support/error_text.h"
 #include "support/session_fakes.h"
 #include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/dest_packages.h"
 #include "ui/wizard/item_map_dlg.h"
 #include "ui/wizard/radio_group.h"
+#include "ui/wizard/source_packages.h"
 #include "ui/wizard/summary_dlg.h"
 #include "ui/wizard/wizard_dialogs.h"
 #include "ui/wizard/wizard_registration.h"
@@ -93,6 +95,7 @@ TEST_F(WizardDlgTest, EachWindowTheFactoryNamesHasTheControlsOfItsPage) {
     for (const PageCase& page : PageCases()) {
         std::unique_ptr<TWizardDlg> dlg = Create(page.itemType, page.dlgType);
         EXPECT_EQ(page.window, dlg->ClassName());
+        EXPECT_EQ(std::string(page.window).substr(1), dlg->objectName().toStdString());
         for (const char* name : {"lstSteps", "btnNext", "btnCancel"})
             EXPECT_NE(nullptr, dlg->findChild<QWidget*>(name)) << page.window << " " << name;
         for (const char* name : page.controls)
@@ -104,6 +107,19 @@ TEST_F(WizardDlgTest, EachWindowTheFactoryNamesHasTheControlsOfItsPage) {
 TEST_F(WizardDlgTest, AnUnknownPageIsRefusedWithItsTypes) {
     EXPECT_EQ("Error ItemType/DlgType: Table/Dest",
               test::MessageOf([&] { Create("Table", "Dest"); }));
+}
+
+TEST_F(WizardDlgTest, APackageOnTheWrongWindowNamesTheMissingControlAndTheWindow) {
+    std::unique_ptr<TWizardDlg> table = Create("Table", "Source");
+    EXPECT_EQ("Can not find 'cbbDestCollection' in 'OpenTableDlg'",
+              test::MessageOf([&] { TMongoCollectionDestUIPackage().BindControls(table.get()); }));
+    // Optional controls may be missing: the query window has no run button.
+    std::unique_ptr<TWizardDlg> query = Create("Query", "Source");
+    TSourceQueryUIPackage package;
+    package.BindControls(query.get());
+    EXPECT_NE(nullptr, package.GetFieldsButton);
+    EXPECT_EQ(nullptr, package.RunButton);
+    EXPECT_EQ(query->findChild<QPlainTextEdit*>("edtSql"), package.SqlEdit);
 }
 
 TEST_F(WizardDlgTest, TheFirstPagesOfferNoBack) {
