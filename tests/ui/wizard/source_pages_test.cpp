@@ -39,6 +39,8 @@ Names Items(const QComboBox& combo) {
 class SourcePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        db_.oracle.RunSql("HR",
+                          "CREATE TABLE EMP (ID NUMBER(5)); CREATE TABLE JOBS (CODE CHAR(4));");
         InstallApplicationDBFactories(&db_.dbFactory, &db_.convertFactory);
         previous_ = CurrentSessionObjectFactory();
         SetCurrentSessionObjectFactory(&factory_);
@@ -134,6 +136,19 @@ TEST_F(TablePageTest, ShowViewsAddsTheViewsAfterTheTablesAndKeepsTheChoice) {
     EXPECT_EQ(changes, changes_);
     controller_->SaveSessionOptions();
     EXPECT_TRUE(Source().SchemaOptions().ShowViews);
+}
+
+TEST_F(TablePageTest, AnotherSchemaKeepsOnlyATableOfTheSameNameAndAnnouncesNothing) {
+    ChooseTable("EMP");
+    const int changes = changes_;
+    Schemas().setCurrentIndex(Schemas().findText("HR"));
+    EXPECT_EQ((Names{"EMP", "JOBS"}), Items(Tables()));
+    EXPECT_EQ("EMP", Tables().currentText());
+    ChooseTable("JOBS");
+    Schemas().setCurrentIndex(Schemas().findText("SCOTT"));
+    EXPECT_EQ(-1, Tables().currentIndex());
+    EXPECT_EQ(changes + 1, changes_);
+    EXPECT_EQ("SCOTT", Source().SchemaOptions().SourceSchema);
 }
 
 TEST_F(TablePageTest, NextIsRefusedWithoutATable) {
@@ -264,6 +279,14 @@ TEST_F(TableSetPageTest, ShowViewsOffersTheViewsTooAndTicksEverythingAgain) {
     QTest::mouseClick(window_.findChild<QCheckBox*>("chkShowViews"), Qt::LeftButton, Qt::NoModifier,
                       QPoint(5, 5));
     EXPECT_EQ((Names{"DEPT", "EMP", "NUMS", "TEN", "EMP_NAMES"}), CheckedNames(Grid()));
+}
+
+TEST_F(TableSetPageTest, AnotherSchemaTicksAllItsTablesAgain) {
+    Click("btnSelectNone");
+    auto* schemas = window_.findChild<QComboBox*>("cbbSourceSchema");
+    schemas->setCurrentIndex(schemas->findText("HR"));
+    EXPECT_EQ((Names{"EMP", "JOBS"}), CheckedNames(Grid()));
+    EXPECT_EQ("HR", Choice().SchemaOptions().SourceSchema);
 }
 
 TEST_F(TableSetPageTest, ALoadedSessionTicksOnlyItsChosenTables) {
