@@ -45,16 +45,16 @@ std::string DefaultSchema(TDBDictionary& dictionary) {
 
 TSourceSchemaView::TSourceSchemaView(QLabel* label, QComboBox* schemas, QCheckBox* showViews,
                                      TDBDictionary& dictionary)
-    : label_(label), schemas_(schemas), showViews_(showViews), dictionary_(dictionary) {
+    : schemas_(schemas), showViews_(showViews) {
     // A file database has no schemas; the layout closes the gap, so "Show
     // Views" takes the list's place.
-    if (!dictionary_.IsServerDatabase()) {
-        label_->hide();
+    if (!dictionary.IsServerDatabase()) {
+        label->hide();
         schemas_->hide();
     }
     schemas_->clear();
-    schemas_->addItems(ToQStrings(dictionary_.GetSchemas()));
-    SelectQuietly(*schemas_, IndexOfText(*schemas_, DefaultSchema(dictionary_)));
+    schemas_->addItems(ToQStrings(dictionary.GetSchemas()));
+    SelectQuietly(*schemas_, IndexOfText(*schemas_, DefaultSchema(dictionary)));
     SetEvent(schemas_, "OnChange", [this](QObject* sender) { DoChange(sender); });
     SetEvent(showViews_, "OnChange", [this](QObject* sender) { DoChange(sender); });
 }

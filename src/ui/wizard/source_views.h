@@ -33,10 +33,8 @@ public:
     bool CheckInput() override;
 
 private:
-    QLabel* label_;
     QComboBox* schemas_;
     QCheckBox* showViews_;
-    TDBDictionary& dictionary_;
 };
 
 class TSourceTableView : public TDataConvertView {
