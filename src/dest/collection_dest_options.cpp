@@ -17,12 +17,6 @@ namespace {
 TMongoObjectFactory* gMongoObjectFactory = nullptr;
 TMongoConvertObjectFactory* gMongoConvertObjectFactory = nullptr;
 
-TMongoDictionary& ApplicationMongoDictionary() {
-    TMongoObjectFactory* factory = gMongoObjectFactory;
-    if (!factory) throw std::runtime_error("The MongoDB object factory does not exist");
-    return factory->GetDictionary();
-}
-
 TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
     TMongoConvertObjectFactory* factory = gMongoConvertObjectFactory;
     if (!factory) throw std::runtime_error("The MongoDB convert object factory does not exist");
@@ -30,6 +24,12 @@ TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
 }
 
 }  // namespace
+
+TMongoDictionary& ApplicationMongoDictionary() {
+    TMongoObjectFactory* factory = gMongoObjectFactory;
+    if (!factory) throw std::runtime_error("The MongoDB object factory does not exist");
+    return factory->GetDictionary();
+}
 
 void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory,
                                       TMongoConvertObjectFactory* convertFactory) {

@@ -24,6 +24,8 @@ class TMongoObjectFactory;
 // (null) before it frees them; a missing one is an error.
 void InstallApplicationMongoFactories(TMongoObjectFactory* mongoFactory,
                                       TMongoConvertObjectFactory* convertFactory);
+// The dictionary of the installed MongoDB object factory, which the target pages list.
+TMongoDictionary& ApplicationMongoDictionary();
 
 class TMongoCollectionDestOptions : public TDestOptions {
 public:

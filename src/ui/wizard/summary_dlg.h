@@ -1,0 +1,26 @@
+// The summary page: what the session converts, with the rows-select and
+// misc controls of the run options.
+#pragma once
+
+#include "ui/wizard/wizard_dlg.h"
+
+namespace quarlen {
+
+class TConvertSession;
+
+class TSummaryDlg : public TWizardDlg {
+public:
+    // "memSummary" := the session's default caption ("From : ...", "To : ...").
+    virtual void ShowSummary(const TConvertSession& session);
+
+protected:
+    explicit TSummaryDlg(const char* name);
+};
+
+class TSimpleSummaryDlg : public TSummaryDlg {
+public:
+    TSimpleSummaryDlg() : TSummaryDlg("SimpleSummaryDlg") {}
+    std::string ClassName() const override { return "TSimpleSummaryDlg"; }
+};
+
+}  // namespace quarlen

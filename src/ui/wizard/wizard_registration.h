@@ -1,0 +1,10 @@
+// Registers the wizard's classes with the class registry, under the names
+// the session object factory asks for: the page windows, and the packages
+// and controllers of the source and target pages.
+#pragma once
+
+namespace quarlen {
+
+void RegisterWizardClasses();
+
+}  // namespace quarlen
