@@ -5,6 +5,7 @@
 #include "app/cmd_line_params.h"
 #include "base/log.h"
 #include "ui/gui_application.h"
+#include "ui/wizard/wizard_registration.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     try {
         TQuarlen& app = TQuarlen::GetInstance();
         app.SetArguments(std::move(arguments));
-        SetGUIRunner(RunDesktop);
+        SetGUIRunner([](TApp& desktop) {
+            RegisterWizardClasses();
+            return RunDesktop(desktop);
+        });
         code = app.Run();
     } catch (const EAbort&) {
         // Start-up failed (already logged): nothing asked for could be done.

@@ -7,8 +7,6 @@
 #include "base/log.h"
 #include "dest/mongo_object_factory.h"
 #include "oracle/db_object_factory.h"
-#include "ui/frame_registration.h"
-#include "ui/map_page_registration.h"
 #include "ui/quarlen_logon_form.h"
 
 namespace quarlen {
@@ -62,8 +60,6 @@ int ShowFirstWindow(TApp& app) {
 int RunDesktop(TApp& app) {
     // Created here only: the command line runs without a display.
     TGUIApplication application(gArgc, gArgv);
-    RegisterFrameClasses();
-    RegisterMapPageClasses();
     return ShowFirstWindow(app);
 }
 

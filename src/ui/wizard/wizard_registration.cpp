@@ -1,6 +1,8 @@
 #include "ui/wizard/wizard_registration.h"
 
 #include "base/rtti_util.h"
+#include "ui/frame_registration.h"
+#include "ui/map_page_registration.h"
 #include "ui/wizard/convert_dlg.h"
 #include "ui/wizard/dest_controllers.h"
 #include "ui/wizard/dest_dlgs.h"
@@ -55,6 +57,8 @@ void RegisterDestPages() {
 }  // namespace
 
 void RegisterWizardClasses() {
+    RegisterFrameClasses();
+    RegisterMapPageClasses();
     RegisterDialogs();
     RegisterSourcePages();
     RegisterDestPages();
