@@ -25,6 +25,8 @@ TWizardDlg::TWizardDlg(const char* name, bool hasBack, QWidget* parent) : QDialo
     lstSteps_->setSelectionMode(QAbstractItemView::NoSelection);
     lstSteps_->setFocusPolicy(Qt::NoFocus);
     lstSteps_->setSpacing(4);
+    lstSteps_->setWordWrap(true);
+    lstSteps_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     pageLayout_ = new QGridLayout;
     auto* top = new QHBoxLayout;
