@@ -95,6 +95,13 @@ public:
     virtual void FieldMapChanged() = 0;
 };
 
+// The item map controller hears of every finished run.
+class IItemMapController {
+public:
+    virtual ~IItemMapController() = default;
+    virtual void AfterConvert() = 0;
+};
+
 // The field map and preview controllers work on the one item's source and destination options.
 class IItemOptionsController {
 public:

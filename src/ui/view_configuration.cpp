@@ -127,7 +127,12 @@ void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) 
 
 void TConvertSessionViewConfiguration::SaveSessionOptions() { formMapper_.SaveSessionOptions(); }
 
-bool TConvertSessionViewConfiguration::Execute() { return execute_->Execute(); }
+// The item map then shows the collections the run created.
+bool TConvertSessionViewConfiguration::Execute() {
+    bool done = execute_->Execute();
+    if (auto* map = dynamic_cast<IItemMapController*>(itemMap_)) map->AfterConvert();
+    return done;
+}
 
 void TConvertSessionViewConfiguration::Stop() { execute_->Stop(); }
 

@@ -8,6 +8,7 @@
 #include "ui/wizard/dest_dlgs.h"
 #include "ui/wizard/dest_packages.h"
 #include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/item_map_page.h"
 #include "ui/wizard/source_controllers.h"
 #include "ui/wizard/source_dlgs.h"
 #include "ui/wizard/source_packages.h"
@@ -59,6 +60,7 @@ void RegisterDestPages() {
 void RegisterWizardClasses() {
     RegisterFrameClasses();
     RegisterMapPageClasses();
+    RegisterItemMapPageClasses();
     RegisterDialogs();
     RegisterSourcePages();
     RegisterDestPages();
