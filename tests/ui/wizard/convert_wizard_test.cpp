@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <map>
 
@@ -26,6 +27,7 @@
 #include "support/test_env.h"
 #include "ui/gui_application.h"
 #include "ui/ui_messages.h"
+#include "ui/wizard/check_grid.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {
@@ -54,8 +56,8 @@ protected:
 };
 
 // The program's application object logged on to the test library's SCOTT
-// and to a fresh database on the peer, and a table-to-collection wizard.
-class OneTableWizardTest : public ::testing::Test {
+// and to a fresh database on the peer.
+class WizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
@@ -68,11 +70,8 @@ protected:
         RegisterWizardClasses();
         TGUIApplication::SetShowMessages(false);
         SetUIMessageHandler([this](const std::string& text) { messages_.push_back(text); });
-        wizard_ = std::make_unique<T1To1Wizard>(type_);
-        wizard_->Start();
     }
     void TearDown() override {
-        wizard_.reset();
         SetUIMessageHandler({});
         TGUIApplication::SetShowMessages(true);
         reader_.reset();
@@ -80,12 +79,34 @@ protected:
     }
 
     template <class T>
-    T& Control(const QWidget& window, const char* name) {
+    static T& Control(const QWidget& window, const char* name) {
         return *test::Control<T>(window, name);
     }
-    void Click(const QWidget& window, const char* name) {
+    static void Click(const QWidget& window, const char* name) {
         Control<QPushButton>(window, name).click();
     }
+
+    test::ScopedConfigHome home_;
+    test::OracleSourceFixture db_;
+    std::unique_ptr<test::PeerApplication> app_;
+    std::unique_ptr<test::PeerDatabase> reader_;
+    Names messages_;
+};
+
+// A table-to-collection wizard on its first page.
+class OneTableWizardTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        if (IsSkipped()) return;
+        wizard_ = std::make_unique<T1To1Wizard>(type_);
+        wizard_->Start();
+    }
+    void TearDown() override {
+        wizard_.reset();
+        WizardTest::TearDown();
+    }
+
     void ChooseTable(const QString& name) {
         auto& tables = Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable");
         tables.setCurrentIndex(tables.findText(name));
@@ -98,13 +119,8 @@ protected:
         Click(wizard_->DestWindow(), "btnNext");
     }
 
-    test::ScopedConfigHome home_;
-    test::OracleSourceFixture db_;
-    std::unique_ptr<test::PeerApplication> app_;
-    std::unique_ptr<test::PeerDatabase> reader_;
     const TConvertTypeOptions type_ = TConvertTypeOptions::FromKind("TableToMongoCollection");
     std::unique_ptr<T1To1Wizard> wizard_;
-    Names messages_;
 };
 
 TEST_F(OneTableWizardTest, EveryPageShowsTheStepsWithItsOwnInBoldAndTheFirstHasNoBack) {
@@ -237,6 +253,49 @@ TEST_F(OneTableWizardTest, ASavedSessionOpensOnTheSummaryPageWithItsPagesLoaded)
     EXPECT_EQ(Names{"Summary"}, shown);
     EXPECT_EQ(summary, openedSummary);
     EXPECT_EQ(Names{"DEPT"}, table);
+}
+
+// Similar tables of one schema into one collection.
+class TablesToOneCollectionWizardTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        if (IsSkipped()) return;
+        wizard_ = std::make_unique<TNTo1Wizard>(type_);
+        wizard_->Start();
+    }
+    void TearDown() override {
+        wizard_.reset();
+        WizardTest::TearDown();
+    }
+
+    const TConvertTypeOptions type_ = TConvertTypeOptions::FromKind("TableSetToMongoCollection");
+    std::unique_ptr<TNTo1Wizard> wizard_;
+};
+
+TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection) {
+    const TWizardDlg& sourceSet = wizard_->SourceSetWindow();
+    EXPECT_EQ("Open Source", sourceSet.windowTitle().toStdString());
+    EXPECT_EQ(nullptr, sourceSet.BackButton());
+    Click(sourceSet, "btnSelectNone");
+    Click(sourceSet, "btnNext");
+    EXPECT_EQ(Names{"Open Source"}, VisiblePages(*wizard_));
+    EXPECT_EQ(Names{"Please select items."}, messages_);
+
+    auto& tables = Control<QTableWidget>(sourceSet, "grdTableList");
+    SetRowChecked(tables, 2, true);
+    SetRowChecked(tables, 3, true);
+    Click(sourceSet, "btnNext");
+    EXPECT_EQ(Names{"Target"}, VisiblePages(*wizard_));
+    Control<QComboBox>(wizard_->DestWindow(), "cbbDestCollection").setEditText("numbers");
+    Click(wizard_->DestWindow(), "btnNext");
+    EXPECT_EQ(Names{"Summary"}, VisiblePages(*wizard_));
+    Click(wizard_->SummaryWindow(), "btnNext");
+    EXPECT_EQ(35, reader_->Count("numbers"))
+        << Control<QPlainTextEdit>(wizard_->ConvertWindow(), "memOutput")
+               .toPlainText()
+               .toStdString();
+    EXPECT_EQ(1u, messages_.size());
 }
 
 }  // namespace
