@@ -110,6 +110,14 @@ public:
     virtual void ViewData() = 0;
 };
 
+// The item map controller shows, after a run, the names of the collections
+// the run created.
+class IAfterConvertListener {
+public:
+    virtual ~IAfterConvertListener() = default;
+    virtual void AfterConvert() = 0;
+};
+
 // Packages and controllers whose shape depends on the session kind (the set
 // pages: item type and set type) are told the kind right after creation.
 class IConvertTypeAware {

@@ -9,12 +9,13 @@ namespace quarlen {
 // One-to-one and many-to-one sessions map their one item implicitly.
 class TNullItemMapController : public TDataConvertController,
                                public ISourceChangeListener,
-                               public IDestChangeListener {
+                               public IDestChangeListener,
+                               public IAfterConvertListener {
 public:
     std::string ClassName() const override { return "TNullItemMapController"; }
     void SourceChanged() override {}
     void DestChanged() override {}
-    void AfterConvert() {}
+    void AfterConvert() override {}
 };
 
 // Many-to-many sessions keep their field maps in the item map.

@@ -184,7 +184,12 @@ void TConvertWizard::RunSession() {
     FinishRun();
 }
 
-void TConvertWizard::FinishRun() { convertWindow_->AfterRun(); }
+void TConvertWizard::FinishRun() {
+    convertWindow_->AfterRun();
+    if (auto* itemMap =
+            dynamic_cast<IAfterConvertListener*>(&viewConfiguration_->ItemMapController()))
+        itemMap->AfterConvert();
+}
 
 T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& typeOptions) : TConvertWizard(typeOptions) {
     Build();
