@@ -300,6 +300,16 @@ TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection
     EXPECT_EQ(1u, messages_.size());
 }
 
+TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {
+    const TConvertTypeOptions type = TConvertTypeOptions::FromKind("TableToSpreadsheet");
+    try {
+        T1To1Wizard wizard(type);
+        FAIL() << "built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("Error ItemType/DlgType: Spreadsheet/Dest", e.what());
+    }
+}
+
 // Started without parameters, the program logs on and then offers the
 // table-to-collection wizard; cancelling it ends the program.
 TEST_F(WizardTest, TheDesktopStartOpensTheWizardAfterTheLogon) {
