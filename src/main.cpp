@@ -5,6 +5,7 @@
 #include "app/cmd_line_params.h"
 #include "base/log.h"
 #include "ui/gui_application.h"
+#include "ui/wizard/desktop_start.h"
 #include "ui/wizard/wizard_registration.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         app.SetArguments(std::move(arguments));
         SetGUIRunner([](TApp& desktop) {
             RegisterWizardClasses();
-            return RunDesktop(desktop);
+            return RunDesktop(desktop, ShowLogonAndWizard);
         });
         code = app.Run();
     } catch (const EAbort&) {

@@ -95,7 +95,8 @@ public:
     virtual void FieldMapChanged() = 0;
 };
 
-// The item map controller hears of every finished run.
+// The item map controller hears of every finished run and shows the names
+// of the collections the run created.
 class IItemMapController {
 public:
     virtual ~IItemMapController() = default;

@@ -47,20 +47,22 @@ void TGUIApplication::ReportException(const QString& message) {
 
 void TGUIApplication::SetShowMessages(bool show) { gShowMessages = show; }
 
-int ShowFirstWindow(TApp& app) {
+bool LogOn(TApp& app) {
     auto& product = dynamic_cast<TRARiRezez&>(app);
     TRARiRezezLogonForm logon(product.DBObjectFactory()->GetLogon(),
                               product.MongoObjectFactory()->GetLogon());
-    // The conversion wizards take over from here once they exist; until
-    // then the program ends when the logon dialog closes.
-    logon.ShowLogon();
+    return logon.ShowLogon();
+}
+
+int ShowFirstWindow(TApp& app) {
+    LogOn(app);
     return 0;
 }
 
-int RunDesktop(TApp& app) {
+int RunDesktop(TApp& app, const std::function<int(TApp&)>& firstWindow) {
     // Created here only: the command line runs without a display.
     TGUIApplication application(gArgc, gArgv);
-    return ShowFirstWindow(app);
+    return firstWindow(app);
 }
 
 }  // namespace quarlen

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace quarlen {
 
@@ -23,11 +24,14 @@ public:
     static void SetShowMessages(bool show);
 };
 
-// Runs the desktop program: the Qt application, the first window, the event
-// loop. Installed as the application object's GUI runner by the program.
-int RunDesktop(TApp& app);
-// The first window of the desktop program, in a running Qt application:
-// the combined logon of the source and the destination. Answers the exit code.
+// The combined logon of the source and the destination, modal; true when
+// both connections are open afterwards.
+bool LogOn(TApp& app);
+// The combined logon alone, in a running Qt application. Answers the exit code.
 int ShowFirstWindow(TApp& app);
+// Runs the desktop program: the Qt application, then firstWindow, which
+// shows the program's windows and answers the exit code. Installed as the
+// application object's GUI runner by the program.
+int RunDesktop(TApp& app, const std::function<int(TApp&)>& firstWindow = ShowFirstWindow);
 
 }  // namespace quarlen

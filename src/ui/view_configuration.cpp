@@ -127,12 +127,7 @@ void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) 
 
 void TConvertSessionViewConfiguration::SaveSessionOptions() { formMapper_.SaveSessionOptions(); }
 
-// The item map then shows the collections the run created.
-bool TConvertSessionViewConfiguration::Execute() {
-    bool done = execute_->Execute();
-    if (auto* map = dynamic_cast<IItemMapController*>(itemMap_)) map->AfterConvert();
-    return done;
-}
+bool TConvertSessionViewConfiguration::Execute() { return execute_->Execute(); }
 
 void TConvertSessionViewConfiguration::Stop() { execute_->Stop(); }
 

@@ -1,5 +1,6 @@
 #include "ui/wizard/convert_dlg.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,6 +66,14 @@ void TConvertDlg::SetRunning(bool running) {
     for (QPushButton* button : {BackButton(), btnClose_, btnSaveSession_, btnView_})
         button->setEnabled(!running);
     btnStop_->setEnabled(running);
+}
+
+void TConvertDlg::closeEvent(QCloseEvent* event) {
+    if (btnStop_->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    TWizardDlg::closeEvent(event);
 }
 
 void TConvertDlg::Stop() {

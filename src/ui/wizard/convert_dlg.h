@@ -24,6 +24,9 @@ public:
     QPushButton* ViewButton() const { return btnView_; }
 
 protected:
+    // While a run goes on the window stays: the close box and Escape would
+    // otherwise end the wizard under the running session.
+    void closeEvent(QCloseEvent* event) override;
     // A run over a set of items shows the progress over the items above the
     // progress of the current item.
     TConvertDlg(const char* name, bool batchProgress);

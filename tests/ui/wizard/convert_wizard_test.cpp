@@ -1,0 +1,335 @@
+// The one-table wizard driven as a user would, over the test OCI library and
+// a MongoDB test peer: pick a table, accept the proposed collection, run from
+// the summary page and read the documents back; the run page refuses to
+// close while the run goes on; go back from the run page and run again; a
+// saved session reopens on the summary page; a refused check keeps the user
+// on the page; closing one page closes every page once.
+#include "ui/wizard/convert_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <map>
+
+#include "../window_helpers.h"
+#include "app/application.h"
+#include "dest/dest_registration.h"
+#include "support/mongo_collection_peer.h"
+#include "support/oracle_source_fixture.h"
+#include "support/scoped_config_home.h"
+#include "support/test_env.h"
+#include "ui/gui_application.h"
+#include "ui/ui_messages.h"
+#include "ui/wizard/check_grid.h"
+#include "ui/wizard/desktop_start.h"
+#include "ui/wizard/wizard_registration.h"
+
+namespace quarlen {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The pages visible now, by caption.
+Names VisiblePages(const TConvertWizard& wizard) {
+    Names visible;
+    for (TWizardDlg* window : wizard.Windows())
+        if (window->isVisible()) visible.push_back(window->windowTitle().toStdString());
+    return visible;
+}
+
+// Counts the close events each window receives.
+class CloseCounter : public QObject {
+public:
+    std::map<QObject*, int> Closes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) ++Closes[watched];
+        return false;
+    }
+};
+
+// The program's application object logged on to the test library's SCOTT
+// and to a fresh database on the peer.
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
+        if (!peer.Available()) GTEST_SKIP() << peer.Missing();
+        const std::string database = test::FreshCollectionName("wizard");
+        app_ = std::make_unique<test::PeerApplication>(peer, database);
+        reader_ = std::make_unique<test::PeerDatabase>(peer, database);
+        db_.oracle.Logon(app_->App().DBObjectFactory()->GetConnection());
+        RegisterDestClasses();
+        RegisterWizardClasses();
+        TGUIApplication::SetShowMessages(false);
+        SetUIMessageHandler([this](const std::string& text) { messages_.push_back(text); });
+    }
+    void TearDown() override {
+        SetUIMessageHandler({});
+        TGUIApplication::SetShowMessages(true);
+        reader_.reset();
+        app_.reset();
+    }
+
+    template <class T>
+    static T& Control(const QWidget& window, const char* name) {
+        return *test::Control<T>(window, name);
+    }
+    static void Click(const QWidget& window, const char* name) {
+        Control<QPushButton>(window, name).click();
+    }
+
+    test::ScopedConfigHome home_;
+    test::OracleSourceFixture db_;
+    std::unique_ptr<test::PeerApplication> app_;
+    std::unique_ptr<test::PeerDatabase> reader_;
+    Names messages_;
+};
+
+// A table-to-collection wizard on its first page.
+class OneTableWizardTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        if (IsSkipped()) return;
+        wizard_ = std::make_unique<T1To1Wizard>(type_);
+        wizard_->Start();
+    }
+    void TearDown() override {
+        wizard_.reset();
+        WizardTest::TearDown();
+    }
+
+    void ChooseTable(const QString& name) {
+        auto& tables = Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable");
+        tables.setCurrentIndex(tables.findText(name));
+    }
+    Names Visible() const { return VisiblePages(*wizard_); }
+    // From the table page to the summary page, accepting what the target page proposes.
+    void ToSummary(const QString& table) {
+        ChooseTable(table);
+        Click(wizard_->SourceWindow(), "btnNext");
+        Click(wizard_->DestWindow(), "btnNext");
+    }
+
+    const TConvertTypeOptions type_ = TConvertTypeOptions::FromKind("TableToMongoCollection");
+    std::unique_ptr<T1To1Wizard> wizard_;
+};
+
+TEST_F(OneTableWizardTest, EveryPageShowsTheStepsWithItsOwnInBoldAndTheFirstHasNoBack) {
+    const Names captions{"Source", "Target", "Summary", "Convert"};
+    std::vector<TWizardDlg*> windows = wizard_->Windows();
+    ASSERT_EQ(captions.size(), windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(captions[i], windows[i]->windowTitle().toStdString());
+        EXPECT_EQ(static_cast<int>(i), windows[i]->SelectedStep());
+    }
+    EXPECT_EQ(windows[2], &wizard_->SummaryWindow());
+    EXPECT_EQ(Names{"Source"}, Visible());
+    EXPECT_FALSE(wizard_->SourceWindow().BackButton()->isVisible());
+}
+
+TEST_F(OneTableWizardTest, ATableRunsIntoTheProposedCollectionAndBackRunsAgain) {
+    ToSummary("TEN");
+    EXPECT_EQ(Names{"Summary"}, Visible());
+    const QString summary =
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText();
+    EXPECT_TRUE(summary.startsWith("From : ")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("TEN") && summary.contains("\nTo : ")) << summary.toStdString();
+
+    Click(wizard_->SummaryWindow(), "btnNext");
+    EXPECT_EQ(Names{"Convert"}, Visible());
+    const TConvertDlg& run = wizard_->ConvertWindow();
+    EXPECT_EQ(10, reader_->Count("TEN"))
+        << Control<QPlainTextEdit>(run, "memOutput").toPlainText().toStdString();
+    const std::string documents = reader_->ReadBack("TEN");
+    EXPECT_NE(std::string::npos, documents.find("--- 9\n")) << documents;
+    EXPECT_NE(std::string::npos, documents.find("NAME\tstring\t")) << documents;
+    // The run is over: everything but "Stop" works again.
+    EXPECT_TRUE(run.BackButton()->isEnabled());
+    EXPECT_TRUE(run.CloseButton()->isEnabled());
+    EXPECT_TRUE(run.SaveSessionButton()->isEnabled());
+    EXPECT_FALSE(run.StopButton()->isEnabled());
+
+    // Back keeps the run options; the second run saves them into the session first.
+    Click(run, "btnBack");
+    EXPECT_EQ(Names{"Summary"}, Visible());
+    const TSummaryDlg& summaryPage = wizard_->SummaryWindow();
+    Control<QComboBox>(summaryPage, "cbbConvertRows").setCurrentIndex(1);
+    Control<QSpinBox>(summaryPage, "edtConvertRows").setValue(3);
+    Control<QSpinBox>(summaryPage, "edtSkipRows").setValue(6);
+    Click(summaryPage, "btnNext");
+    EXPECT_EQ(13, reader_->Count("TEN"));
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+TEST_F(OneTableWizardTest, TheRunPageStaysOpenWhenClosedDuringTheRun) {
+    ToSummary("NUMS");
+    TConvertDlg& run = wizard_->ConvertWindow();
+    int attempts = 0;
+    QObject::connect(&Control<QProgressBar>(run, "pbConvert"), &QProgressBar::valueChanged, [&] {
+        ++attempts;
+        run.close();
+    });
+    Click(wizard_->SummaryWindow(), "btnNext");
+    ASSERT_GT(attempts, 0);
+    EXPECT_EQ(Names{"Convert"}, Visible());
+    EXPECT_EQ(25, reader_->Count("NUMS"));
+    Click(run, "btnClose");
+    EXPECT_TRUE(Visible().empty());
+}
+
+TEST_F(OneTableWizardTest, ARefusedCheckKeepsTheUserOnThePage) {
+    Click(wizard_->SourceWindow(), "btnNext");
+    EXPECT_EQ(Names{"Source"}, Visible());
+    EXPECT_EQ(Names{"choice or input table name"}, messages_);
+
+    ChooseTable("DEPT");
+    Click(wizard_->SourceWindow(), "btnNext");
+    EXPECT_EQ(Names{"Target"}, Visible());
+    auto& collection = Control<QComboBox>(wizard_->DestWindow(), "cbbDestCollection");
+    EXPECT_EQ("DEPT", collection.currentText());
+    collection.setEditText("");
+    Click(wizard_->DestWindow(), "btnNext");
+    EXPECT_EQ(Names{"Target"}, Visible());
+    ASSERT_EQ(2u, messages_.size());
+    EXPECT_TRUE(
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText().isEmpty());
+
+    // Back asks nothing and keeps the table chosen.
+    Click(wizard_->DestWindow(), "btnBack");
+    EXPECT_EQ(Names{"Source"}, Visible());
+    EXPECT_EQ("DEPT", Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable").currentText());
+    EXPECT_EQ(2u, messages_.size());
+}
+
+TEST_F(OneTableWizardTest, CancelOnAnyPageClosesEveryPageOnceAndEndsTheRun) {
+    CloseCounter counter;
+    for (TWizardDlg* window : wizard_->Windows()) window->installEventFilter(&counter);
+    QTimer::singleShot(0, [this] {
+        ChooseTable("EMP");
+        Click(wizard_->SourceWindow(), "btnNext");
+        Click(wizard_->DestWindow(), "btnCancel");
+    });
+    // Returns only when the wizard has ended.
+    wizard_->Run();
+    EXPECT_TRUE(Visible().empty());
+    for (const auto& [window, closes] : counter.Closes)
+        EXPECT_EQ(1, closes) << window->objectName().toStdString();
+    EXPECT_EQ(1, counter.Closes[&wizard_->DestWindow()]);
+}
+
+TEST_F(OneTableWizardTest, ASavedSessionOpensOnTheSummaryPageWithItsPagesLoaded) {
+    ToSummary("DEPT");
+    const QString summary =
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText();
+    test::ScratchDir dir;
+    const std::string file = (dir / "dept.uld").string();
+    wizard_->ViewConfiguration().SaveSessionOptions();
+    wizard_->Session().SaveToFile(file);
+    wizard_.reset();
+
+    T1To1Wizard opened(type_);
+    Names shown, table;
+    QString openedSummary;
+    QTimer::singleShot(0, [&] {
+        shown = VisiblePages(opened);
+        openedSummary = Control<QPlainTextEdit>(opened.SummaryWindow(), "memSummary").toPlainText();
+        Click(opened.SummaryWindow(), "btnBack");
+        Click(opened.DestWindow(), "btnBack");
+        table.push_back(Control<QComboBox>(opened.SourceWindow(), "cbbSourceTable")
+                            .currentText()
+                            .toStdString());
+        Click(opened.SourceWindow(), "btnCancel");
+    });
+    opened.OpenSession(file);
+    EXPECT_EQ(Names{"Summary"}, shown);
+    EXPECT_EQ(summary, openedSummary);
+    EXPECT_EQ(Names{"DEPT"}, table);
+}
+
+// Similar tables of one schema into one collection.
+class TablesToOneCollectionWizardTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        if (IsSkipped()) return;
+        wizard_ = std::make_unique<TNTo1Wizard>(type_);
+        wizard_->Start();
+    }
+    void TearDown() override {
+        wizard_.reset();
+        WizardTest::TearDown();
+    }
+
+    const TConvertTypeOptions type_ = TConvertTypeOptions::FromKind("TableSetToMongoCollection");
+    std::unique_ptr<TNTo1Wizard> wizard_;
+};
+
+TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection) {
+    const TWizardDlg& sourceSet = wizard_->SourceSetWindow();
+    EXPECT_EQ("Open Source", sourceSet.windowTitle().toStdString());
+    EXPECT_EQ(nullptr, sourceSet.BackButton());
+    Click(sourceSet, "btnSelectNone");
+    Click(sourceSet, "btnNext");
+    EXPECT_EQ(Names{"Open Source"}, VisiblePages(*wizard_));
+    EXPECT_EQ(Names{"Please select items."}, messages_);
+
+    auto& tables = Control<QTableWidget>(sourceSet, "grdTableList");
+    SetRowChecked(tables, 2, true);
+    SetRowChecked(tables, 3, true);
+    Click(sourceSet, "btnNext");
+    EXPECT_EQ(Names{"Target"}, VisiblePages(*wizard_));
+    Control<QComboBox>(wizard_->DestWindow(), "cbbDestCollection").setEditText("numbers");
+    Click(wizard_->DestWindow(), "btnNext");
+    EXPECT_EQ(Names{"Summary"}, VisiblePages(*wizard_));
+    Click(wizard_->SummaryWindow(), "btnNext");
+    EXPECT_EQ(35, reader_->Count("numbers"))
+        << Control<QPlainTextEdit>(wizard_->ConvertWindow(), "memOutput")
+               .toPlainText()
+               .toStdString();
+    EXPECT_EQ(1u, messages_.size());
+}
+
+TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {
+    const TConvertTypeOptions type = TConvertTypeOptions::FromKind("TableToSpreadsheet");
+    try {
+        T1To1Wizard wizard(type);
+        FAIL() << "built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("Error ItemType/DlgType: Spreadsheet/Dest", e.what());
+    }
+}
+
+// Started without parameters, the program logs on and then offers the
+// table-to-collection wizard; cancelling it ends the program.
+TEST_F(WizardTest, TheDesktopStartOpensTheWizardAfterTheLogon) {
+    Names shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            if (window->windowTitle() == "Quarlen Logon") {
+                Click(*window, "Ok");
+            } else if (auto* page = dynamic_cast<TWizardDlg*>(window)) {
+                shown.push_back(page->windowTitle().toStdString());
+                Click(*page, "btnCancel");
+            }
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(0, ShowLogonAndWizard(app_->App()));
+    EXPECT_EQ(Names{"Source"}, shown);
+}
+
+}  // namespace
+}  // namespace quarlen
