@@ -300,6 +300,33 @@ TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection
     EXPECT_EQ(1u, messages_.size());
 }
 
+// Tables into collections: each ticked table goes into a collection of its
+// own, which the run creates ("To Be Created" on the item map page).
+TEST_F(WizardTest, TablesIntoCollectionsWritesEachTableIntoItsOwnCollection) {
+    TNToNWizard wizard(TConvertTypeOptions::FromKind("TableSetToMongoCollectionSet"));
+    wizard.Start();
+    const TWizardDlg& sourceSet = wizard.SourceSetWindow();
+    auto& tables = Control<QTableWidget>(sourceSet, "grdTableList");
+    Click(sourceSet, "btnSelectNone");
+    SetRowChecked(tables, 2, true);
+    SetRowChecked(tables, 3, true);
+    const Names chosen = CheckedNames(tables);
+    ASSERT_EQ(2u, chosen.size());
+    Click(sourceSet, "btnNext");
+    EXPECT_EQ(Names{"Target"}, VisiblePages(wizard));
+    Click(wizard.DestWindow(), "btnNext");
+    EXPECT_EQ(Names{"Map"}, VisiblePages(wizard));
+    Click(wizard.ItemMapWindow(), "btnNext");
+    EXPECT_EQ(Names{"Summary"}, VisiblePages(wizard));
+    Click(wizard.SummaryWindow(), "btnNext");
+    const std::string output =
+        Control<QPlainTextEdit>(wizard.ConvertWindow(), "memOutput").toPlainText().toStdString();
+    EXPECT_GT(reader_->Count(chosen[0]), 0) << output;
+    EXPECT_GT(reader_->Count(chosen[1]), 0) << output;
+    EXPECT_EQ(35, reader_->Count(chosen[0]) + reader_->Count(chosen[1])) << output;
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {
     const TConvertTypeOptions type = TConvertTypeOptions::FromKind("TableToSpreadsheet");
     try {
