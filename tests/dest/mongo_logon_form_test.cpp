@@ -12,6 +12,7 @@
 #include "mongo/bson_document.h"
 #include "platform/user_store.h"
 #include "support/mongo_peers.h"
+#include "support/recording_logon_view.h"
 #include "support/scoped_config_home.h"
 
 namespace quarlen {
@@ -20,33 +21,11 @@ namespace {
 using Names = std::vector<std::string>;
 using test::MongoPeer;
 
-class RecordingView : public IMongoLogonView {
+class RecordingView : public test::RecordingLogonView<IMongoLogonView, TMongoLogonControls> {
 public:
-    TMongoLogonControls Controls;
-    Names Statuses;  // text + " " + colour
-    Names Messages;
-    Names Focused;
-    Names Recent;
-    int RecentSelected = -2;
     Names Databases;
     int DatabaseSelected = -2;
-    Names Busy;
-    int Closed = 0;
 
-    void SetStatus(const std::string& text, TStatusColor color) override {
-        static const char* colours[] = {"text", "green", "red"};
-        Statuses.push_back(text + " " + colours[static_cast<int>(color)]);
-    }
-    void SetBusyCursor(bool busy) override { Busy.push_back(busy ? "busy" : "normal"); }
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    void FocusControl(const std::string& name) override { Focused.push_back(name); }
-    void SetRecentNames(const Names& names, int selected) override {
-        Recent = names;
-        RecentSelected = selected;
-    }
-    void CloseForm() override { ++Closed; }
-    TMongoLogonControls ReadControls() const override { return Controls; }
-    void WriteControls(const TMongoLogonControls& controls) override { Controls = controls; }
     void SetDatabaseNames(const Names& names, int selected) override {
         Databases = names;
         DatabaseSelected = selected;

@@ -13,6 +13,7 @@
 #include "support/fake_oracle.h"
 #include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
+#include "support/recording_logon_view.h"
 #include "support/scoped_config_home.h"
 
 namespace quarlen {
@@ -21,33 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-class RecordingView : public IOracleLogonView {
+class RecordingView : public test::RecordingLogonView<IOracleLogonView, TOracleLogonControls> {
 public:
-    TOracleLogonControls Controls;
-    Names Statuses;  // text + " " + colour
-    Names Messages;
-    Names Focused;
-    Names Recent;
-    int RecentSelected = -2;
     Names Aliases;
-    Names Busy;
     bool TcpIpShown = false;
-    int Closed = 0;
 
-    void SetStatus(const std::string& text, TStatusColor color) override {
-        static const char* colours[] = {"text", "green", "red"};
-        Statuses.push_back(text + " " + colours[static_cast<int>(color)]);
-    }
-    void SetBusyCursor(bool busy) override { Busy.push_back(busy ? "busy" : "normal"); }
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    void FocusControl(const std::string& name) override { Focused.push_back(name); }
-    void SetRecentNames(const Names& names, int selected) override {
-        Recent = names;
-        RecentSelected = selected;
-    }
-    void CloseForm() override { ++Closed; }
-    TOracleLogonControls ReadControls() const override { return Controls; }
-    void WriteControls(const TOracleLogonControls& controls) override { Controls = controls; }
     void SetAliases(const Names& aliases) override { Aliases = aliases; }
     void ShowProtocolControls(bool tcpIp) override { TcpIpShown = tcpIp; }
 };
