@@ -74,9 +74,16 @@ void TGUIProgressMonitor::UpdateProgress(std::int64_t done) {
     double remaining = 0;
     if (done > 0 && total_ > 0)
         remaining = elapsed / (static_cast<double>(done) / total_) - elapsed;
-    SetStatusText(std::to_string(done) + " " + unit_ + " / " + totalText + " " + unit_ +
-                  "    Elapsed: " + FormatElapsed(false, elapsed) +
-                  "    Remaining: " + FormatElapsed(false, remaining));
+    std::string status = std::to_string(done) + " " + unit_ + " / " + totalText + " " + unit_ +
+                         "    Elapsed: " + FormatElapsed(false, elapsed) +
+                         "    Remaining: " + FormatElapsed(false, remaining);
+    // The rate once any time has passed: how fast the run goes is what a
+    // user watching a long run wants to know.
+    if (elapsed > 0)
+        status += "    " +
+                  std::to_string(std::llround(static_cast<double>(done) * 1000.0 / elapsed)) + " " +
+                  unit_ + "/s";
+    SetStatusText(status);
 }
 
 void TGUIProgressMonitor::SetFinalPosition(std::int64_t position) {

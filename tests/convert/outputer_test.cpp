@@ -193,7 +193,7 @@ TEST_F(ProgressMonitorTest, KnownTotalShowsPercentElapsedAndRemaining) {
     monitor_.UpdateProgress(50);
     EXPECT_EQ(bar_.pos, 50);
     EXPECT_EQ(percent_.text, "25 %");
-    EXPECT_EQ(status_.text, "50 records / 200 records    Elapsed: 00:00:10    Remaining: 00:00:30");
+    EXPECT_EQ(status_.text, "50 records / 200 records    Elapsed: 00:00:10    Remaining: 00:00:30    5 records/s");
     EXPECT_EQ(status_.hint, status_.text);
     monitor_.SetFinalPosition(300);  // past the maximum: the bar stops at it
     EXPECT_EQ(bar_.pos, 200);
@@ -209,7 +209,7 @@ TEST_F(ProgressMonitorTest, OpenTotalKeepsTheBarAheadOfThePosition) {
     EXPECT_EQ(bar_.max, 6);
     EXPECT_EQ(bar_.pos, 5);
     EXPECT_EQ(percent_.text, "");
-    EXPECT_EQ(status_.text, "5 records / > 5 records    Elapsed: 00:00:02    Remaining: 00:00:00");
+    EXPECT_EQ(status_.text, "5 records / > 5 records    Elapsed: 00:00:02    Remaining: 00:00:00    3 records/s");
     monitor_.SetFinalPosition(7);
     EXPECT_EQ(bar_.max, 7);
     EXPECT_EQ(bar_.pos, 7);

@@ -300,6 +300,24 @@ TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection
     EXPECT_EQ(1u, messages_.size());
 }
 
+// A query into a collection the user names: only the query's rows arrive.
+TEST_F(WizardTest, AQueryRunsIntoTheNamedCollection) {
+    T1To1Wizard wizard(TConvertTypeOptions::FromKind("QueryToMongoCollection"));
+    wizard.Start();
+    Control<QPlainTextEdit>(wizard.SourceWindow(), "edtSql")
+        .setPlainText("select ID, NAME from TEN where ID <= 4");
+    Click(wizard.SourceWindow(), "btnGetFields");
+    Click(wizard.SourceWindow(), "btnNext");
+    EXPECT_EQ(Names{"Target"}, VisiblePages(wizard));
+    Control<QComboBox>(wizard.DestWindow(), "cbbDestCollection").setEditText("small");
+    Click(wizard.DestWindow(), "btnNext");
+    EXPECT_EQ(Names{"Summary"}, VisiblePages(wizard));
+    Click(wizard.SummaryWindow(), "btnNext");
+    EXPECT_EQ(4, reader_->Count("small"))
+        << Control<QPlainTextEdit>(wizard.ConvertWindow(), "memOutput").toPlainText().toStdString();
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
 // Tables into collections: each ticked table goes into a collection of its
 // own, which the run creates ("To Be Created" on the item map page).
 TEST_F(WizardTest, TablesIntoCollectionsWritesEachTableIntoItsOwnCollection) {
