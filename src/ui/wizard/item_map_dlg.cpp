@@ -13,10 +13,13 @@ TItemMapDlg::TItemMapDlg() : TWizardDlg("ItemMapDlg") {
     grid->verticalHeader()->hide();
     grid->setColumnHidden(kResult, true);
     grid->setColumnHidden(kRows, true);
-    grid->horizontalHeader()->setSectionResizeMode(kInclude, QHeaderView::ResizeToContents);
-    grid->setColumnWidth(kSourceItem, 220);
-    grid->setColumnWidth(kDestItem, 220);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // The two name columns share the width, so that "Fields" is never cut
+    // off (the last section is a hidden one and cannot take the slack).
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(kInclude, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(kSourceItem, QHeaderView::Stretch);
+    header->setSectionResizeMode(kDestItem, QHeaderView::Stretch);
+    header->setSectionResizeMode(kFields, QHeaderView::ResizeToContents);
     PageLayout()->addWidget(grid, 0, 0);
     PageLayout()->addLayout(NewSelectButtons(), 1, 0);
     PageLayout()->setRowStretch(0, 1);
