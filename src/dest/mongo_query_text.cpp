@@ -140,7 +140,7 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
     IBSONDocumentPtr reply;
     try {
         reply = wire.RunCommand(eval);
-    } catch (const EMongoCommandError& error) {
+    } catch (const EMongoException& error) {
         IBSONDocumentPtr command = IsUnknownCommand(error.what()) ? CommandDocumentOf(text) : nullptr;
         if (!command) throw;
         reply = wire.RunCommand(command);
