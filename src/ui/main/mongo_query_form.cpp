@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -23,6 +24,9 @@ TMongoQueryForm::TMongoQueryForm(QWidget* parent)
     editor_->setObjectName("edtQuery");
     json_->setObjectName("memJson");
     json_->setReadOnly(true);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    editor_->setFont(fixed);
+    json_->setFont(fixed);
     tools_ = BuildQueryToolBar(*this, *editor_,
                                {"mq", "Mongo Query File (*.mq)", "Mongo Query File"}, recent_);
     connect(tools_.Run, &QAction::triggered, this, &TMongoQueryForm::RunQuery);

@@ -144,5 +144,27 @@ TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
     EXPECT_TRUE(sentEval);
 }
 
+// The window after a find with a filter, a projection and a limit.
+struct ScreenshotPeople {
+    std::unique_ptr<test::PeerDatabase> data;
+    std::unique_ptr<test::PeerApplication> app;
+};
+
+QUARLEN_SCREENSHOT_WINDOW("mongo_query_form", [] {
+    auto* form = new TMongoQueryForm;
+    auto people = std::make_shared<ScreenshotPeople>();
+    test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
+    if (peer.Available()) {
+        const std::string database = test::FreshCollectionName("mshot");
+        people->data = std::make_unique<test::PeerDatabase>(peer, database);
+        FillPeople(*people->data);
+        people->app = std::make_unique<test::PeerApplication>(peer, database);
+        form->SetFactory(*people->app->App().MongoObjectFactory());
+    }
+    form->SetQueryText("db.people.find({kind: \"even\"}, {name: 1, n: 1}).limit(5)");
+    form->RunQuery();
+    return test::WindowOwning(people, form);
+});
+
 }  // namespace
 }  // namespace quarlen
