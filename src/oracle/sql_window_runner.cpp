@@ -102,6 +102,9 @@ void TSqlWindowRunner::OpenCounted(const std::string& sql) {
 
 bool TSqlWindowRunner::RunScript(const std::string& sql) {
     script_.SetSQL(sql);
+    // The rows a script leaves are not counted: its count failures could
+    // not be answered by running the one query again.
+    recordCounting_ = false;
     query_.SetQueryRecCount(false);
     try {
         script_.Execute();

@@ -21,6 +21,7 @@ TMongoQueryForm::TMongoQueryForm(QWidget* parent)
     : QWidget(parent), editor_(new QPlainTextEdit), json_(new QPlainTextEdit) {
     setObjectName("MongoQueryForm");
     setWindowTitle("Query");
+    setAttribute(Qt::WA_DeleteOnClose);
     editor_->setObjectName("edtQuery");
     json_->setObjectName("memJson");
     json_->setReadOnly(true);
@@ -92,6 +93,7 @@ void TMongoQueryForm::ShowQuery(TMongoObjectFactory& factory, const QString& tex
     dialog.setObjectName("MongoQueryDialog");
     dialog.setWindowTitle("Query");
     auto* form = new TMongoQueryForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);

@@ -142,7 +142,9 @@ void TSqlForm::SetFactory(TDBObjectFactory& factory) {
     runner_->Events.Progress = [this](int64_t total) { ShowProgress(total); };
 }
 
-void TSqlForm::LoadFile(const QString& fileName) { LoadQueryFile(*editor_, fileName); }
+void TSqlForm::LoadFile(const QString& fileName) {
+    if (LoadQueryFile(*editor_, fileName)) recent_.Add(fileName.toStdString());
+}
 
 void TSqlForm::SetSqlText(const QString& text) {
     QString sql = text;
@@ -239,7 +241,13 @@ QString TSqlForm::ElapsedSeconds() const {
     return QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 3);
 }
 
+// A run processes events, so a close can arrive in the middle of it; the
+// window stays until the run is over rather than going away under it.
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
     grid_->Rows().SetQuery(nullptr);
     if (runner_) runner_->Query().Close();
     QWidget::closeEvent(event);

@@ -48,6 +48,7 @@ protected:
         data_ = std::make_unique<test::PeerDatabase>(peer, database);
         FillPeople(*data_);
         app_ = std::make_unique<test::PeerApplication>(peer, database);
+        form_.setAttribute(Qt::WA_DeleteOnClose, false);
         form_.SetFactory(*app_->App().MongoObjectFactory());
         form_.show();
     }
@@ -131,6 +132,7 @@ TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
     QUARLEN_START_MONGO_PEER(peer, test::MongoPeer::PythonServer());
     test::PeerApplication app(*peer, "test");
     TMongoQueryForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.SetFactory(*app.App().MongoObjectFactory());
     form.SetQueryText("[1, 2, 3]");
     form.RunQuery();
@@ -152,6 +154,7 @@ struct ScreenshotPeople {
 
 QUARLEN_SCREENSHOT_WINDOW("mongo_query_form", [] {
     auto* form = new TMongoQueryForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
     auto people = std::make_shared<ScreenshotPeople>();
     test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
     if (peer.Available()) {

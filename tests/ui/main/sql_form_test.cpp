@@ -47,6 +47,7 @@ class SqlFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form_ = std::make_unique<TSqlForm>();
+        form_->setAttribute(Qt::WA_DeleteOnClose, false);
         form_->SetFactory(db_.dbFactory);
         form_->show();
     }
@@ -157,9 +158,15 @@ TEST_F(SqlFormTest, AScriptShowsItsAffectedTotal) {
 TEST_F(SqlFormTest, ALongScriptProcessesEventsEveryThousandRows) {
     db_.AddNumberedTable("BIG", 2500);
     std::string seenDuringRun;
-    QTimer::singleShot(0, [&] { seenDuringRun = Info().toPlainText().toStdString(); });
+    bool closed = true;
+    QTimer::singleShot(0, [&] {
+        seenDuringRun = Info().toPlainText().toStdString();
+        closed = form_->close();
+    });
     Run("update BIG set NAME = 'a' where ID <= 1200;\nupdate BIG set NAME = 'b' where ID > 1200;");
     EXPECT_EQ("Executing... 1200 Affected", seenDuringRun);
+    EXPECT_FALSE(closed) << "the window stays while its run goes on";
+    EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(0u, Info().toPlainText().toStdString().find("2500 Affected"));
 }
 
@@ -283,6 +290,15 @@ TEST_F(SqlFormTest, TheGridCopiesItsSelectionInEachMode) {
         EXPECT_EQ(c.copied, QApplication::clipboard()->text().toStdString());
         EXPECT_EQ(current, grid.CurrentRecord());
     }
+}
+
+TEST_F(SqlFormTest, PasteSetsTheSelectedFieldOfTheCurrentRecord) {
+    Run("select DEPTNO, DNAME from DEPT order by DEPTNO");
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      Grid().visualRect(Grid().Rows().index(1, 1)).center());
+    QApplication::clipboard()->setText("PASTED");
+    Grid().PasteToCurrent();
+    EXPECT_EQ((Lines{"10|ACCOUNTING", "20|PASTED"}), GridRows());
 }
 
 TEST_F(SqlFormTest, TheIndicatorColumnWidensForLongRecordNumbers) {
