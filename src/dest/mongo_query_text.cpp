@@ -1,7 +1,5 @@
 #include "dest/mongo_query_text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
 #include <stdexcept>
 
@@ -10,6 +8,7 @@
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
 #include "mongo/mongo_wire_query.h"
+#include "platform/text_codec.h"
 
 namespace quarlen {
 
@@ -17,19 +16,6 @@ const char* const kEvalUnavailableNote =
     "eval is not available on this server; ran the text as a command";
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<int> LimitOf(const std::string& text, const std::string& lower) {
     const auto start = lower.find(".limit(");
@@ -114,7 +100,7 @@ std::string AnswerOf(const IBSONDocument& reply) {
 }
 
 bool IsUnknownCommand(const std::string& message) {
-    const std::string lower = Lower(message);
+    const std::string lower = LowerAscii(message);
     return lower.find("no such command") != std::string::npos ||
            lower.find("command not found") != std::string::npos ||
            lower.find("unknown command") != std::string::npos ||
@@ -154,13 +140,13 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
 
 TMongoQueryText ParseMongoQueryText(const std::string& text) {
     TMongoQueryText query;
-    const std::string lower = Lower(text);
+    const std::string lower = LowerAscii(text);
     const auto findAt = lower.find(".find");
     if (findAt == std::string::npos || lower.find(".count(") != std::string::npos) return query;
     query.IsFind = true;
     query.Limit = LimitOf(text, lower);
     query.Collection = Trim(text.substr(0, findAt));
-    if (Lower(query.Collection).rfind("db.", 0) == 0) query.Collection.erase(0, 3);
+    if (LowerAscii(query.Collection).rfind("db.", 0) == 0) query.Collection.erase(0, 3);
     const std::string arguments = FindArguments(text, findAt + 5);
     if (!arguments.empty()) SplitArguments(arguments, query);
     return query;

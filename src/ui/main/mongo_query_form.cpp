@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -31,20 +30,7 @@ TMongoQueryForm::TMongoQueryForm(QWidget* parent)
     tools_ = BuildQueryToolBar(*this, *editor_,
                                {"mq", "Mongo Query File (*.mq)", "Mongo Query File"}, recent_);
     connect(tools_.Run, &QAction::triggered, this, &TMongoQueryForm::RunQuery);
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(editor_);
-    splitter->addWidget(json_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
-    status_ = new QStatusBar;
-    status_->setObjectName("StatusBar");
-    status_->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools_.Bar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(status_);
+    status_ = LayOutQueryWindow(*this, tools_, *editor_, *json_);
     resize(720, 560);
 }
 

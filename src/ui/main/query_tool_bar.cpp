@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QTextStream>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include "ui/ui_messages.h"
 
@@ -54,6 +55,25 @@ bool LoadQueryFile(QPlainTextEdit& editor, const QString& fileName) {
     }
     editor.setPlainText(QString::fromUtf8(in.readAll()));
     return true;
+}
+
+QStatusBar* LayOutQueryWindow(QWidget& window, const TQueryToolBar& tools, QWidget& editor,
+                              QWidget& output) {
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(&editor);
+    splitter->addWidget(&output);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    auto* status = new QStatusBar;
+    status->setObjectName("StatusBar");
+    status->setSizeGripEnabled(false);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools.Bar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(status);
+    return status;
 }
 
 TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor,

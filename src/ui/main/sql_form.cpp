@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -82,18 +81,7 @@ TSqlForm::TSqlForm(QWidget* parent)
     panels_->addWidget(resultPanel_);
     panels_->addWidget(infoPanel_);
     panels_->setCurrentWidget(infoPanel_);
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(editor_);
-    splitter->addWidget(panels_);
-    status_ = new QStatusBar;
-    status_->setObjectName("StatusBar");
-    status_->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools_.Bar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(status_);
+    status_ = LayOutQueryWindow(*this, tools_, *editor_, *panels_);
     BuildGridMenu();
     connect(grid_, &QTableView::clicked, this, &TSqlForm::ShowCell);
     resize(760, 520);

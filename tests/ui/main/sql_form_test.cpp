@@ -316,25 +316,24 @@ TEST_F(SqlFormTest, SquareBracketsOfASelectAllAreRemoved) {
     EXPECT_EQ("select * from EMP", Editor().toPlainText().toStdString());
 }
 
-// The window after a query, with its rows in the grid.
-QUARLEN_SCREENSHOT_WINDOW("sql_form", [] {
+// The window after running the text on the SCOTT schema.
+std::shared_ptr<QWidget> SqlFormAfterRun(const QString& text) {
     auto db = std::make_shared<test::OracleSourceFixture>();
     auto* form = new TSqlForm;
-    form->SetFactory(db->dbFactory);
-    form->SetSqlText("select EMPNO, ENAME, JOB, SAL, HIREDATE from EMP order by EMPNO");
-    form->RunSql();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetFactory(db->dbFactory);
+    form->SetSqlText(text);
+    form->RunSql();
     return test::WindowOwning(db, form);
+}
+
+QUARLEN_SCREENSHOT_WINDOW("sql_form", [] {
+    return SqlFormAfterRun("select EMPNO, ENAME, JOB, SAL, HIREDATE from EMP order by EMPNO");
 });
 
 QUARLEN_SCREENSHOT_WINDOW("sql_form_script_error", [] {
-    auto db = std::make_shared<test::OracleSourceFixture>();
-    auto* form = new TSqlForm;
-    form->SetFactory(db->dbFactory);
-    form->SetSqlText("update EMP set SAL = SAL * 1.1 where JOB = 'CLERK';\ninsert into NOPE values (1);");
-    form->RunSql();
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    return test::WindowOwning(db, form);
+    return SqlFormAfterRun(
+        "update EMP set SAL = SAL * 1.1 where JOB = 'CLERK';\ninsert into NOPE values (1);");
 });
 
 QUARLEN_SCREENSHOT_WINDOW("text_viewer", [] {
