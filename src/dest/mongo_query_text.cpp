@@ -127,7 +127,8 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
     try {
         reply = wire.RunCommand(eval);
     } catch (const EMongoException& error) {
-        IBSONDocumentPtr command = IsUnknownCommand(error.what()) ? CommandDocumentOf(text) : nullptr;
+        IBSONDocumentPtr command =
+            IsUnknownCommand(error.what()) ? CommandDocumentOf(text) : nullptr;
         if (!command) throw;
         reply = wire.RunCommand(command);
         result.Note = kEvalUnavailableNote;
@@ -161,12 +162,17 @@ std::string IndentJson(const std::string& json) {
         const char c = json[i];
         if (inText) {
             out += c;
-            if (c == '\\' && i + 1 < json.size()) out += json[++i];
-            else if (c == '"') inText = false;
+            if (c == '\\' && i + 1 < json.size())
+                out += json[++i];
+            else if (c == '"')
+                inText = false;
             continue;
         }
         switch (c) {
-            case '"': inText = true; out += c; break;
+            case '"':
+                inText = true;
+                out += c;
+                break;
             case '{':
             case '[':
                 out += c;
@@ -183,9 +189,15 @@ std::string IndentJson(const std::string& json) {
                 newLine();
                 out += c;
                 break;
-            case ',': out += c; newLine(); break;
-            case ':': out += ": "; break;
-            default: out += c;
+            case ',':
+                out += c;
+                newLine();
+                break;
+            case ':':
+                out += ": ";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

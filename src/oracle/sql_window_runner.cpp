@@ -1,6 +1,5 @@
 #include "oracle/sql_window_runner.h"
 
-
 #include "base/log.h"
 #include "dbaccess/db_connection.h"
 #include "platform/text_codec.h"

@@ -49,7 +49,8 @@ TEST(MongoQueryText, AnythingElseIsACommand) {
 }
 
 TEST(MongoQueryText, ALimitMustBeAWholeNumber) {
-    for (const char* text : {"db.p.find().limit(x)", "db.p.find().limit()", "db.p.find().limit(5x)"})
+    for (const char* text :
+         {"db.p.find().limit(x)", "db.p.find().limit()", "db.p.find().limit(5x)"})
         EXPECT_THROW(ParseMongoQueryText(text), std::invalid_argument) << text;
 }
 

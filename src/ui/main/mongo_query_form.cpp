@@ -49,11 +49,13 @@ void TMongoQueryForm::RunQuery() {
     elapsed.start();
     try {
         const TMongoQueryText query = ParseMongoQueryText(text);
-        const TMongoQueryResult result = RunMongoQueryText(
-            factory_->GetConnection(), text,
-            [this](const std::string& json) { json_->appendPlainText(QString::fromStdString(json)); });
+        const TMongoQueryResult result =
+            RunMongoQueryText(factory_->GetConnection(), text, [this](const std::string& json) {
+                json_->appendPlainText(QString::fromStdString(json));
+            });
         if (query.IsFind && result.Count == 0) json_->setPlainText("Empty");
-        const QString seconds = QString::number(static_cast<double>(elapsed.elapsed()) / 1000.0, 'f', 3);
+        const QString seconds =
+            QString::number(static_cast<double>(elapsed.elapsed()) / 1000.0, 'f', 3);
         QString message = (result.Count <= 20 ? "First " : "") + QString::number(result.Count) +
                           " records in " + seconds + " seconds. ";
         if (!result.Note.empty()) message += QString::fromStdString(result.Note);

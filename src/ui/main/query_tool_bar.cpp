@@ -35,7 +35,8 @@ void SaveFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kin
     const QString file = dialog.selectedFiles().front();
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowUIMessage("Cannot write \"" + file.toStdString() + "\": " + out.errorString().toStdString());
+        ShowUIMessage("Cannot write \"" + file.toStdString() +
+                      "\": " + out.errorString().toStdString());
         return;
     }
     out.write(editor.toPlainText().toUtf8());
@@ -49,8 +50,8 @@ void SaveFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kin
 bool LoadQueryFile(QPlainTextEdit& editor, const QString& fileName) {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
-        ShowUIMessage("Cannot read \"" + fileName.toStdString() + "\": " +
-                      in.errorString().toStdString());
+        ShowUIMessage("Cannot read \"" + fileName.toStdString() +
+                      "\": " + in.errorString().toStdString());
         return false;
     }
     editor.setPlainText(QString::fromUtf8(in.readAll()));
@@ -76,8 +77,8 @@ QStatusBar* LayOutQueryWindow(QWidget& window, const TQueryToolBar& tools, QWidg
     return status;
 }
 
-TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor,
-                                const TQueryFileKind& kind, TMruList& recent) {
+TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
+                                TMruList& recent) {
     TQueryToolBar tools;
     tools.Bar = new QToolBar(&window);
     tools.Bar->setObjectName("ToolBar");

@@ -31,8 +31,8 @@ struct TQueryToolBar {
 
 // Builds the toolbar of the window; Clear and Word Wrap act on the editor
 // already, Open and Save on its files; Run is left to the window.
-TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor,
-                                const TQueryFileKind& kind, TMruList& recent);
+TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
+                                TMruList& recent);
 
 // Lays the window out: the toolbar, the editor above the output (in a
 // splitter the user can move), and a status bar, which it answers.

@@ -155,8 +155,10 @@ void TSqlForm::RunSql() {
     runner_->SetRecordCounting(factory_->GetDictionary().CanQueryRecCount(text.toStdString()));
     Execute(text);
     RemoveFirstInfoLine();
-    if (runner_->Query().Active() && runner_->Query().FieldCount() > 0) ShowResult();
-    else ShowAffected();
+    if (runner_->Query().Active() && runner_->Query().FieldCount() > 0)
+        ShowResult();
+    else
+        ShowAffected();
     tools_.Run->setEnabled(true);
     running_ = false;
 }

@@ -1,10 +1,11 @@
 // "Show Log" shows the debug memory log, modally, as it is when it opens.
+#include "ui/main/log_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include "../screenshot_windows.h"
 #include "base/log.h"
 #include "modal_answer.h"
-#include "ui/main/log_viewer.h"
 
 namespace quarlen {
 namespace {

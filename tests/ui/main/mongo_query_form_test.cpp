@@ -4,6 +4,8 @@
 // a find without documents reads "Empty"; a command runs with eval where
 // the server has it and as a command document where it has not, which the
 // window says; the wizard's "View" opens the window modally on a collection.
+#include "ui/main/mongo_query_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -17,7 +19,6 @@
 #include "dest/mongo_query_text.h"
 #include "modal_answer.h"
 #include "support/mongo_collection_peer.h"
-#include "ui/main/mongo_query_form.h"
 #include "ui/wizard/dest_controllers.h"
 
 namespace quarlen {
@@ -58,7 +59,9 @@ protected:
         form_.SetQueryText(text);
         form_.RunQuery();
     }
-    std::string Json() { return Control<QPlainTextEdit>(form_, "memJson")->toPlainText().toStdString(); }
+    std::string Json() {
+        return Control<QPlainTextEdit>(form_, "memJson")->toPlainText().toStdString();
+    }
     std::string Status() {
         return Control<QStatusBar>(form_, "StatusBar")->currentMessage().toStdString();
     }
@@ -76,7 +79,8 @@ TEST_P(MongoQueryFormTest, AFindWithFilterProjectionAndLimitListsAtMostThatMany)
     EXPECT_EQ(0, Occurrences(json, "\"n\"")) << json;
     for (const char* odd : {"\"p1\"", "\"p3\"", "\"p5\"", "\"p7\"", "\"p9\"", "\"p11\""})
         EXPECT_EQ(std::string::npos, json.find(odd)) << odd;
-    EXPECT_TRUE(std::regex_match(Status(), std::regex(R"(First 5 records in \d+\.\d{3} seconds\. )")))
+    EXPECT_TRUE(
+        std::regex_match(Status(), std::regex(R"(First 5 records in \d+\.\d{3} seconds\. )")))
         << Status();
 }
 
@@ -142,7 +146,8 @@ TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
         Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
     EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
     bool sentEval = false;
-    for (const auto& request : peer->Records()) sentEval = sentEval || request.keys.rfind("eval", 0) == 0;
+    for (const auto& request : peer->Records())
+        sentEval = sentEval || request.keys.rfind("eval", 0) == 0;
     EXPECT_TRUE(sentEval);
 }
 

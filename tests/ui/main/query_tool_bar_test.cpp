@@ -90,8 +90,9 @@ TEST_F(QueryToolBarTest, SavesAndOpensTheEditorsTextUnderTheWindowsExtension) {
         QFile saved(QString::fromStdString(file));
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << file;
         EXPECT_EQ("first line\nsecond line", saved.readAll().toStdString());
-        EXPECT_EQ((std::vector<std::string>{std::string(kind.savedTitle) + " \"" + file + "\" Saved"}),
-                  messages_);
+        EXPECT_EQ(
+            (std::vector<std::string>{std::string(kind.savedTitle) + " \"" + file + "\" Saved"}),
+            messages_);
 
         Action(*window, "Clear").trigger();
         EXPECT_EQ("", editor.toPlainText().toStdString());
@@ -134,7 +135,8 @@ TEST_F(QueryToolBarTest, TheSqlWindowRemembersALoadedFile) {
     TSqlForm form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.LoadFile(QString::fromStdString(file));
-    EXPECT_EQ("select 1 from dual", Control<QPlainTextEdit>(form, "edtSql")->toPlainText().toStdString());
+    EXPECT_EQ("select 1 from dual",
+              Control<QPlainTextEdit>(form, "edtSql")->toPlainText().toStdString());
     EXPECT_EQ((std::vector<std::string>{file}), TSqlMruList().Items());
     form.LoadFile(QString::fromStdString(file + ".missing"));
     ASSERT_EQ(1u, messages_.size());

@@ -5,6 +5,8 @@
 // totals while the window keeps processing events, a failing script
 // statement shows red text and reconnects, and the grid copies its
 // selection in each mode.
+#include "ui/main/sql_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,7 +26,6 @@
 #include "modal_answer.h"
 #include "support/oracle_source_fixture.h"
 #include "ui/main/pan_db_grid.h"
-#include "ui/main/sql_form.h"
 #include "ui/main/text_viewer.h"
 
 namespace quarlen {
@@ -132,8 +133,10 @@ TEST_F(SqlFormTest, AMacroIsAskedForAndACancelledPromptLeavesItEmpty) {
             title = dialog.windowTitle().toStdString();
             prompt = dialog.labelText().toStdString();
             dialog.setTextValue("ALLEN");
-            if (c.answer) dialog.accept();
-            else dialog.reject();
+            if (c.answer)
+                dialog.accept();
+            else
+                dialog.reject();
         });
         Run("select EMPNO from EMP where ENAME = '&who'");
         EXPECT_EQ(1, answer.Answered);
@@ -307,8 +310,9 @@ TEST_F(SqlFormTest, TheIndicatorColumnWidensForLongRecordNumbers) {
     Grid().Rows().FetchAll();
     const int wanted = 4 * Grid().font().pointSize() + 11;
     EXPECT_GE(Grid().verticalHeader()->width(), std::max(wanted, TPanDBGrid::kMinIndicatorWidth));
-    EXPECT_EQ("1200", Grid().Rows().headerData(1199, Qt::Vertical, Qt::DisplayRole)
-                          .toString().toStdString());
+    EXPECT_EQ(
+        "1200",
+        Grid().Rows().headerData(1199, Qt::Vertical, Qt::DisplayRole).toString().toStdString());
 }
 
 TEST_F(SqlFormTest, SquareBracketsOfASelectAllAreRemoved) {
