@@ -131,20 +131,37 @@ INSTANTIATE_TEST_SUITE_P(Peers, MongoQueryFormTest, ::testing::ValuesIn(test::Wr
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A server of the MONGODB-CR era keeps eval: the text goes as {eval: text}
-// and the answer's retval is shown.
+// and the answer's retval is shown. An answer holding an element type the
+// reader does not know still means the command ran: the memo reads
+// "Executed"; any other failure shows its message.
 TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
-    QUARLEN_START_MONGO_PEER(peer, test::MongoPeer::PythonServer());
+    QUARLEN_START_MONGO_PEER(peer,
+                             test::MongoPeer::PythonServer({"--fault", "badcol=bad_element_type"}));
     test::PeerApplication app(*peer, "test");
     TMongoQueryForm form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.SetFactory(*app.App().MongoObjectFactory());
-    form.SetQueryText("[1, 2, 3]");
-    form.RunQuery();
-    EXPECT_EQ("[\n    1,\n    2,\n    3\n]",
-              Control<QPlainTextEdit>(form, "memJson")->toPlainText().toStdString());
-    const std::string status =
-        Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
-    EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
+    auto memo = [&form] {
+        return Control<QPlainTextEdit>(form, "memJson")->toPlainText().toStdString();
+    };
+    struct Case {
+        const char* text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"[1, 2, 3]", "[\n    1,\n    2,\n    3\n]"},
+        {"{'a': {'b': 1}}", "{\n    \"a\": {\n        \"b\": 1\n    }\n}"},
+        {"db.badcol.find()", "Executed"},
+        {"this is no literal", "Command \"eval\" failed: eval: cannot evaluate"},
+    };
+    for (const Case& c : cases) {
+        form.SetQueryText(c.text);
+        form.RunQuery();
+        EXPECT_EQ(0u, memo().find(c.shown)) << c.text << "\n" << memo();
+        const std::string status =
+            Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
+        EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
+    }
     bool sentEval = false;
     for (const auto& request : peer->Records())
         sentEval = sentEval || request.keys.rfind("eval", 0) == 0;
