@@ -12,8 +12,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -222,25 +224,64 @@ TEST_F(SqlFormTest, WideColumnsAreCappedAt200) {
     EXPECT_GT(Grid().columnWidth(1), 0);
 }
 
-TEST_F(SqlFormTest, AClickOnAMemoCellShowsItsTextInTheViewer) {
+TEST_F(SqlFormTest, AClickOnAMemoOrByteCellShowsItsTextInTheViewer) {
     db_.oracle.RunSql("SCOTT",
-                      "CREATE TABLE NOTES (ID NUMBER(3), BODY CLOB);"
-                      "INSERT INTO NOTES VALUES (1, 'first line' || char(10) || 'second line');");
-    Run("select ID, BODY from NOTES");
-    std::string shown, title;
-    test::ModalAnswer<TTextViewerForm> viewer([&](TTextViewerForm& window) {
-        shown = window.Text().toStdString();
-        title = window.windowTitle().toStdString();
-        window.accept();
-    });
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
-                      Grid().visualRect(Grid().Rows().index(0, 0)).center());
-    EXPECT_EQ(0, viewer.Answered);
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
-                      Grid().visualRect(Grid().Rows().index(0, 1)).center());
-    EXPECT_EQ(1, viewer.Answered);
-    EXPECT_EQ("first line\nsecond line", shown);
-    EXPECT_EQ("Text", title);
+                      "CREATE TABLE NOTES (ID NUMBER(3), BODY CLOB, BIN RAW(4), PIC BLOB);"
+                      "INSERT INTO NOTES VALUES (1, 'first line' || char(10) || 'second line',"
+                      " X'0A1BFF', X'00C0FFEE');");
+    Run("select ID, BODY, BIN, PIC from NOTES");
+    struct Case {
+        int column;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, std::nullopt},
+        {1, "first line\nsecond line"},
+        {2, "0A1BFF"},
+        {3, "00C0FFEE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        std::string shown, title;
+        test::ModalAnswer<TTextViewerForm> viewer([&](TTextViewerForm& window) {
+            shown = window.Text().toStdString();
+            title = window.windowTitle().toStdString();
+            window.accept();
+        });
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                          Grid().visualRect(Grid().Rows().index(0, c.column)).center());
+        EXPECT_EQ(c.shown ? 1 : 0, viewer.Answered);
+        if (!c.shown) continue;
+        EXPECT_EQ(*c.shown, shown);
+        EXPECT_EQ("Text", title);
+    }
+}
+
+TEST_F(SqlFormTest, TheGridPopupSetsTheFontAndCopies) {
+    Run("select DNAME from DEPT order by DEPTNO");
+    auto& popup = *Control<QMenu>(*form_, "GridPopup");
+    auto action = [&popup](const char* text) {
+        for (QAction* item : popup.actions())
+            if (item->text() == text) return item;
+        throw std::runtime_error(std::string("no popup item ") + text);
+    };
+    EXPECT_EQ("Copy From Grid", action("Copy")->toolTip().toStdString());
+    EXPECT_EQ("Paste To Grid", action("Paste")->toolTip().toStdString());
+    QFont chosen = Grid().font();
+    chosen.setPointSize(chosen.pointSize() + 5);
+    {
+        test::ModalAnswer<QFontDialog> dialog([&](QFontDialog& window) {
+            window.setCurrentFont(chosen);
+            window.accept();
+        });
+        action("Font")->trigger();
+        EXPECT_EQ(1, dialog.Answered);
+    }
+    EXPECT_EQ(chosen.pointSize(), Grid().font().pointSize());
+    Grid().SelectColumn(0);
+    action("Copy")->trigger();
+    EXPECT_EQ("DNAME\r\nACCOUNTING\r\nRESEARCH\r\n",
+              QApplication::clipboard()->text().toStdString());
 }
 
 // Clicking where a user clicks selects a mode; Copy puts its text on the clipboard.
