@@ -35,6 +35,15 @@ std::optional<int> LimitOf(const std::string& text, const std::string& lower) {
     return limit;
 }
 
+// Where the find call begins: the first ".find" followed by "(", so that a
+// collection named "findings" is not taken for the call; else the first ".find".
+size_t FindCallAt(const std::string& lower) {
+    static const std::regex call(R"(\.find\s*\()");
+    std::smatch match;
+    if (std::regex_search(lower, match, call)) return static_cast<size_t>(match.position(0));
+    return lower.find(".find");
+}
+
 // The text inside the parentheses of ".find(...)": up to the ")." that ends
 // the call when more calls follow, else up to the last ")".
 std::string FindArguments(const std::string& text, size_t findAt) {
@@ -47,15 +56,43 @@ std::string FindArguments(const std::string& text, size_t findAt) {
     return Trim(close == std::string::npos ? rest : rest.substr(0, close));
 }
 
+// Where the document the arguments begin with is closed (texts in quotes
+// skipped); npos when it is not.
+size_t FirstDocumentEnd(const std::string& text) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The filter and the projection are split where "}", ",", "{" meet, but
+// only after the whole first document: a filter such as
+// {$or: [{a: 1}, {b: 2}]} holds that sequence itself.
 void SplitArguments(const std::string& arguments, TMongoQueryText& query) {
     static const std::regex separator(R"(\}\s*,\s*\{)");
+    const size_t end = FirstDocumentEnd(arguments);
     std::smatch match;
-    if (!std::regex_search(arguments, match, separator)) {
+    const std::string rest = end == std::string::npos ? std::string() : arguments.substr(end);
+    if (!std::regex_search(rest, match, separator) || match.position(0) != 0) {
         query.Filter = arguments;
         return;
     }
-    query.Filter = arguments.substr(0, match.position(0)) + "}";
-    query.Projection = "{" + arguments.substr(match.position(0) + match.length(0));
+    query.Filter = arguments.substr(0, end + 1);
+    query.Projection = "{" + rest.substr(static_cast<size_t>(match.length(0)));
 }
 
 IBSONDocumentPtr DocumentOf(const std::string& json) {
@@ -142,8 +179,9 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
 TMongoQueryText ParseMongoQueryText(const std::string& text) {
     TMongoQueryText query;
     const std::string lower = LowerAscii(text);
-    const auto findAt = lower.find(".find");
-    if (findAt == std::string::npos || lower.find(".count(") != std::string::npos) return query;
+    if (lower.find(".find") == std::string::npos || lower.find(".count(") != std::string::npos)
+        return query;
+    const auto findAt = FindCallAt(lower);
     query.IsFind = true;
     query.Limit = LimitOf(text, lower);
     query.Collection = Trim(text.substr(0, findAt));

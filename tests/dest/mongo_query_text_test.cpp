@@ -27,6 +27,11 @@ TEST(MongoQueryText, ReadsAFind) {
         {"db.p.find({a: 1}).sort({b: 1})", "p", "{a: 1}", "", std::nullopt},
         {"db.p.find({t: \"x)\"})", "p", "{t: \"x)\"}", "", std::nullopt},
         {"db.my coll.find({})", "my coll", "{}", "", std::nullopt},
+        {"db.findings.find({a: 1})", "findings", "{a: 1}", "", std::nullopt},
+        {"db.p.find ({a: 1})", "p", "{a: 1}", "", std::nullopt},
+        {"db.p.find({$or: [{a: 1}, {b: \"}, {\"}]}, {a: 1})", "p", "{$or: [{a: 1}, {b: \"}, {\"}]}",
+         "{a: 1}", std::nullopt},
+        {"db.p.find({$or: [{a: 1},{b: 2}]})", "p", "{$or: [{a: 1},{b: 2}]}", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
