@@ -44,24 +44,12 @@ size_t FindCallAt(const std::string& lower) {
     return lower.find(".find");
 }
 
-// The text inside the parentheses of ".find(...)": up to the ")." that ends
-// the call when more calls follow, else up to the last ")".
-std::string FindArguments(const std::string& text, size_t findAt) {
-    const auto open = text.find('(', findAt);
-    if (open == std::string::npos) return {};
-    std::string rest = text.substr(open + 1);
-    const auto chained = rest.find(").");
-    if (chained != std::string::npos) return Trim(rest.substr(0, chained));
-    const auto close = rest.rfind(')');
-    return Trim(close == std::string::npos ? rest : rest.substr(0, close));
-}
-
-// Where the document the arguments begin with is closed (texts in quotes
-// skipped); npos when it is not.
-size_t FirstDocumentEnd(const std::string& text) {
+// Where the bracket at `open` is closed, brackets of every kind nested
+// and texts in quotes skipped; npos when it is not closed.
+size_t ClosingBracket(const std::string& text, size_t open) {
     int depth = 0;
     char quote = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = open; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
             if (c == '\\')
@@ -70,13 +58,28 @@ size_t FirstDocumentEnd(const std::string& text) {
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '{' || c == '[') {
+        } else if (c == '(' || c == '{' || c == '[') {
             ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
+        } else if ((c == ')' || c == '}' || c == ']') && --depth == 0) {
             return i;
         }
     }
     return std::string::npos;
+}
+
+// The text inside the parentheses of ".find(...)". A text whose brackets do
+// not pair up is cut as written: up to the ")." that ends the call when more
+// calls follow, else up to the last ")".
+std::string FindArguments(const std::string& text, size_t findAt) {
+    const auto open = text.find('(', findAt);
+    if (open == std::string::npos) return {};
+    const auto close = ClosingBracket(text, open);
+    if (close != std::string::npos) return Trim(text.substr(open + 1, close - open - 1));
+    std::string rest = text.substr(open + 1);
+    const auto chained = rest.find(").");
+    if (chained != std::string::npos) return Trim(rest.substr(0, chained));
+    const auto last = rest.rfind(')');
+    return Trim(last == std::string::npos ? rest : rest.substr(0, last));
 }
 
 // The filter and the projection are split where "}", ",", "{" meet, but
@@ -84,7 +87,7 @@ size_t FirstDocumentEnd(const std::string& text) {
 // {$or: [{a: 1}, {b: 2}]} holds that sequence itself.
 void SplitArguments(const std::string& arguments, TMongoQueryText& query) {
     static const std::regex separator(R"(\}\s*,\s*\{)");
-    const size_t end = FirstDocumentEnd(arguments);
+    const size_t end = arguments.front() == '{' ? ClosingBracket(arguments, 0) : std::string::npos;
     std::smatch match;
     const std::string rest = end == std::string::npos ? std::string() : arguments.substr(end);
     if (!std::regex_search(rest, match, separator) || match.position(0) != 0) {

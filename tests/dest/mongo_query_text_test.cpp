@@ -32,6 +32,8 @@ TEST(MongoQueryText, ReadsAFind) {
         {"db.p.find({$or: [{a: 1}, {b: \"}, {\"}]}, {a: 1})", "p", "{$or: [{a: 1}, {b: \"}, {\"}]}",
          "{a: 1}", std::nullopt},
         {"db.p.find({$or: [{a: 1},{b: 2}]})", "p", "{$or: [{a: 1},{b: 2}]}", "", std::nullopt},
+        {"db.p.find({t: \"a).\"}, {t: 1}).limit(2)", "p", "{t: \"a).\"}", "{t: 1}", 2},
+        {"db.p.find({t: 1}", "p", "{t: 1}", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
