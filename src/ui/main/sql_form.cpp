@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QStackedWidget>
@@ -12,7 +11,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "dbaccess/db_connection.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/sql_window_runner.h"
