@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
@@ -343,6 +344,27 @@ TEST_F(SqlFormTest, PasteSetsTheSelectedFieldOfTheCurrentRecord) {
     QApplication::clipboard()->setText("PASTED");
     Grid().PasteToCurrent();
     EXPECT_EQ((Lines{"10|ACCOUNTING", "20|PASTED"}), GridRows());
+}
+
+TEST_F(SqlFormTest, TheNavigatorMovesTheCurrentRecord) {
+    Run("select ID from NUMS order by ID");
+    auto& navigator = *Control<QToolBar>(*form_, "DBNavigator");
+    auto press = [&navigator](const QString& text) {
+        for (QAction* action : navigator.actions())
+            if (action->text() == text) return action->trigger();
+        FAIL() << "no navigator button " << text.toStdString();
+    };
+    struct Step {
+        const char* button;
+        int record;
+    };
+    const Step steps[] = {{"Next", 1},  {"Next", 2},  {"Prior", 1}, {"Last", 24},
+                          {"Next", 24}, {"First", 0}, {"Prior", 0}};
+    for (const Step& step : steps) {
+        press(step.button);
+        EXPECT_EQ(step.record, Grid().CurrentRecord()) << step.button;
+    }
+    EXPECT_EQ(TGridSelectMode::Row, Grid().SelectMode());
 }
 
 TEST_F(SqlFormTest, TheIndicatorColumnWidensForLongRecordNumbers) {
