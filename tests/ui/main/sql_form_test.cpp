@@ -47,6 +47,13 @@ std::string TextIn(const QTextEdit& memo, const QColor& colour) {
     return text;
 }
 
+// The action of a menu or toolbar with that text; the test fails without one.
+QAction* ActionWithText(const QWidget& owner, const char* text) {
+    for (QAction* action : owner.actions())
+        if (action->text() == text) return action;
+    throw std::runtime_error(std::string("no action ") + text);
+}
+
 class SqlFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -261,11 +268,7 @@ TEST_F(SqlFormTest, AClickOnAMemoOrByteCellShowsItsTextInTheViewer) {
 TEST_F(SqlFormTest, TheGridPopupSetsTheFontAndCopies) {
     Run("select DNAME from DEPT order by DEPTNO");
     auto& popup = *Control<QMenu>(*form_, "GridPopup");
-    auto action = [&popup](const char* text) {
-        for (QAction* item : popup.actions())
-            if (item->text() == text) return item;
-        throw std::runtime_error(std::string("no popup item ") + text);
-    };
+    auto action = [&popup](const char* text) { return ActionWithText(popup, text); };
     EXPECT_EQ("Copy From Grid", action("Copy")->toolTip().toStdString());
     EXPECT_EQ("Paste To Grid", action("Paste")->toolTip().toStdString());
     QFont chosen = Grid().font();
@@ -349,11 +352,6 @@ TEST_F(SqlFormTest, PasteSetsTheSelectedFieldOfTheCurrentRecord) {
 TEST_F(SqlFormTest, TheNavigatorMovesTheCurrentRecord) {
     Run("select ID from NUMS order by ID");
     auto& navigator = *Control<QToolBar>(*form_, "DBNavigator");
-    auto press = [&navigator](const QString& text) {
-        for (QAction* action : navigator.actions())
-            if (action->text() == text) return action->trigger();
-        FAIL() << "no navigator button " << text.toStdString();
-    };
     struct Step {
         const char* button;
         int record;
@@ -361,7 +359,7 @@ TEST_F(SqlFormTest, TheNavigatorMovesTheCurrentRecord) {
     const Step steps[] = {{"Next", 1},  {"Next", 2},  {"Prior", 1}, {"Last", 24},
                           {"Next", 24}, {"First", 0}, {"Prior", 0}};
     for (const Step& step : steps) {
-        press(step.button);
+        ActionWithText(navigator, step.button)->trigger();
         EXPECT_EQ(step.record, Grid().CurrentRecord()) << step.button;
     }
     EXPECT_EQ(TGridSelectMode::Row, Grid().SelectMode());
