@@ -36,9 +36,10 @@ public:
 
     // The value as it appears in a line.
     std::string QuoteValue(const std::string& value) const;
+    // Appends the value as it appears in a line.
+    static void AppendQuoted(std::string& out, const std::string& value, char quote);
 
 private:
-    static void AppendQuoted(std::string& out, const std::string& value, char quote);
     void Flush();
 
     char delimiter_;

@@ -11,6 +11,7 @@
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_errors.h"
 #include "support/log_catcher.h"
+#include "support/batch_run.h"
 #include "support/mongo_collection_peer.h"
 
 namespace quarlen {
@@ -55,12 +56,14 @@ protected:
         writer_->Collection = test::FreshCollectionName("writer");
     }
 
-    // A run: BeforeWork, then one document per row.
+    // A run: BeforeWork, then one document per row (sent in batches of the
+    // connection's default size).
     void Run(const std::vector<std::string>& fields,
              const std::vector<std::vector<std::string>>& rows) {
         writer_->SetFieldNames(fields);
         writer_->BeforeWork();
         for (const auto& row : rows) WriteRow(row);
+        if (writer_->IsBatchMode()) writer_->FlushBatch();
         writer_->AfterWork();
     }
     void WriteRow(const std::vector<std::string>& row) {
@@ -165,6 +168,7 @@ TEST_P(WriterPeers, ReplaceOfAMissingCollectionWritesAndLogsARefusedDrop) {
 }
 
 TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
+    database_->Connection.BatchSize = 1;
     writer_->SetFieldNames({"_id", "v"});
     writer_->BeforeWork();
     WriteRow({"1", "a"});
@@ -180,6 +184,7 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
     std::unique_ptr<test::MongoPeer> own = GetParam().start();
     ASSERT_TRUE(own->Available()) << own->Missing();
     PeerDatabase database(*own, "quarlen");
+    database.Connection.BatchSize = 1;
     std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
     writer->Collection = "gone";
     writer->SetFieldNames({"v"});
@@ -202,6 +207,25 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
             EXPECT_STRNE(e.what(), "") << "row " << value;
         }
     }
+}
+
+// A duplicate _id in the middle of a batch fails that row only: it alone
+// reaches the bad-rows text, with the server's message, and every other
+// row of the batches is written (on mongo-java-server 1.41 the batches go
+// as insert commands over OP_QUERY, elsewhere as OP_MSG document sequences).
+TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
+    database_->Connection.BatchSize = 4;
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id <= 10; ++id) rows.push_back({std::to_string(id), "row" + std::to_string(id)});
+    rows[5] = {"3", "again"};  // the sixth row repeats the third one's _id
+    test::BatchRunResult result = test::RunInBatches(*writer_, {"_id", "v"}, rows);
+    EXPECT_EQ(result.ErrorCount, 1);
+    EXPECT_EQ(result.BadRows, "\"3\",\"again\"\r\n");
+    EXPECT_NE(result.ErrorText.find("row \"3\",\"again\": "), std::string::npos) << result.ErrorText;
+    EXPECT_NE(result.ErrorText.find("uplicate"), std::string::npos) << result.ErrorText;
+    EXPECT_EQ(database_->Count(writer_->Collection), 9);
+    EXPECT_EQ(database_->Connection.RequireWire().UsesOpMsg(),
+              std::string(GetParam().name) != "JavaServer1_41");
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
