@@ -396,12 +396,12 @@ void TMongoWire::InsertMany(const std::string& collection, std::string_view docu
     while (first < ends.size()) {
         std::size_t past = InsertPartEnd(ends, first);
         if (past == first) {
-            // Alone it is still too large: no server would take it.
+            // Alone it is still too large: the server would not take it.
             std::size_t size = ends[first] - (first == 0 ? 0 : ends[first - 1]);
             outcome.Errors.push_back({first, "the document of " + std::to_string(size) +
-                                                 " bytes is larger than the server's limit of " +
-                                                 std::to_string(limits_.MaxBsonObjectSize) +
-                                                 " bytes"});
+                                                 " bytes is larger than the server takes (" +
+                                                 std::to_string(MaxInsertDocumentBytes()) +
+                                                 " bytes)"});
             outcome.Answered = ++first;
             continue;
         }
@@ -410,14 +410,27 @@ void TMongoWire::InsertMany(const std::string& collection, std::string_view docu
     }
 }
 
+std::size_t TMongoWire::InsertOverhead() const {
+    std::size_t concern = writeConcern_ ? SaveBSON(*writeConcern_, false).size() : 0;
+    return kInsertOverhead + namespace_.size() + concern;
+}
+
+std::size_t TMongoWire::InsertMessageLimit() const {
+    std::size_t limit = static_cast<std::size_t>(limits_.MaxMessageSizeBytes);
+    if (UsesOpMsg()) return limit;
+    return std::min(limit, static_cast<std::size_t>(limits_.MaxBsonObjectSize) + kCommandSlack);
+}
+
+std::size_t TMongoWire::MaxInsertDocumentBytes() const {
+    std::size_t limit = InsertMessageLimit();
+    std::size_t room = limit > InsertOverhead() + 16 ? limit - InsertOverhead() - 16 : 0;
+    return std::min(room, static_cast<std::size_t>(limits_.MaxBsonObjectSize));
+}
+
 std::size_t TMongoWire::InsertPartEnd(const std::vector<std::size_t>& ends,
                                       std::size_t first) const {
-    std::size_t concern = writeConcern_ ? SaveBSON(*writeConcern_, false).size() : 0;
-    std::size_t overhead = kInsertOverhead + namespace_.size() + concern;
-    std::size_t limit = static_cast<std::size_t>(limits_.MaxMessageSizeBytes);
-    if (!UsesOpMsg())
-        limit = std::min(limit, static_cast<std::size_t>(limits_.MaxBsonObjectSize) + kCommandSlack);
-    std::size_t used = overhead;
+    std::size_t limit = InsertMessageLimit();
+    std::size_t used = InsertOverhead();
     std::size_t past = first;
     std::size_t maxCount = static_cast<std::size_t>(limits_.MaxWriteBatchSize);
     while (past < ends.size() && past - first < maxCount) {

@@ -177,6 +177,12 @@ private:
     void CloseInsertMsg();
     // The most documents from `first` that one insert message may carry.
     std::size_t InsertPartEnd(const std::vector<std::size_t>& ends, std::size_t first) const;
+    // Bytes of an insert message beside its documents, at most.
+    std::size_t InsertOverhead() const;
+    // The largest insert message the server takes.
+    std::size_t InsertMessageLimit() const;
+    // The largest document an insert message can carry.
+    std::size_t MaxInsertDocumentBytes() const;
     // Sends documents [first, past) and adds what the server said to the outcome.
     void InsertPart(const std::string& collection, std::string_view documents,
                     const std::vector<std::size_t>& ends, std::size_t first, std::size_t past,

@@ -10,8 +10,8 @@
 
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_errors.h"
-#include "support/log_catcher.h"
 #include "support/batch_run.h"
+#include "support/log_catcher.h"
 #include "support/mongo_collection_peer.h"
 
 namespace quarlen {
@@ -230,6 +230,68 @@ TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The Python test server answers the first batch, carries out the second
+// and closes the connection instead of answering it: the second batch's
+// rows may or may not be written, and the rows after it cannot be sent.
+// All of them, and only them, reach the bad-rows text, and the message
+// says that the fate of some is unknown.
+TEST(WriterConnectionLost, RowsOfUnknownFateGoToTheBadRows) {
+    for (const char* version : {"5", "8"}) {
+        QUARLEN_START_MONGO_PEER(server,
+                                 test::MongoPeer::PythonServer(
+                                     {"--max-wire-version", version, "--close-after-inserts", "1"}));
+        PeerDatabase database(*server, "quarlen");
+        database.Connection.BatchSize = 3;
+        std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+        writer->Collection = "lost";
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 1; i <= 7; ++i) rows.push_back({std::to_string(i)});
+        test::BatchRunResult result = test::RunInBatches(*writer, {"v"}, rows);
+        EXPECT_EQ(result.ErrorCount, 4) << version;
+        EXPECT_EQ(result.BadRows, "\"4\"\r\n\"5\"\r\n\"6\"\r\n\"7\"\r\n") << version;
+        ASSERT_FALSE(result.Messages.empty()) << version;
+        EXPECT_NE(result.Messages.front().find("The connection to MongoDB was lost while a batch "
+                                               "was written ("),
+                  std::string::npos)
+            << result.Messages.front();
+        EXPECT_NE(result.Messages.front().find("3 rows may or may not have been written; they are "
+                                               "in the bad-rows file."),
+                  std::string::npos)
+            << result.Messages.front();
+        EXPECT_NE(result.ErrorText.find("Write Data Error, row \"7\": MongoWire: not connected"),
+                  std::string::npos)
+            << result.ErrorText;
+    }
+}
+
+// Batch size 1 keeps one insert command per row, answered before Write
+// returns: the row is on the server when the next one is read.
+TEST(WriterBatchSizeOne, EachRowIsOneInsertAnsweredAtOnce) {
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 1;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "single";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    EXPECT_FALSE(writer->IsBatchMode());
+    auto inserts = [&] {
+        int count = 0;
+        for (const auto& record : server->Records())
+            if (record.keys.rfind("insert,", 0) == 0) {
+                ++count;
+                EXPECT_EQ(record.documents, 1);
+            }
+        return count;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        writer->BeginRecord();
+        writer->SetValue(0, std::to_string(i));
+        writer->Write();
+        EXPECT_EQ(inserts(), i);
+    }
+}
 
 }  // namespace
 }  // namespace quarlen

@@ -27,8 +27,8 @@ announces. --close-after-inserts N answers N insert commands; the next one
 is carried out but its connection is closed instead of answered (a
 connection lost while a batch is under way).
 --record writes one JSON line per request received: opcode, requestID,
-length, the raw bytes in hexadecimal, the decoded document and its top-level
-keys joined by commas.
+length, the raw bytes in hexadecimal, the decoded document, its top-level
+keys joined by commas and, for an insert, how many documents it carries.
 """
 
 import argparse
@@ -156,6 +156,7 @@ class Request:
             ("namespace", self.database + "." + self.collection if self.collection else self.database),
             ("document", json.loads(json_util.dumps(document)) if document is not None else None),
             ("keys", ",".join(document) if document is not None else ""),
+            ("documentCount", len(document.get("documents", [])) if self.command_name == "insert" else 0),
             ("cursorIds", self.cursor_ids),
         ])
 
