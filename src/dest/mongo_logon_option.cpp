@@ -100,8 +100,13 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
     Database = TrimmedParam(params, "mongo_database", "Database");
     Username = TrimmedParam(params, "mongo_username", "Username");
     Password = TrimmedParam(params, "mongo_password", "Password");
-    BatchSize = BatchSizeOf(Trim(ParamValue(params, "mongo_batch_size")),
-                            "mongo_batch_size");
+    BatchSize = kDefaultBatchSize;
+    LoadBatchSizeFromParams(params);
+}
+
+void TMongoLogonOption::LoadBatchSizeFromParams(const TParamList& params) {
+    std::string text = Trim(ParamValue(params, "mongo_batch_size"));
+    if (!text.empty()) BatchSize = BatchSizeOf(text, "mongo_batch_size");
 }
 
 std::string TMongoLogonOption::GetCmdLineParams() const {

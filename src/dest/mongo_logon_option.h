@@ -38,6 +38,9 @@ public:
     // A port that is not a number fails with the number conversion error;
     // mongo_batch_size (default 1000) must be a whole number of 1 or more.
     void LoadFromParams(const TParamList& params) override;
+    // mongo_batch_size, when given, replaces the batch size (also one read
+    // from a session file).
+    void LoadBatchSizeFromParams(const TParamList& params);
     std::string GetCmdLineParams() const override;
 
     void ApplyToConnection(TMongoConnection& connection) const;
