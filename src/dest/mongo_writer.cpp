@@ -515,7 +515,8 @@ constexpr std::size_t kDetailedRows = 20;
 
 void TMongoWriter::AddFailedRow(std::string_view line, const std::string& message) {
     ++failedRows_;
-    failedLines_.append(line).append("\r\n");
+    if (failedRows_ > 1) failedLines_.append("\r\n");
+    failedLines_.append(line);
     if (failedRows_ <= kDetailedRows)
         failedText_.append("Write Data Error, row ").append(line).append(": ").append(message).append(
             "\r\n");

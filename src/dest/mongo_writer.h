@@ -59,6 +59,7 @@ public:
     // The failed rows that the last raising Write or FlushBatch reported.
     int GetBatchErrorCount() override { return static_cast<int>(failedRows_); }
     std::string GetBatchErrorText() override { return failedText_; }
+    // Lines of the bad-rows file, the last one without its line end.
     std::string GetBatchBadRows() override { return failedLines_; }
     std::string GetDestDesc() override { return "To Collection: " + Collection; }
     // Logs, once per typed field, the kind its column type gives it.

@@ -14,7 +14,8 @@ void Collect(TDataWriter& writer, BatchRunResult& result, const std::function<vo
         step();
     } catch (const std::exception& e) {
         result.ErrorCount += writer.GetBatchErrorCount();
-        result.BadRows += writer.GetBatchBadRows();
+        // The bad-rows file ends the batch's lines.
+        result.BadRows += writer.GetBatchBadRows() + "\r\n";
         result.ErrorText += writer.GetBatchErrorText();
         result.Messages.push_back(e.what());
     }

@@ -14,7 +14,7 @@ namespace quarlen::test {
 
 struct BatchRunResult {
     int ErrorCount = 0;     // the sum of GetBatchErrorCount over the failures
-    std::string BadRows;    // GetBatchBadRows of every failure, in order
+    std::string BadRows;    // GetBatchBadRows of every failure, each ended, in order
     std::string ErrorText;  // GetBatchErrorText of every failure, in order
     std::vector<std::string> Messages;  // what each failure raised
 };
