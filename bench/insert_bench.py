@@ -53,8 +53,10 @@ def run_libmongoc(build, folder, port, collection, rows):
 
 def measure(name, server, port, build, folder, rows, extra):
     try:
-        # Each side writes into a collection of its own, libmongoc first so
-        # that quarlen never profits from a warmed-up server alone.
+        # Each side writes into a collection of its own. A first pass warms
+        # the server (the JVM compiles its hot paths), so that neither side
+        # alone pays for a cold server.
+        run_libmongoc(build, folder, port, "warm_up", rows // 5)
         c_seconds, c_cpu = run_libmongoc(build, folder, port, "c_" + name, rows)
         small_seconds, small_peak, _ = run_quarlen(build, folder, port, "q_small_" + name,
                                                    rows // 5, extra)

@@ -2,27 +2,52 @@
 
 #include <exception>
 
+#include "data/bad_file_creator.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
 
 namespace quarlen {
 
-std::string_view TMongoBatch::Line(std::size_t i) const {
-    std::size_t start = i == 0 ? 0 : LineEnds[i - 1];
-    return std::string_view(Lines).substr(start, LineEnds[i] - start);
+void TMongoBatch::AddValue(std::string_view text) {
+    Values.append(text);
+    ValueEnds.push_back(Values.size());
 }
 
-void TMongoBatch::AddRow(std::string_view line) {
+void TMongoBatch::DropPendingValues() {
+    std::size_t committed = RowEnds.empty() ? 0 : RowEnds.back();
+    ValueEnds.resize(committed);
+    Values.resize(committed == 0 ? 0 : ValueEnds.back());
+}
+
+void TMongoBatch::AddRow() {
     Ends.push_back(Documents.size());
-    Lines.append(line);
-    LineEnds.push_back(Lines.size());
+    RowEnds.push_back(ValueEnds.size());
+}
+
+std::string TMongoBatch::Line(std::size_t i) const {
+    return LineOfValues(i == 0 ? 0 : RowEnds[i - 1], RowEnds[i]);
+}
+
+std::string TMongoBatch::PendingLine() const {
+    return LineOfValues(RowEnds.empty() ? 0 : RowEnds.back(), ValueEnds.size());
+}
+
+std::string TMongoBatch::LineOfValues(std::size_t first, std::size_t past) const {
+    std::string line;
+    for (std::size_t v = first; v < past; ++v) {
+        std::size_t start = v == 0 ? 0 : ValueEnds[v - 1];
+        if (v > first) line.push_back(',');
+        TDelimitedTextWriter::AppendQuoted(line, Values.substr(start, ValueEnds[v] - start), '"');
+    }
+    return line;
 }
 
 void TMongoBatch::Clear() {
     Documents.clear();
     Ends.clear();
-    Lines.clear();
-    LineEnds.clear();
+    Values.clear();
+    ValueEnds.clear();
+    RowEnds.clear();
 }
 
 void TMongoBatchResult::Clear() {

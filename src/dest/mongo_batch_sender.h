@@ -17,19 +17,31 @@ namespace quarlen {
 
 class TMongoConnection;
 
-// The rows of one batch: the documents, encoded back to back, and each row
-// as its line of the bad-rows file (quoted values, no line end).
+// The rows of one batch: the documents, encoded back to back, and the
+// texts each row was made of, kept as they came (quoting them into lines of
+// the bad-rows file is left to the rows that fail).
 struct TMongoBatch {
     std::string Documents;
     std::vector<std::size_t> Ends;  // where each document ends
-    std::string Lines;
-    std::vector<std::size_t> LineEnds;
+    std::string Values;
+    std::vector<std::size_t> ValueEnds;  // where each text ends in Values
+    std::vector<std::size_t> RowEnds;    // how many texts the rows up to each hold
 
     std::size_t Count() const { return Ends.size(); }
-    std::string_view Line(std::size_t i) const;
-    // Adds a row whose document was appended to Documents.
-    void AddRow(std::string_view line);
+    // A text of the row being made.
+    void AddValue(std::string_view text);
+    // Forgets the texts of a row that was not added.
+    void DropPendingValues();
+    // Adds the row being made, whose document was appended to Documents.
+    void AddRow();
+    // Row i as its line of the bad-rows file (quoted values, no line end).
+    std::string Line(std::size_t i) const;
+    // The row being made as such a line.
+    std::string PendingLine() const;
     void Clear();
+
+private:
+    std::string LineOfValues(std::size_t first, std::size_t past) const;
 };
 
 // What became of a sent batch.

@@ -8,7 +8,6 @@
 
 #include "base/date_text.h"
 #include "base/log.h"
-#include "data/bad_file_creator.h"
 #include "mongo/json.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
@@ -289,7 +288,7 @@ void TMongoWriter::BeforeWork() {
 // in field order and no row allocates a new document structure.
 void TMongoWriter::BeginRecord() {
     document_->Clear();
-    line_.clear();
+    filling_.DropPendingValues();
 }
 
 void TMongoWriter::SetValue(int i, const std::string& text) {
@@ -301,10 +300,7 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     const std::string& name = fieldNames_[position];
     // A batch's row may fail long after the reader moved on: its line of the
     // bad-rows file is kept with it.
-    if (IsBatchMode()) {
-        if (i > 0) line_.push_back(',');
-        TDelimitedTextWriter::AppendQuoted(line_, text, '"');
-    }
+    if (IsBatchMode()) filling_.AddValue(text);
     TSourceFieldKind kind = ColumnType(position).Kind;
     // A null at the top level is not saved: the document has no such key.
     if (text.empty()) {
@@ -473,10 +469,10 @@ void TMongoWriter::AddToBatch() {
         SaveBSON(*document_, filling_.Documents, false);
     } catch (const std::exception& e) {
         filling_.Documents.resize(before);
-        AddFailedRow(line_, e.what());
+        AddFailedRow(filling_.PendingLine(), e.what());
         return;
     }
-    filling_.AddRow(line_);
+    filling_.AddRow();
 }
 
 // Two batches at most are held: the one under way and the one being filled.

@@ -112,8 +112,6 @@ private:
     IBSONDocumentPtr arrayHolder_;
     TDateFormatParser dateParser_;
 
-    // The current row as a line of the bad-rows file (batch mode only).
-    std::string line_;
     TMongoBatch filling_;
     TMongoBatch sending_;  // the batch under way; untouched until the sender answered
     TMongoBatchSender sender_;
