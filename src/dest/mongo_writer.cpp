@@ -444,12 +444,16 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text,
 
 void TMongoWriter::Write() {
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
-    TMongoWire& wire = connection_->RequireWire();
     if (!IsBatchMode()) {
-        wire.Insert(Collection, document_);
+        connection_->RequireWire().Insert(Collection, document_);
         return;
     }
     ClearReport();
+    if (!connection_->Wire()) {
+        // Reported as the batch's failed row, so that the row loop counts it.
+        AddFailedRow(filling_.PendingLine(), "MongoWire: not connected");
+        throw EMongoNotConnected("MongoWire: not connected");
+    }
     AddToBatch();
     if (filling_.Count() >= static_cast<std::size_t>(BatchSize())) Dispatch();
     ThrowIfFailed();
