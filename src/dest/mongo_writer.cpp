@@ -518,8 +518,11 @@ void TMongoWriter::AddFailedRow(std::string_view line, const std::string& messag
     if (failedRows_ > 1) failedLines_.append("\r\n");
     failedLines_.append(line);
     if (failedRows_ <= kDetailedRows)
-        failedText_.append("Write Data Error, row ").append(line).append(": ").append(message).append(
-            "\r\n");
+        failedText_.append("Write Data Error, row ")
+            .append(line)
+            .append(": ")
+            .append(message)
+            .append("\r\n");
     else if (failedRows_ == kDetailedRows + 1)
         failedText_.append("(the server's messages of more failed rows are left out)\r\n");
 }
@@ -541,7 +544,8 @@ void TMongoWriter::ThrowIfFailed() const {
                " rows may or may not have been written; they are in the bad-rows file. ";
     std::size_t others = failedRows_ - unknownRows_;
     if (others > 0)
-        text += std::to_string(others) + " rows of a batch were not written; they are in the "
+        text += std::to_string(others) +
+                " rows of a batch were not written; they are in the "
                 "bad-rows file.";
     throw EMongoException(text);
 }

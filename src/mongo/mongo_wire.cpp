@@ -101,7 +101,8 @@ void TMongoWire::ReadLimits(const IBSONDocument& hello) {
         const TVariant* value = hello.Find(key);
         if (!value || !(value->IsInteger() || value->Type() == VT_R8)) return;
         double number = value->AsDouble();
-        if (number >= 1) limit = static_cast<std::int32_t>(std::min(number, double{kMaxReplyBytes}));
+        if (number >= 1)
+            limit = static_cast<std::int32_t>(std::min(number, double{kMaxReplyBytes}));
     };
     read("maxBsonObjectSize", limits_.MaxBsonObjectSize);
     read("maxMessageSizeBytes", limits_.MaxMessageSizeBytes);
@@ -457,7 +458,8 @@ void TMongoWire::InsertPart(const std::string& collection, std::string_view docu
     IBSONDocumentPtr reply = ReadCommandReply(CloseMsg(&reply_));
     outcome.Answered = past;
     if (!IsNumericOne(reply->GetItem("ok"))) {
-        std::string message = CommandFailure(*BuildBSONDocument({"insert", collection}), *reply).what();
+        std::string message =
+            CommandFailure(*BuildBSONDocument({"insert", collection}), *reply).what();
         for (std::size_t i = first; i < past; ++i) outcome.Errors.push_back({i, message});
         return;
     }
@@ -482,8 +484,9 @@ void TMongoWire::InsertPart(const std::string& collection, std::string_view docu
     if (concern && concern->IsObject())
         for (std::size_t i = first; i < past; ++i)
             if (!refused[i - first]) outcome.Errors.push_back({i, WriteErrorText(*concern)});
-    std::sort(outcome.Errors.begin(), outcome.Errors.end(),
-              [](const TMongoWriteError& a, const TMongoWriteError& b) { return a.Index < b.Index; });
+    std::sort(
+        outcome.Errors.begin(), outcome.Errors.end(),
+        [](const TMongoWriteError& a, const TMongoWriteError& b) { return a.Index < b.Index; });
 }
 
 // OP_MSG: the command in the body and the documents as a document sequence
@@ -522,7 +525,8 @@ void TMongoWire::AppendInsertDocument(std::string_view document, std::size_t pos
 
 void TMongoWire::CloseInsertMsg() {
     if (UsesOpMsg()) {
-        PatchInt32(request_, insertSizeAt_, static_cast<std::int32_t>(request_.size() - insertSizeAt_));
+        PatchInt32(request_, insertSizeAt_,
+                   static_cast<std::int32_t>(request_.size() - insertSizeAt_));
         return;
     }
     request_.push_back(0);  // end of the array

@@ -215,7 +215,7 @@ private:
     std::int32_t nextRequestID_ = 1;
     std::int32_t maxWireVersion_ = 0;
     TMongoServerLimits limits_;
-    std::size_t insertSizeAt_ = 0;      // where the open insert's size field is
+    std::size_t insertSizeAt_ = 0;       // where the open insert's size field is
     std::size_t insertDocumentsAt_ = 0;  // where its documents array starts (OP_QUERY)
     IBSONDocumentPtr writeConcern_;
     IBSONDocumentPtr insertCommand_;  // reused by every Insert

@@ -216,12 +216,14 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
 TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
     database_->Connection.BatchSize = 4;
     std::vector<std::vector<std::string>> rows;
-    for (int id = 1; id <= 10; ++id) rows.push_back({std::to_string(id), "row" + std::to_string(id)});
+    for (int id = 1; id <= 10; ++id)
+        rows.push_back({std::to_string(id), "row" + std::to_string(id)});
     rows[5] = {"3", "again"};  // the sixth row repeats the third one's _id
     test::BatchRunResult result = test::RunInBatches(*writer_, {"_id", "v"}, rows);
     EXPECT_EQ(result.ErrorCount, 1);
     EXPECT_EQ(result.BadRows, "\"3\",\"again\"\r\n");
-    EXPECT_NE(result.ErrorText.find("row \"3\",\"again\": "), std::string::npos) << result.ErrorText;
+    EXPECT_NE(result.ErrorText.find("row \"3\",\"again\": "), std::string::npos)
+        << result.ErrorText;
     EXPECT_NE(result.ErrorText.find("uplicate"), std::string::npos) << result.ErrorText;
     EXPECT_EQ(database_->Count(writer_->Collection), 9);
     EXPECT_EQ(database_->Connection.RequireWire().UsesOpMsg(),
@@ -238,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerK
 // says that the fate of some is unknown.
 TEST(WriterConnectionLost, RowsOfUnknownFateGoToTheBadRows) {
     for (const char* version : {"5", "8"}) {
-        QUARLEN_START_MONGO_PEER(server,
-                                 test::MongoPeer::PythonServer(
-                                     {"--max-wire-version", version, "--close-after-inserts", "1"}));
+        QUARLEN_START_MONGO_PEER(
+            server, test::MongoPeer::PythonServer(
+                        {"--max-wire-version", version, "--close-after-inserts", "1"}));
         PeerDatabase database(*server, "quarlen");
         database.Connection.BatchSize = 3;
         std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();

@@ -118,7 +118,7 @@ TEST_P(SessionRuns, BatchesReportEachFailedRowOnce) {
     test::ScratchDir scratch;
     TSampleRows rows;
     for (int id = 1; id <= 10; ++id) rows.push_back({std::to_string(id), "n" + std::to_string(id)});
-    rows[3] = {"2", "again"};   // the fourth row repeats the second one's _id
+    rows[3] = {"2", "again"};  // the fourth row repeats the second one's _id
     rows[9] = {"10", "{x:}"};  // not a JSON document: refused before any batch
     TMemoryDataReader table({"ID", "NAME"}, rows);
     table.BadFileName = (scratch / "dups_bad.csv").string();

@@ -596,8 +596,9 @@ protected:
             ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
             ShellQuoted("logfile=" + Log()) +
             " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB" +
-            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port) +
-            " " + extraParams + " >/dev/null 2>&1 & echo $! > " + ShellQuoted((dir_ / "pid").string()) + "; wait $!";
+            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port) + " " +
+            extraParams + " >/dev/null 2>&1 & echo $! > " + ShellQuoted((dir_ / "pid").string()) +
+            "; wait $!";
         run_ = std::thread([this, command] { exitCode_ = test::RunCommand(command); });
         // Until the run has written something.
         for (int i = 0; i < 200 && CountOf(port, "big") <= 0; ++i)
@@ -683,8 +684,9 @@ TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
     EXPECT_GT(badRows, 5);
     bool unknownSaid = false;
     for (const std::string& entry : entries)
-        unknownSaid |= entry.find("rows may or may not have been written; they are in the "
-                                  "bad-rows file.") != std::string::npos;
+        unknownSaid |= entry.find(
+                           "rows may or may not have been written; they are in the "
+                           "bad-rows file.") != std::string::npos;
     EXPECT_TRUE(unknownSaid) << ::testing::PrintToString(entries);
     ASSERT_NO_FATAL_FAILURE(ferret.Start());
     long long stored = CountOf(ferret.Port(), "big");

@@ -33,9 +33,9 @@ struct SplitCase {
     std::vector<std::string> limits;
     int documents;
     std::size_t textSize;
-    int maxPerMessage;        // the most documents one insert may carry
-    std::size_t maxMessage;   // the most bytes one insert may have
-    int expectedInserts;      // 0: more than one, the exact number left to the sizes
+    int maxPerMessage;       // the most documents one insert may carry
+    std::size_t maxMessage;  // the most bytes one insert may have
+    int expectedInserts;     // 0: more than one, the exact number left to the sizes
 };
 
 const SplitCase kSplitCases[] = {
@@ -85,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, WireBatchSplit, testing::ValuesIn(kSplitCases),
 // with the sizes in its message; the documents around it are written.
 TEST(WireBatch, DocumentBeyondTheMessageLimitIsRefusedAlone) {
     for (const char* version : {"5", "8"}) {
-        QUARLEN_START_MONGO_PEER(
-            server, MongoPeer::PythonServer({"--max-wire-version", version, "--max-message-size",
-                                             "2000"}));
+        QUARLEN_START_MONGO_PEER(server, MongoPeer::PythonServer({"--max-wire-version", version,
+                                                                  "--max-message-size", "2000"}));
         auto wire = OpenWire(*server);
         std::string documents;
         std::vector<std::size_t> ends;

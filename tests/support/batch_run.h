@@ -13,9 +13,9 @@ class TDataWriter;
 namespace quarlen::test {
 
 struct BatchRunResult {
-    int ErrorCount = 0;     // the sum of GetBatchErrorCount over the failures
-    std::string BadRows;    // GetBatchBadRows of every failure, each ended, in order
-    std::string ErrorText;  // GetBatchErrorText of every failure, in order
+    int ErrorCount = 0;                 // the sum of GetBatchErrorCount over the failures
+    std::string BadRows;                // GetBatchBadRows of every failure, each ended, in order
+    std::string ErrorText;              // GetBatchErrorText of every failure, in order
     std::vector<std::string> Messages;  // what each failure raised
 };
 
