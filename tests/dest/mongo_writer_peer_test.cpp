@@ -13,6 +13,7 @@
 #include "support/batch_run.h"
 #include "support/log_catcher.h"
 #include "support/mongo_collection_peer.h"
+#include "support/test_env.h"
 
 namespace quarlen {
 namespace {
@@ -265,6 +266,39 @@ TEST(WriterConnectionLost, RowsOfUnknownFateGoToTheBadRows) {
                   std::string::npos)
             << result.ErrorText;
     }
+}
+
+// A full batch is on its way while the next rows are read and encoded: the
+// server holds its reply to inserts until the test opens the gate, yet the
+// Write that completes a batch returns, and the next row is taken. (A writer
+// that waited for the reply would never return here.)
+TEST(WriterOverlap, NextRowsAreTakenWhileABatchIsOnItsWay) {
+    test::ScratchDir scratch;
+    const std::string gate = (scratch / "gate").string();
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer(
+                                         {"--max-wire-version", "8", "--insert-gate", gate}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 2;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "overlap";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    const std::size_t before = server->Records().size();
+    for (const char* value : {"1", "2", "3"}) {
+        writer->BeginRecord();
+        writer->SetValue(0, value);
+        writer->Write();
+    }
+    std::vector<test::RecordedRequest> inserts;
+    for (const auto& record : server->WaitForRecords(before + 1))
+        if (record.keys.rfind("insert,", 0) == 0) inserts.push_back(record);
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(inserts[0].documents, 2);
+    test::WriteFileBytes(gate, "");
+    writer->FlushBatch();
+    EXPECT_EQ(database.ReadBack("overlap"), "--- 0\n" + Line("v", "int64", "1") + "--- 1\n" +
+                                                Line("v", "int64", "2") + "--- 2\n" +
+                                                Line("v", "int64", "3"));
 }
 
 // Batch size 1 keeps one insert command per row, answered before Write

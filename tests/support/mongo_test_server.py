@@ -17,7 +17,7 @@ Usage:
       [--user DB:NAME:PASSWORD]... [--require-auth] [--no-cr]
       [--scram-done-early] [--batch-size N] [--record FILE]
       [--max-write-batch-size N] [--max-message-size BYTES]
-      [--close-after-inserts N] [--fault TARGET=KIND]...
+      [--close-after-inserts N] [--insert-gate FILE] [--fault TARGET=KIND]...
 
 A fault's TARGET is a command name (any letter case; "getmore" also names
 OP_GET_MORE) or a collection name (legacy queries, find, getMore,
@@ -25,7 +25,9 @@ OP_GET_MORE, insert); KIND is one of FAULT_KINDS.
 --max-write-batch-size and --max-message-size are the limits the handshake
 announces. --close-after-inserts N answers N insert commands; the next one
 is carried out but its connection is closed instead of answered (a
-connection lost while a batch is under way).
+connection lost while a batch is under way). --insert-gate FILE holds the
+reply to every insert until FILE exists (a client that waits for the reply
+before it goes on is seen to wait).
 --record writes one JSON line per request received: opcode, requestID,
 length, the raw bytes in hexadecimal, the decoded document, its top-level
 keys joined by commas and, for an insert, how many documents it carries.
@@ -342,8 +344,10 @@ class Connection(socketserver.BaseRequestHandler):
                 continue
             fault = self.server.fault_for(request)
             reply = self.answer(request, fault if fault in CONTENT_FAULTS else None)
-            if request.command_name == "insert" and self.closes_now():
-                return
+            if request.command_name == "insert":
+                if self.closes_now():
+                    return
+                self.wait_for_gate()
             if not self.send(request, reply, fault if fault in FRAME_FAULTS else None):
                 return
 
@@ -355,6 +359,11 @@ class Connection(socketserver.BaseRequestHandler):
             return True
         self.server.inserts_answered += 1
         return False
+
+    def wait_for_gate(self):
+        gate = self.server.options.insert_gate
+        while gate and not os.path.exists(gate):
+            time.sleep(0.02)
 
     def read_exactly(self, count):
         data = b""
@@ -710,6 +719,7 @@ def parse_options(argv):
     parser.add_argument("--max-write-batch-size", type=int, default=100000)
     parser.add_argument("--max-message-size", type=int, default=MAX_MESSAGE_BYTES)
     parser.add_argument("--close-after-inserts", type=int)
+    parser.add_argument("--insert-gate")
     parser.add_argument("--record")
     parser.add_argument("--fault", action="append", default=[], help="TARGET=KIND")
     return parser.parse_args(argv)
