@@ -455,12 +455,19 @@ void TMongoWire::InsertPart(const std::string& collection, std::string_view docu
         AppendInsertDocument(documents.substr(start, ends[i] - start), i - first);
     }
     CloseInsertMsg();
-    IBSONDocumentPtr reply = ReadCommandReply(CloseMsg(&reply_));
+    IBSONDocumentPtr reply;
+    std::string refusal;
+    try {
+        reply = ReadCommandReply(CloseMsg(&reply_));
+        if (!IsNumericOne(reply->GetItem("ok")))
+            refusal = CommandFailure(*BuildBSONDocument({"insert", collection}), *reply).what();
+    } catch (const EMongoQueryError& e) {
+        // A legacy server's query failure: answered, nothing written.
+        refusal = e.what();
+    }
     outcome.Answered = past;
-    if (!IsNumericOne(reply->GetItem("ok"))) {
-        std::string message =
-            CommandFailure(*BuildBSONDocument({"insert", collection}), *reply).what();
-        for (std::size_t i = first; i < past; ++i) outcome.Errors.push_back({i, message});
+    if (!refusal.empty()) {
+        for (std::size_t i = first; i < past; ++i) outcome.Errors.push_back({i, refusal});
         return;
     }
     const TVariant* errors = reply->Find("writeErrors");

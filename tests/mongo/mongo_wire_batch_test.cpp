@@ -110,5 +110,39 @@ TEST(WireBatch, DocumentBeyondTheMessageLimitIsRefusedAlone) {
     }
 }
 
+struct RefusalCase {
+    const char* wireVersion;
+    const char* fault;
+    const char* message;
+};
+
+// An insert the server refuses as a whole (a failed command, a legacy
+// query failure) is answered: every document of it fails with the
+// server's message, and the connection stays in step for the next request.
+TEST(WireBatch, InsertRefusedAsAWholeFailsEachOfItsDocuments) {
+    const RefusalCase cases[] = {
+        {"8", "ok0_errmsg", "Command \"insert\" failed: scripted command failure"},
+        {"5", "ok0_errmsg", "Command \"insert\" failed: scripted command failure"},
+        {"5", "query_failure", "MongoWire.Get: scripted query failure"},
+    };
+    for (const RefusalCase& c : cases) {
+        QUARLEN_START_MONGO_PEER(
+            server, MongoPeer::PythonServer({"--max-wire-version", c.wireVersion, "--fault",
+                                             std::string("refused=") + c.fault}));
+        auto wire = OpenWire(*server);
+        std::vector<std::size_t> ends;
+        std::string documents = Documents(3, 10, ends);
+        TMongoInsertOutcome outcome;
+        wire->InsertMany("refused", documents, ends, outcome);
+        EXPECT_EQ(outcome.Answered, 3u) << c.fault;
+        ASSERT_EQ(outcome.Errors.size(), 3u) << c.fault;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(outcome.Errors[i].Index, i) << c.fault;
+            EXPECT_EQ(outcome.Errors[i].Message, c.message) << c.fault;
+        }
+        EXPECT_TRUE(wire->Ping()) << c.fault;
+    }
+}
+
 }  // namespace
 }  // namespace quarlen
