@@ -47,24 +47,34 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_server():
-    peers = os.environ.get("QUARLEN_PEERS_DIR", os.path.expanduser("~/.cache/quarlen-peers"))
-    jars = os.path.join(peers, "mongo-java-server-1.47.0")
-    port = free_port()
-    server = subprocess.Popen(["java", "-cp", jars + "/lib/*:" + jars + "/classes", "QuarlenMongoPeer",
-                               "127.0.0.1", str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+def start_peer(argv, port, name):
+    """Starts a server on the port and waits until it listens."""
+    server = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
     for _ in range(150):
         try:
             socket.create_connection(("127.0.0.1", port), 1).close()
-            return server, port
+            return server
         except OSError:
             time.sleep(0.2)
     server.kill()
-    raise SystemExit("mongo-java-server 1.47.0 did not start (run scripts/install_peers.sh)")
+    raise SystemExit(name + " did not start (run scripts/install_peers.sh)")
 
 
-def run_quarlen(build, folder, port, collection, rows):
-    """Runs the program over the first `rows` rows; returns (seconds, peak KiB)."""
+def peers_dir():
+    return os.environ.get("QUARLEN_PEERS_DIR", os.path.expanduser("~/.cache/quarlen-peers"))
+
+
+def start_server():
+    jars = os.path.join(peers_dir(), "mongo-java-server-1.47.0")
+    port = free_port()
+    server = start_peer(["java", "-cp", jars + "/lib/*:" + jars + "/classes", "QuarlenMongoPeer",
+                         "127.0.0.1", str(port)], port, "mongo-java-server 1.47.0")
+    return server, port
+
+
+def run_quarlen(build, folder, port, collection, rows, extra=()):
+    """Runs the program over the first `rows` rows with the extra parameters;
+    returns (seconds, peak KiB, CPU seconds)."""
     session = os.path.join(folder, collection + ".uld")
     with open(session, "w") as f:
         f.write("[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
@@ -75,7 +85,7 @@ def run_quarlen(build, folder, port, collection, rows):
     log = os.path.join(folder, collection + ".log")
     command = [os.path.join(build, "quarlen"), "session=" + session, "logfile=" + log,
                "oracle_username=SCOTT", "oracle_password=tiger", "oracle_database=BENCH",
-               "mongo_host=127.0.0.1", "mongo_port=%d" % port, "mongo_database=bench"]
+               "mongo_host=127.0.0.1", "mongo_port=%d" % port, "mongo_database=bench"] + list(extra)
     start = time.monotonic()
     pid = subprocess.Popen(command, env=env).pid
     _, status, usage = os.wait4(pid, 0)
@@ -83,7 +93,7 @@ def run_quarlen(build, folder, port, collection, rows):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.stdout.write(open(log).read())
         raise SystemExit("quarlen failed")
-    return seconds, usage.ru_maxrss
+    return seconds, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -94,8 +104,8 @@ def main():
         server, port = start_server()
         try:
             client = pymongo.MongoClient("127.0.0.1", port)
-            small_seconds, small_peak = run_quarlen(build, folder, port, "small", rows // 5)
-            seconds, peak = run_quarlen(build, folder, port, "wide", rows)
+            small_seconds, small_peak, _ = run_quarlen(build, folder, port, "small", rows // 5)
+            seconds, peak, _ = run_quarlen(build, folder, port, "wide", rows)
             converted = client.bench.wide.count_documents({})
             documents = list(client.bench.wide.find({}, {"_id": False}))
             start = time.monotonic()

@@ -9,6 +9,7 @@ packages=(
   xvfb  # a display for the screenshots of the windows
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
   libbson-dev libbenchmark-dev
+  libmongoc-dev  # the libmongoc side of the insert benchmark (bench/, -DQUARLEN_BUILD_BENCH=ON)
   python3 python3-pymongo python3-mockupdb
   openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef

@@ -52,6 +52,9 @@ const TParameterHelp kParameters[] = {
     {"mongo_password", "TEXT",
      "the MongoDB password; prefer the file or\n"
      "QUARLEN_MONGO_PASSWORD"},
+    {"mongo_batch_size", "ROWS",
+     "rows sent in one insert (default 1000, at least 1;\n"
+     "1 sends each row on its own)"},
 };
 
 // Older names the logons still read when the oracle_/mongo_ one is absent;

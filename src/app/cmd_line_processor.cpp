@@ -336,8 +336,14 @@ bool TRARiRezezCmdLineProcessor::Logon() {
         }
         if (!mongoFactory_) return true;
         if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
-        if (SessionHasSection("TargetDB"))
-            return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+        if (SessionHasSection("TargetDB")) {
+            TMongoLogon& logon = mongoFactory_->GetLogon();
+            bool ok = logon.LogonFromIni(sessionFile_, "TargetDB");
+            // The batch size of the command line applies to any logon.
+            logon.GetLogonOption().LoadBatchSizeFromParams(Parameters());
+            logon.GetConnection().BatchSize = logon.GetLogonOption().BatchSize;
+            return ok;
+        }
         LogError("Can not logon Target DB, no cmd params, no ini values.");
         return false;
     } catch (const std::exception& e) {

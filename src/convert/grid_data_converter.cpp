@@ -147,14 +147,16 @@ void TGridDataConverter::Next() {
     }
 }
 
+// The counts are made again also after a failed flush: its failed rows
+// were counted as converted until the server answered for them.
 void TGridDataConverter::DoAfterConvertAll() {
     if (!writer_->IsBatchMode()) return;
     try {
         writer_->FlushBatch();
-        DoAfterConvertSome(true);
     } catch (const std::exception& e) {
         WriteError(e);
     }
+    DoAfterConvertSome(true);
 }
 
 void TGridDataConverter::EndConvert() {

@@ -62,6 +62,12 @@ void TDelimitedTextWriter::WriteLine() {
     Flush();
 }
 
+void TDelimitedTextWriter::WriteText(const std::string& text) {
+    if (!out_.is_open()) throw std::runtime_error("File \"" + fileName_ + "\" is not open");
+    out_ << text;
+    Flush();
+}
+
 void TDelimitedTextWriter::Flush() {
     // Each failed row goes to disk at once, so the file is complete even when
     // the run is cut short.
@@ -128,17 +134,12 @@ void TBadFileCreator::WriteRow() {
     }
 }
 
+// Through the open file, so that rows of the reader written later are
+// appended after the text rather than starting the file over.
 void TBadFileCreator::WriteWholeText(const std::string& text) {
-    auto fresh = std::make_unique<TDelimitedTextWriter>();
-    fresh->FieldNames = writer_->FieldNames;
-    writer_ = std::move(fresh);
-    isOpen_ = false;
     try {
-        std::error_code error;
-        bool isNew = !std::filesystem::exists(fileName_, error) ||
-                     std::filesystem::file_size(fileName_, error) == 0;
-        AppendLine(fileName_,
-                   (isNew ? std::string(TDelimitedTextWriter::kUtf8Bom) : std::string()) + text);
+        if (!isOpen_) Open();
+        writer_->WriteText(text + "\r\n");
         hasRows_ = true;
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + e.what());

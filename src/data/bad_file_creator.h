@@ -33,12 +33,15 @@ public:
     void SetValue(const std::string& value);
     // Ends the line and pushes it to disk.
     void WriteLine();
+    // Writes lines made elsewhere as they are and pushes them to disk.
+    void WriteText(const std::string& text);
 
     // The value as it appears in a line.
     std::string QuoteValue(const std::string& value) const;
+    // Appends the value as it appears in a line.
+    static void AppendQuoted(std::string& out, const std::string& value, char quote);
 
 private:
-    static void AppendQuoted(std::string& out, const std::string& value, char quote);
     void Flush();
 
     char delimiter_;
@@ -64,7 +67,8 @@ public:
     // Copies the reader's current record into the file, opening it first.
     // Failures are logged and otherwise ignored.
     void WriteRow();
-    // Appends the text of a batch writer's failed rows.
+    // Appends the text of a batch writer's failed rows (lines without the
+    // last line end) through the open file, opening it first.
     void WriteWholeText(const std::string& text);
     // Closes the file, and deletes it when no row was written.
     void FinishCreate();

@@ -5,6 +5,7 @@
 
 #include "mongo/mongo_connection.h"
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "platform/user_store.h"
 
 namespace quarlen {
@@ -14,6 +15,7 @@ namespace {
 const char* kDefaultHost = "localhost";
 const int kDefaultPort = 27017;
 const char* kDefaultDatabase = "test";
+const int kDefaultBatchSize = 1000;
 
 // Decimal digits with an optional sign, within 32 bits; anything else fails
 // with the number conversion error.
@@ -26,6 +28,16 @@ int TextToInt(const std::string& text) {
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         throw std::runtime_error("'" + text + "' is not a valid integer value");
     return value;
+}
+
+// The batch size a text gives, the default for an empty one; a batch size
+// below 1 would never send a row.
+int BatchSizeOf(const std::string& text, const std::string& name) {
+    if (text.empty()) return kDefaultBatchSize;
+    int size = TextToInt(text);
+    if (size < 1)
+        throw std::runtime_error(name + " must be 1 or more (rows per batch insert), not " + text);
+    return size;
 }
 
 }  // namespace
@@ -67,6 +79,8 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     Port = ini.ReadInteger(section, "Port", kDefaultPort);
     Database = ini.ReadString(section, "Database", kDefaultDatabase);
     Username = ini.ReadString(section, "Username", "");
+    BatchSize = BatchSizeOf(Trim(ini.ReadString(section, "BatchSize", "")),
+                            "BatchSize in section \"" + section + "\"");
 }
 
 void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -77,6 +91,7 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     ini.WriteInteger(section, "Port", Port);
     ini.WriteString(section, "Database", Database);
     ini.WriteString(section, "Username", Username);
+    ini.WriteInteger(section, "BatchSize", BatchSize);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {
@@ -85,6 +100,13 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
     Database = TrimmedParam(params, "mongo_database", "Database");
     Username = TrimmedParam(params, "mongo_username", "Username");
     Password = TrimmedParam(params, "mongo_password", "Password");
+    BatchSize = kDefaultBatchSize;
+    LoadBatchSizeFromParams(params);
+}
+
+void TMongoLogonOption::LoadBatchSizeFromParams(const TParamList& params) {
+    std::string text = Trim(ParamValue(params, "mongo_batch_size"));
+    if (!text.empty()) BatchSize = BatchSizeOf(text, "mongo_batch_size");
 }
 
 std::string TMongoLogonOption::GetCmdLineParams() const {
@@ -98,6 +120,7 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.Port = Port;
     connection.Database = Database;
     connection.Username = Username;
+    connection.BatchSize = BatchSize;
     connection.Password = Password;
 }
 

@@ -18,6 +18,8 @@ public:
     int Port = 0;
     std::string Database;
     std::string Username;
+    // Rows per batch insert ("BatchSize", mongo_batch_size); 1 or more.
+    int BatchSize = 1000;
 
     std::string ClassName() const override { return "TMongoLogonOption"; }
     std::string GetRegistryKey() const override;
@@ -26,14 +28,19 @@ public:
     // A remembered connection without "Port" fails with the store's error.
     void LoadFromRegistry(const std::string& name) override;
     void SaveToRegistry(const std::string& name) override;
-    // Missing keys read as host "localhost", port 27017, database "test".
+    // Missing keys read as host "localhost", port 27017, database "test",
+    // batch size 1000; a batch size below 1 is refused.
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     std::string GetTypeName() const override { return "Mongo"; }
     // mongo_host, mongo_port, mongo_database, mongo_username and
     // mongo_password, each falling back to the plain name (host, port, ...).
-    // A port that is not a number fails with the number conversion error.
+    // A port that is not a number fails with the number conversion error;
+    // mongo_batch_size (default 1000) must be a whole number of 1 or more.
     void LoadFromParams(const TParamList& params) override;
+    // mongo_batch_size, when given, replaces the batch size (also one read
+    // from a session file).
+    void LoadBatchSizeFromParams(const TParamList& params);
     std::string GetCmdLineParams() const override;
 
     void ApplyToConnection(TMongoConnection& connection) const;

@@ -273,14 +273,23 @@ const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
     return i < columnTypes_.size() ? columnTypes_[i] : kUntyped;
 }
 
+int TMongoWriter::BatchSize() const { return connection_ ? connection_->BatchSize : 1; }
+
+// Rows left over from a run that ended before its last flush are dropped.
 void TMongoWriter::BeforeWork() {
+    if (sender_.HasSent()) sender_.Wait();
+    filling_.Clear();
+    ClearReport();
     DropCollectionIfNeed();
     NewDocument();
 }
 
 // The keys stay in place with empty values, so every document's keys come
 // in field order and no row allocates a new document structure.
-void TMongoWriter::BeginRecord() { document_->Clear(); }
+void TMongoWriter::BeginRecord() {
+    document_->Clear();
+    filling_.DropPendingValues();
+}
 
 void TMongoWriter::SetValue(int i, const std::string& text) {
     if (i < 0 || static_cast<std::size_t>(i) >= fieldNames_.size())
@@ -289,6 +298,9 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
                                 " fields)");
     const auto position = static_cast<std::size_t>(i);
     const std::string& name = fieldNames_[position];
+    // A batch's row may fail long after the reader moved on: its line of the
+    // bad-rows file is kept with it.
+    if (IsBatchMode()) filling_.AddValue(text);
     TSourceFieldKind kind = ColumnType(position).Kind;
     // A null at the top level is not saved: the document has no such key.
     if (text.empty()) {
@@ -432,7 +444,110 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text,
 
 void TMongoWriter::Write() {
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
-    connection_->RequireWire().Insert(Collection, document_);
+    if (!IsBatchMode()) {
+        connection_->RequireWire().Insert(Collection, document_);
+        return;
+    }
+    ClearReport();
+    if (!connection_->Wire()) {
+        // Reported as the batch's failed row, so that the row loop counts it.
+        AddFailedRow(filling_.PendingLine(), "MongoWire: not connected");
+        throw EMongoNotConnected("MongoWire: not connected");
+    }
+    AddToBatch();
+    if (filling_.Count() >= static_cast<std::size_t>(BatchSize())) Dispatch();
+    ThrowIfFailed();
+}
+
+void TMongoWriter::FlushBatch() {
+    ClearReport();
+    if (filling_.Count() > 0) Dispatch();
+    CollectSent();
+    ThrowIfFailed();
+}
+
+// A document that cannot be encoded fails its row at once.
+void TMongoWriter::AddToBatch() {
+    std::size_t before = filling_.Documents.size();
+    try {
+        SaveBSON(*document_, filling_.Documents, false);
+    } catch (const std::exception& e) {
+        filling_.Documents.resize(before);
+        AddFailedRow(filling_.PendingLine(), e.what());
+        return;
+    }
+    filling_.AddRow();
+}
+
+// Two batches at most are held: the one under way and the one being filled.
+void TMongoWriter::Dispatch() {
+    CollectSent();
+    std::swap(filling_, sending_);
+    filling_.Clear();
+    sender_.Send(*connection_, Collection, sending_);
+}
+
+void TMongoWriter::CollectSent() {
+    if (!sender_.HasSent()) return;
+    const TMongoBatchResult& result = sender_.Wait();
+    for (const TMongoWriteError& error : result.Outcome.Errors)
+        AddFailedRow(sending_.Line(error.Index), error.Message);
+    if (result.NotSent) {
+        for (std::size_t i = 0; i < sending_.Count(); ++i)
+            AddFailedRow(sending_.Line(i), result.Failure);
+    }
+    if (result.Lost) {
+        lostMessage_ = result.Failure;
+        for (std::size_t i = result.Outcome.Answered; i < sending_.Count(); ++i) {
+            ++unknownRows_;
+            AddFailedRow(sending_.Line(i),
+                         "not known whether written, the connection was lost: " + result.Failure);
+        }
+    }
+}
+
+namespace {
+
+// The failed rows whose server message reaches the run log, per report.
+constexpr std::size_t kDetailedRows = 20;
+
+}  // namespace
+
+void TMongoWriter::AddFailedRow(std::string_view line, const std::string& message) {
+    ++failedRows_;
+    if (failedRows_ > 1) failedLines_.append("\r\n");
+    failedLines_.append(line);
+    if (failedRows_ <= kDetailedRows)
+        failedText_.append("Write Data Error, row ")
+            .append(line)
+            .append(": ")
+            .append(message)
+            .append("\r\n");
+    else if (failedRows_ == kDetailedRows + 1)
+        failedText_.append("(the server's messages of more failed rows are left out)\r\n");
+}
+
+void TMongoWriter::ClearReport() {
+    if (failedRows_ == 0) return;
+    failedRows_ = unknownRows_ = 0;
+    failedText_.clear();
+    failedLines_.clear();
+    lostMessage_.clear();
+}
+
+void TMongoWriter::ThrowIfFailed() const {
+    if (failedRows_ == 0) return;
+    std::string text;
+    if (unknownRows_ > 0)
+        text = "The connection to MongoDB was lost while a batch was written (" + lostMessage_ +
+               "): " + std::to_string(unknownRows_) +
+               " rows may or may not have been written; they are in the bad-rows file. ";
+    std::size_t others = failedRows_ - unknownRows_;
+    if (others > 0)
+        text += std::to_string(others) +
+                " rows of a batch were not written; they are in the "
+                "bad-rows file.";
+    throw EMongoException(text);
 }
 
 // The command is a document, so that no collection name can break it.

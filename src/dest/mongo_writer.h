@@ -1,5 +1,10 @@
 // The writer of the row loop into MongoDB: each row of texts becomes one
-// document, inserted into the target collection with one insert command.
+// document, inserted into the target collection. With a batch size above 1
+// (the connection's) the documents are buffered and sent as unordered batch
+// inserts, each on the sender's thread while the next batch is read and
+// encoded; a row the server refuses, or whose fate a lost connection leaves
+// unknown, is reported as a failed row of its batch. With batch size 1 each
+// row is one insert command, answered before the next row is read.
 // Where the source gives column types, a field's kind follows its column's
 // type (numbers, dates, bytes); character columns and sources without types
 // decide per field whether a text is a date, a 64-bit integer, a double, a
@@ -14,6 +19,7 @@
 #include "data/data_writer.h"
 #include "data/date_format_parser.h"
 #include "data/table_struct.h"
+#include "dest/mongo_batch_sender.h"
 #include "mongo/bson_document.h"
 
 namespace quarlen {
@@ -46,11 +52,22 @@ public:
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
     void Write() override;
+    bool IsBatchMode() override { return BatchSize() > 1; }
+    // Sends the rows still buffered and waits until the server answered for
+    // every batch; a failed row raises, as Write does.
+    void FlushBatch() override;
+    // The failed rows that the last raising Write or FlushBatch reported.
+    int GetBatchErrorCount() override { return static_cast<int>(failedRows_); }
+    std::string GetBatchErrorText() override { return failedText_; }
+    // Lines of the bad-rows file, the last one without its line end.
+    std::string GetBatchBadRows() override { return failedLines_; }
     std::string GetDestDesc() override { return "To Collection: " + Collection; }
     // Logs, once per typed field, the kind its column type gives it.
     void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
+    // The connection's batch size; 1 without a connection.
+    int BatchSize() const;
     // Every "/" of a name becomes "_"; a "." stays (no nesting is made).
     void SetFieldNames(const std::vector<std::string>& names);
     // A new current document (a many-to-one run moving to its next table).
@@ -72,6 +89,16 @@ private:
     // A date of the field's format, else of the text's own date format, else the text.
     TVariant DateValue(const std::string& text, const std::string& format) const;
     TVariant NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const;
+    // Adds the current document and its row to the batch being filled.
+    void AddToBatch();
+    // Hands the filled batch to the sender, after the one under way was answered.
+    void Dispatch();
+    // Waits for the batch under way and adds its failed rows to the report.
+    void CollectSent();
+    void AddFailedRow(std::string_view line, const std::string& message);
+    void ClearReport();
+    // Raises the report's summary when it holds failed rows.
+    void ThrowIfFailed() const;
 
     TMongoConnection* connection_ = nullptr;
     std::vector<std::string> fieldNames_;
@@ -84,6 +111,16 @@ private:
     // Holds an array value while it is read from its JSON text.
     IBSONDocumentPtr arrayHolder_;
     TDateFormatParser dateParser_;
+
+    TMongoBatch filling_;
+    TMongoBatch sending_;  // the batch under way; untouched until the sender answered
+    TMongoBatchSender sender_;
+    // The failed rows of the batches answered since the last report.
+    std::size_t failedRows_ = 0;
+    std::size_t unknownRows_ = 0;
+    std::string failedText_;
+    std::string failedLines_;
+    std::string lostMessage_;
 };
 
 }  // namespace quarlen

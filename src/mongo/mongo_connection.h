@@ -18,6 +18,8 @@ public:
     std::string Database;
     std::string Username;
     std::string Password;  // clear text; only ever handed to authentication
+    // Rows a writer sends in one batch insert; 1 sends each row on its own.
+    int BatchSize = 1000;
     // Options of the wires this connection opens (tests turn the handshake off).
     TMongoWireOptions WireOptions;
 

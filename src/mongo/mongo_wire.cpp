@@ -57,6 +57,7 @@ void TMongoWire::Open(const std::string& host, int port) {
     socket_.Disconnect();
     ClearQueue();
     maxWireVersion_ = 0;
+    limits_ = TMongoServerLimits{};
     try {
         socket_.Connect(host, port);
     } catch (const ETcpSocketError& e) {
@@ -90,6 +91,22 @@ void TMongoWire::Handshake() {
     const TVariant* version = hello->Find("maxWireVersion");
     if (version && (version->IsInteger() || version->Type() == VT_R8))
         maxWireVersion_ = static_cast<std::int32_t>(std::clamp(version->AsDouble(), 0.0, 1000.0));
+    ReadLimits(*hello);
+}
+
+// A limit the server does not give, or gives as nonsense, keeps its default;
+// none is taken above what this client accepts in a reply.
+void TMongoWire::ReadLimits(const IBSONDocument& hello) {
+    auto read = [&](const char* key, std::int32_t& limit) {
+        const TVariant* value = hello.Find(key);
+        if (!value || !(value->IsInteger() || value->Type() == VT_R8)) return;
+        double number = value->AsDouble();
+        if (number >= 1)
+            limit = static_cast<std::int32_t>(std::min(number, double{kMaxReplyBytes}));
+    };
+    read("maxBsonObjectSize", limits_.MaxBsonObjectSize);
+    read("maxMessageSizeBytes", limits_.MaxMessageSizeBytes);
+    read("maxWriteBatchSize", limits_.MaxWriteBatchSize);
 }
 
 void TMongoWire::OpenHeader(std::int32_t opCode) {
@@ -280,7 +297,11 @@ IBSONDocumentPtr TMongoWire::LegacyGet(const std::string& collection, const IBSO
     AppendInt32(request_, 1);  // numberToReturn
     SaveBSON(query ? *query : *NewBSONDocument(), request_, false);
     if (fields) SaveBSON(*fields, request_, false);
-    ReadMsg(CloseMsg(&reply_));
+    return ReadLegacyReply(CloseMsg(&reply_));
+}
+
+IBSONDocumentPtr TMongoWire::ReadLegacyReply(std::int32_t requestID) {
+    ReadMsg(requestID);
     std::string_view reply = reply_.Data();
     if (reply.size() < kReplyDocumentsOffset) ThrowInvalidResponse();
     std::int32_t flags = ReadInt32(reply, kReplyFlagsOffset);
@@ -296,10 +317,7 @@ IBSONDocumentPtr TMongoWire::LegacyGet(const std::string& collection, const IBSO
 
 IBSONDocumentPtr TMongoWire::CommandGet(const IBSONDocumentPtr& command) {
     OpenCommandMsg(*command);
-    ReadMsg(CloseMsg(&reply_));
-    IBSONDocumentPtr result = NewBSONDocument();
-    LoadBSON(*result, OpMsgBody(reply_.Data()));
-    return result;
+    return ReadCommandReply(CloseMsg(&reply_));
 }
 
 // A query for one document as a find command of a single batch.
@@ -349,6 +367,188 @@ void TMongoWire::CheckWriteErrors(const IBSONDocument& reply) {
         throw EMongoCommandError(WriteErrorText(errors->AsArray().Item(0)));
     const TVariant* concern = reply.Find("writeConcernError");
     if (concern && concern->IsObject()) throw EMongoCommandError(WriteErrorText(*concern));
+}
+
+namespace {
+
+// Room for everything of an insert message but its documents: the header,
+// the namespace, the command's own fields and the sequence's identifier.
+constexpr std::size_t kInsertOverhead = 256;
+// A server takes a command document this much larger than its largest
+// document, so that a document of the largest size fits into one.
+constexpr std::size_t kCommandSlack = 16 * 1024;
+
+std::size_t DecimalDigits(std::size_t value) {
+    std::size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+}  // namespace
+
+void TMongoWire::InsertMany(const std::string& collection, std::string_view documents,
+                            const std::vector<std::size_t>& ends, TMongoInsertOutcome& outcome) {
+    std::lock_guard send(sendLock_);
+    outcome.Clear();
+    std::size_t first = 0;
+    while (first < ends.size()) {
+        std::size_t past = InsertPartEnd(ends, first);
+        if (past == first) {
+            // Alone it is still too large: the server would not take it.
+            std::size_t size = ends[first] - (first == 0 ? 0 : ends[first - 1]);
+            outcome.Errors.push_back({first, "the document of " + std::to_string(size) +
+                                                 " bytes is larger than the server takes (" +
+                                                 std::to_string(MaxInsertDocumentBytes()) +
+                                                 " bytes)"});
+            outcome.Answered = ++first;
+            continue;
+        }
+        InsertPart(collection, documents, ends, first, past, outcome);
+        first = past;
+    }
+}
+
+std::size_t TMongoWire::InsertOverhead() const {
+    std::size_t concern = writeConcern_ ? SaveBSON(*writeConcern_, false).size() : 0;
+    return kInsertOverhead + namespace_.size() + concern;
+}
+
+std::size_t TMongoWire::InsertMessageLimit() const {
+    std::size_t limit = static_cast<std::size_t>(limits_.MaxMessageSizeBytes);
+    if (UsesOpMsg()) return limit;
+    return std::min(limit, static_cast<std::size_t>(limits_.MaxBsonObjectSize) + kCommandSlack);
+}
+
+std::size_t TMongoWire::MaxInsertDocumentBytes() const {
+    std::size_t limit = InsertMessageLimit();
+    std::size_t room = limit > InsertOverhead() + 16 ? limit - InsertOverhead() - 16 : 0;
+    return std::min(room, static_cast<std::size_t>(limits_.MaxBsonObjectSize));
+}
+
+std::size_t TMongoWire::InsertPartEnd(const std::vector<std::size_t>& ends,
+                                      std::size_t first) const {
+    std::size_t limit = InsertMessageLimit();
+    std::size_t used = InsertOverhead();
+    std::size_t past = first;
+    std::size_t maxCount = static_cast<std::size_t>(limits_.MaxWriteBatchSize);
+    while (past < ends.size() && past - first < maxCount) {
+        std::size_t size = ends[past] - (past == 0 ? 0 : ends[past - 1]);
+        if (size > static_cast<std::size_t>(limits_.MaxBsonObjectSize)) break;
+        // An array element of the legacy command adds its type, key and terminator.
+        std::size_t element = UsesOpMsg() ? size : size + DecimalDigits(past - first) + 2;
+        if (used + element > limit) break;
+        used += element;
+        ++past;
+    }
+    return past;
+}
+
+void TMongoWire::InsertPart(const std::string& collection, std::string_view documents,
+                            const std::vector<std::size_t>& ends, std::size_t first,
+                            std::size_t past, TMongoInsertOutcome& outcome) {
+    OpenInsertMsg(collection);
+    for (std::size_t i = first; i < past; ++i) {
+        std::size_t start = i == 0 ? 0 : ends[i - 1];
+        AppendInsertDocument(documents.substr(start, ends[i] - start), i - first);
+    }
+    CloseInsertMsg();
+    IBSONDocumentPtr reply;
+    std::string refusal;
+    try {
+        reply = ReadCommandReply(CloseMsg(&reply_));
+        if (!IsNumericOne(reply->GetItem("ok")))
+            refusal = CommandFailure(*BuildBSONDocument({"insert", collection}), *reply).what();
+    } catch (const EMongoQueryError& e) {
+        // A legacy server's query failure: answered, nothing written.
+        refusal = e.what();
+    }
+    outcome.Answered = past;
+    if (!refusal.empty()) {
+        for (std::size_t i = first; i < past; ++i) outcome.Errors.push_back({i, refusal});
+        return;
+    }
+    const TVariant* errors = reply->Find("writeErrors");
+    std::vector<bool> refused(past - first, false);
+    if (errors && errors->IsArray()) {
+        const TVariantArray& list = errors->AsArray();
+        for (std::size_t k = 0; k < list.Count(); ++k) {
+            TVariant error = list.Item(k);
+            if (!error.IsObject()) continue;
+            const TVariant* index = error.AsDocument()->Find("index");
+            if (!index || !index->IsInteger()) continue;
+            long long at = index->AsInt64();
+            if (at < 0 || static_cast<std::size_t>(at) >= refused.size() || refused[at]) continue;
+            refused[at] = true;
+            outcome.Errors.push_back({first + static_cast<std::size_t>(at), WriteErrorText(error)});
+        }
+    }
+    // A write concern that was not met leaves the documents of the part
+    // without the acknowledgement asked for: each counts as failed.
+    const TVariant* concern = reply->Find("writeConcernError");
+    if (concern && concern->IsObject())
+        for (std::size_t i = first; i < past; ++i)
+            if (!refused[i - first]) outcome.Errors.push_back({i, WriteErrorText(*concern)});
+    std::sort(
+        outcome.Errors.begin(), outcome.Errors.end(),
+        [](const TMongoWriteError& a, const TMongoWriteError& b) { return a.Index < b.Index; });
+}
+
+// OP_MSG: the command in the body and the documents as a document sequence
+// named "documents". OP_QUERY: one insert command whose "documents" array,
+// written last, is filled element by element.
+void TMongoWire::OpenInsertMsg(const std::string& collection) {
+    IBSONDocumentPtr command = BuildBSONDocument({"insert", collection, "ordered", false});
+    if (writeConcern_) command->SetItem("writeConcern", writeConcern_);
+    if (UsesOpMsg()) {
+        OpenCommandMsg(*command);
+        request_.push_back(1);  // section kind 1: a document sequence
+        insertSizeAt_ = request_.size();
+        AppendInt32(request_, 0);
+        request_.append("documents", sizeof "documents");
+        return;
+    }
+    OpenMsg(OP_QUERY, 0, "$cmd");
+    AppendInt32(request_, 0);   // numberToSkip
+    AppendInt32(request_, -1);  // numberToReturn: one reply document, no cursor
+    insertSizeAt_ = request_.size();
+    SaveBSON(*command, request_, false);
+    request_.pop_back();  // the terminator comes after the array
+    request_.push_back(0x04);
+    request_.append("documents", sizeof "documents");
+    insertDocumentsAt_ = request_.size();
+    AppendInt32(request_, 0);
+}
+
+void TMongoWire::AppendInsertDocument(std::string_view document, std::size_t position) {
+    if (!UsesOpMsg()) {
+        request_.push_back(0x03);
+        request_.append(std::to_string(position)).push_back('\0');
+    }
+    request_.append(document);
+}
+
+void TMongoWire::CloseInsertMsg() {
+    if (UsesOpMsg()) {
+        PatchInt32(request_, insertSizeAt_,
+                   static_cast<std::int32_t>(request_.size() - insertSizeAt_));
+        return;
+    }
+    request_.push_back(0);  // end of the array
+    PatchInt32(request_, insertDocumentsAt_,
+               static_cast<std::int32_t>(request_.size() - insertDocumentsAt_));
+    request_.push_back(0);  // end of the command
+    PatchInt32(request_, insertSizeAt_, static_cast<std::int32_t>(request_.size() - insertSizeAt_));
+}
+
+IBSONDocumentPtr TMongoWire::ReadCommandReply(std::int32_t requestID) {
+    if (!UsesOpMsg()) return ReadLegacyReply(requestID);
+    ReadMsg(requestID);
+    IBSONDocumentPtr result = NewBSONDocument();
+    LoadBSON(*result, OpMsgBody(reply_.Data()));
+    return result;
 }
 
 bool TMongoWire::Ping() {

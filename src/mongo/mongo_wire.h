@@ -45,6 +45,32 @@ constexpr std::int32_t kMaxReplyBytes = 48000000;
 // The first wire version whose servers take OP_MSG.
 constexpr std::int32_t kOpMsgWireVersion = 6;
 
+// What the server takes at most, as its handshake announces it; a server
+// that does not say gets the limits of the oldest servers that batch writes.
+struct TMongoServerLimits {
+    std::int32_t MaxBsonObjectSize = 16 * 1024 * 1024;
+    std::int32_t MaxMessageSizeBytes = kMaxReplyBytes;
+    std::int32_t MaxWriteBatchSize = 1000;
+};
+
+// One document of a batch insert that the server refused: its position in
+// the batch and the server's message.
+struct TMongoWriteError {
+    std::size_t Index = 0;
+    std::string Message;
+};
+
+// What became of the documents of a batch insert.
+struct TMongoInsertOutcome {
+    // Documents, from the first, whose fate the server told (written or refused).
+    std::size_t Answered = 0;
+    std::vector<TMongoWriteError> Errors;  // in the order of their documents
+    void Clear() {
+        Answered = 0;
+        Errors.clear();
+    }
+};
+
 struct TMongoWireOptions {
     // Ask the server for its wire version when opening. Without the
     // handshake the connection always speaks the legacy opcodes and its
@@ -74,6 +100,16 @@ public:
     // Inserts one document; a write error or write concern error in the
     // reply raises EMongoCommandError with the server's message.
     void Insert(const std::string& collection, const IBSONDocumentPtr& document);
+    // Inserts BSON documents, unordered: `documents` holds them back to back
+    // and `ends[i]` is where document i ends. They go out in as few insert
+    // commands as the server's limits allow (a document sequence of OP_MSG,
+    // or an insert command over OP_QUERY on legacy servers). Every refused
+    // document, also one the server could never take for its size, is a
+    // write error of the outcome; a command that fails as a whole makes
+    // each of its documents one. A transport failure is raised, and the
+    // outcome then tells how many documents were answered before it.
+    void InsertMany(const std::string& collection, std::string_view documents,
+                    const std::vector<std::size_t>& ends, TMongoInsertOutcome& outcome);
     // True when the server answers a ping on "admin"; never raises.
     bool Ping();
 
@@ -86,6 +122,8 @@ public:
     // The server's maxWireVersion from the handshake; 0 without one.
     std::int32_t MaxWireVersion() const { return maxWireVersion_; }
     bool UsesOpMsg() const { return maxWireVersion_ >= kOpMsgWireVersion; }
+    // The server's limits from the handshake.
+    const TMongoServerLimits& Limits() const { return limits_; }
 
     // -- The request machinery, shared with the cursor. ------------------------
 
@@ -133,6 +171,27 @@ private:
     IBSONDocumentPtr FindGet(const std::string& collection, const IBSONDocumentPtr& query,
                              const IBSONDocumentPtr& fields);
     void CheckWriteErrors(const IBSONDocument& reply);
+    // Compose one insert message in the request buffer.
+    void OpenInsertMsg(const std::string& collection);
+    void AppendInsertDocument(std::string_view document, std::size_t position);
+    void CloseInsertMsg();
+    // The most documents from `first` that one insert message may carry.
+    std::size_t InsertPartEnd(const std::vector<std::size_t>& ends, std::size_t first) const;
+    // Bytes of an insert message beside its documents, at most.
+    std::size_t InsertOverhead() const;
+    // The largest insert message the server takes.
+    std::size_t InsertMessageLimit() const;
+    // The largest document an insert message can carry.
+    std::size_t MaxInsertDocumentBytes() const;
+    // Sends documents [first, past) and adds what the server said to the outcome.
+    void InsertPart(const std::string& collection, std::string_view documents,
+                    const std::vector<std::size_t>& ends, std::size_t first, std::size_t past,
+                    TMongoInsertOutcome& outcome);
+    // The document of an OP_REPLY to a query; QueryFailure raises its "$err".
+    IBSONDocumentPtr ReadLegacyReply(std::int32_t requestID);
+    // The reply document of the request just sent, either opcode.
+    IBSONDocumentPtr ReadCommandReply(std::int32_t requestID);
+    void ReadLimits(const IBSONDocument& hello);
     std::int32_t Enqueue(TMemoryStream* stream, bool ignored);
     std::int32_t Send(TMemoryStream* replyStream, bool ignored);
     // Reads one reply into the stream of its request; true when it was the awaited one.
@@ -155,6 +214,9 @@ private:
     std::vector<TReplySlot> queue_;
     std::int32_t nextRequestID_ = 1;
     std::int32_t maxWireVersion_ = 0;
+    TMongoServerLimits limits_;
+    std::size_t insertSizeAt_ = 0;       // where the open insert's size field is
+    std::size_t insertDocumentsAt_ = 0;  // where its documents array starts (OP_QUERY)
     IBSONDocumentPtr writeConcern_;
     IBSONDocumentPtr insertCommand_;  // reused by every Insert
 };

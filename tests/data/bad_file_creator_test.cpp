@@ -131,10 +131,12 @@ TEST_F(BadFileCreatorTest, WholeTextOfABatchIsAppended) {
     creator.WriteRow();
     creator.WriteWholeText("\"2\",\"w\"\r\n\"3\",\"x\"");
     EXPECT_TRUE(creator.HasRows());
-    EXPECT_FALSE(creator.IsOpen());
+    // A row of the reader after a batch's text is added after it, the
+    // file is not started over.
+    creator.WriteRow();
     creator.FinishCreate();
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
-              kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n");
+              kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n\"1\",\"v\"\r\n");
 }
 
 TEST_F(BadFileCreatorTest, WholeTextStartsANewFileWithTheBom) {

@@ -110,6 +110,35 @@ TEST(MongoLogonOption, PortThatIsNoNumberFails) {
     EXPECT_EQ(option.Port, 27019);
 }
 
+// The batch size reaches the connection that the writer sends with; a size
+// that would never send a row is refused by name.
+TEST(MongoLogonOption, BatchSizeParameter) {
+    const std::string kNothing = "(nothing thrown)";
+    const struct {
+        std::string param;
+        int size;
+        std::string error;
+    } cases[] = {
+        {"mongo_port=1", 1000, kNothing},
+        {"mongo_batch_size=1", 1, kNothing},
+        {"MONGO_BATCH_SIZE= 250 ", 250, kNothing},
+        {"mongo_batch_size=0", 0,
+         "mongo_batch_size must be 1 or more (rows per batch insert), not 0"},
+        {"mongo_batch_size=-5", 0,
+         "mongo_batch_size must be 1 or more (rows per batch insert), not -5"},
+        {"mongo_batch_size=ten", 0, "'ten' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        TMongoLogonOption option;
+        std::string error = Thrown([&] { option.LoadFromParams({"mongo_port=1", c.param}); });
+        EXPECT_EQ(error, c.error) << c.param;
+        if (c.error != kNothing) continue;
+        TMongoConnection connection;
+        option.ApplyToConnection(connection);
+        EXPECT_EQ(connection.BatchSize, c.size) << c.param;
+    }
+}
+
 TEST(MongoLogonOption, CmdLineParamsReadBackThroughTheShell) {
     TMongoLogonOption option = Option("u", "p", "h", 27017, "d");
     EXPECT_EQ(option.GetCmdLineParams(),
@@ -174,12 +203,13 @@ TEST_F(MongoLogonOptionStore, RememberedConnectionWithoutPortFails) {
 TEST_F(MongoLogonOptionStore, TargetDBSectionRoundTrip) {
     fs::path file = home_.Dir() / "emp.uld";
     TMongoLogonOption option = Option("ann", "pw d", "db1", 27018, "sales");
+    option.BatchSize = 250;
     option.SaveToIni(file.string(), "TargetDB");
 
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadSectionKeys("TargetDB"),
               (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "DBType",
-                                        "Host", "Port", "Database", "Username"}));
+                                        "Host", "Port", "Database", "Username", "BatchSize"}));
     EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "Mongo");
     EXPECT_EQ(ini.ReadString("TargetDB", "Port", ""), "27018");
     EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("pw d"));
@@ -193,6 +223,7 @@ TEST_F(MongoLogonOptionStore, TargetDBSectionRoundTrip) {
     EXPECT_EQ(read.Database, "sales");
     EXPECT_EQ(read.Username, "ann");
     EXPECT_EQ(read.Password, "pw d");
+    EXPECT_EQ(read.BatchSize, 250);
 }
 
 TEST_F(MongoLogonOptionStore, TargetDBDefaults) {
@@ -206,9 +237,23 @@ TEST_F(MongoLogonOptionStore, TargetDBDefaults) {
     EXPECT_EQ(option.Username, "u");
     EXPECT_EQ(option.Password, "");
 
+    EXPECT_EQ(option.BatchSize, 1000);
+
     option.LoadFromIni(file.string(), "NoSuchSection");
     EXPECT_EQ(option.Username, "");
     EXPECT_EQ(option.Host, "localhost");
+}
+
+TEST_F(MongoLogonOptionStore, TargetDBBatchSizeBelowOneIsRefused) {
+    fs::path file = home_.Dir() / "zero.uld";
+    for (const char* value : {"0", "-1"}) {
+        test::WriteFileBytes(file, std::string("[TargetDB]\r\nBatchSize=") + value + "\r\n");
+        TMongoLogonOption option;
+        EXPECT_EQ(Thrown([&] { option.LoadFromIni(file.string(), "TargetDB"); }),
+                  std::string("BatchSize in section \"TargetDB\" must be 1 or more (rows per "
+                              "batch insert), not ") +
+                      value);
+    }
 }
 
 }  // namespace

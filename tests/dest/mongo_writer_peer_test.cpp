@@ -10,8 +10,10 @@
 
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_errors.h"
+#include "support/batch_run.h"
 #include "support/log_catcher.h"
 #include "support/mongo_collection_peer.h"
+#include "support/test_env.h"
 
 namespace quarlen {
 namespace {
@@ -55,12 +57,14 @@ protected:
         writer_->Collection = test::FreshCollectionName("writer");
     }
 
-    // A run: BeforeWork, then one document per row.
+    // A run: BeforeWork, then one document per row (sent in batches of the
+    // connection's default size).
     void Run(const std::vector<std::string>& fields,
              const std::vector<std::vector<std::string>>& rows) {
         writer_->SetFieldNames(fields);
         writer_->BeforeWork();
         for (const auto& row : rows) WriteRow(row);
+        if (writer_->IsBatchMode()) writer_->FlushBatch();
         writer_->AfterWork();
     }
     void WriteRow(const std::vector<std::string>& row) {
@@ -165,6 +169,7 @@ TEST_P(WriterPeers, ReplaceOfAMissingCollectionWritesAndLogsARefusedDrop) {
 }
 
 TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
+    database_->Connection.BatchSize = 1;
     writer_->SetFieldNames({"_id", "v"});
     writer_->BeforeWork();
     WriteRow({"1", "a"});
@@ -180,6 +185,7 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
     std::unique_ptr<test::MongoPeer> own = GetParam().start();
     ASSERT_TRUE(own->Available()) << own->Missing();
     PeerDatabase database(*own, "quarlen");
+    database.Connection.BatchSize = 1;
     std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
     writer->Collection = "gone";
     writer->SetFieldNames({"v"});
@@ -204,8 +210,124 @@ TEST_P(WriterPeers, RowsAfterTheServerWentAwayFail) {
     }
 }
 
+// A duplicate _id in the middle of a batch fails that row only: it alone
+// reaches the bad-rows text, with the server's message, and every other
+// row of the batches is written (on mongo-java-server 1.41 the batches go
+// as insert commands over OP_QUERY, elsewhere as OP_MSG document sequences).
+TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
+    database_->Connection.BatchSize = 4;
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id <= 10; ++id)
+        rows.push_back({std::to_string(id), "row" + std::to_string(id)});
+    rows[5] = {"3", "again"};  // the sixth row repeats the third one's _id
+    test::BatchRunResult result = test::RunInBatches(*writer_, {"_id", "v"}, rows);
+    EXPECT_EQ(result.ErrorCount, 1);
+    EXPECT_EQ(result.BadRows, "\"3\",\"again\"\r\n");
+    EXPECT_NE(result.ErrorText.find("row \"3\",\"again\": "), std::string::npos)
+        << result.ErrorText;
+    EXPECT_NE(result.ErrorText.find("uplicate"), std::string::npos) << result.ErrorText;
+    EXPECT_EQ(database_->Count(writer_->Collection), 9);
+    EXPECT_EQ(database_->Connection.RequireWire().UsesOpMsg(),
+              std::string(GetParam().name) != "JavaServer1_41");
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The Python test server answers the first batch, carries out the second
+// and closes the connection instead of answering it: the second batch's
+// rows may or may not be written, and the rows after it cannot be sent.
+// All of them, and only them, reach the bad-rows text, and the message
+// says that the fate of some is unknown.
+TEST(WriterConnectionLost, RowsOfUnknownFateGoToTheBadRows) {
+    for (const char* version : {"5", "8"}) {
+        QUARLEN_START_MONGO_PEER(
+            server, test::MongoPeer::PythonServer(
+                        {"--max-wire-version", version, "--close-after-inserts", "1"}));
+        PeerDatabase database(*server, "quarlen");
+        database.Connection.BatchSize = 3;
+        std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+        writer->Collection = "lost";
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 1; i <= 7; ++i) rows.push_back({std::to_string(i)});
+        test::BatchRunResult result = test::RunInBatches(*writer, {"v"}, rows);
+        EXPECT_EQ(result.ErrorCount, 4) << version;
+        EXPECT_EQ(result.BadRows, "\"4\"\r\n\"5\"\r\n\"6\"\r\n\"7\"\r\n") << version;
+        ASSERT_FALSE(result.Messages.empty()) << version;
+        EXPECT_NE(result.Messages.front().find("The connection to MongoDB was lost while a batch "
+                                               "was written ("),
+                  std::string::npos)
+            << result.Messages.front();
+        EXPECT_NE(result.Messages.front().find("3 rows may or may not have been written; they are "
+                                               "in the bad-rows file."),
+                  std::string::npos)
+            << result.Messages.front();
+        EXPECT_NE(result.ErrorText.find("Write Data Error, row \"7\": MongoWire: not connected"),
+                  std::string::npos)
+            << result.ErrorText;
+    }
+}
+
+// A full batch is on its way while the next rows are read and encoded: the
+// server holds its reply to inserts until the test opens the gate, yet the
+// Write that completes a batch returns, and the next row is taken. (A writer
+// that waited for the reply would never return here.)
+TEST(WriterOverlap, NextRowsAreTakenWhileABatchIsOnItsWay) {
+    test::ScratchDir scratch;
+    const std::string gate = (scratch / "gate").string();
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer(
+                                         {"--max-wire-version", "8", "--insert-gate", gate}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 2;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "overlap";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    const std::size_t before = server->Records().size();
+    for (const char* value : {"1", "2", "3"}) {
+        writer->BeginRecord();
+        writer->SetValue(0, value);
+        writer->Write();
+    }
+    std::vector<test::RecordedRequest> inserts;
+    for (const auto& record : server->WaitForRecords(before + 1))
+        if (record.keys.rfind("insert,", 0) == 0) inserts.push_back(record);
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(inserts[0].documents, 2);
+    test::WriteFileBytes(gate, "");
+    writer->FlushBatch();
+    EXPECT_EQ(database.ReadBack("overlap"), "--- 0\n" + Line("v", "int64", "1") + "--- 1\n" +
+                                                Line("v", "int64", "2") + "--- 2\n" +
+                                                Line("v", "int64", "3"));
+}
+
+// Batch size 1 keeps one insert command per row, answered before Write
+// returns: the row is on the server when the next one is read.
+TEST(WriterBatchSizeOne, EachRowIsOneInsertAnsweredAtOnce) {
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 1;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "single";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    EXPECT_FALSE(writer->IsBatchMode());
+    auto inserts = [&] {
+        int count = 0;
+        for (const auto& record : server->Records())
+            if (record.keys.rfind("insert,", 0) == 0) {
+                ++count;
+                EXPECT_EQ(record.documents, 1);
+            }
+        return count;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        writer->BeginRecord();
+        writer->SetValue(0, std::to_string(i));
+        writer->Write();
+        EXPECT_EQ(inserts(), i);
+    }
+}
 
 }  // namespace
 }  // namespace quarlen

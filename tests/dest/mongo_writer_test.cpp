@@ -389,9 +389,18 @@ TEST(MongoWriter, WriteWithoutConnectionFailsAsNotConnected) {
     } catch (const EMongoNotConnected& e) {
         EXPECT_STREQ(e.what(), "MongoWire: not connected");
     }
+    // With a connection that has no wire, in batch mode too: the row is the
+    // batch's failed row.
     TMongoConnection connection;
     writer.SetConnection(&connection);
-    EXPECT_THROW(writer.Write(), EMongoNotConnected);
+    for (int batchSize : {1, 1000}) {
+        connection.BatchSize = batchSize;
+        writer.BeginRecord();
+        writer.SetValue(0, "1");
+        EXPECT_THROW(writer.Write(), EMongoNotConnected) << batchSize;
+    }
+    EXPECT_EQ(writer.GetBatchErrorCount(), 1);
+    EXPECT_EQ(writer.GetBatchBadRows(), "\"1\"");
 }
 
 TEST(MongoWriter, DescriptionNamesTheCollection) {

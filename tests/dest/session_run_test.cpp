@@ -15,6 +15,7 @@
 #include "session/convert_session.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
+#include "support/test_env.h"
 
 namespace quarlen {
 namespace {
@@ -106,6 +107,36 @@ TEST_P(SessionRuns, TablesIntoCollections) {
               "--- 0\n" + Text("label", "a") + "--- 1\n" + Text("label", "b"));
     EXPECT_EQ(reader_->ReadBack("T2"),
               "--- 0\n" + Int("ID", "7") + Text("NAME", "x") + Text("EXTRA", "more"));
+}
+
+// Batches of three: a duplicate _id in the second batch is found when the
+// third is handed over, a value that cannot be stored fails its row at once
+// after that. Each failed row, and only it, is in the bad-rows file, in the
+// order the failures became known, and the counts are exact.
+TEST_P(SessionRuns, BatchesReportEachFailedRowOnce) {
+    app_->Connection().BatchSize = 3;
+    test::ScratchDir scratch;
+    TSampleRows rows;
+    for (int id = 1; id <= 10; ++id) rows.push_back({std::to_string(id), "n" + std::to_string(id)});
+    rows[3] = {"2", "again"};  // the fourth row repeats the second one's _id
+    rows[9] = {"10", "{x:}"};  // not a JSON document: refused before any batch
+    TMemoryDataReader table({"ID", "NAME"}, rows);
+    table.BadFileName = (scratch / "dups_bad.csv").string();
+    AddTable("DUPS", std::move(table));
+    auto session = test::NewMemorySession(factory_, "TableToMongoCollection", "DUPS");
+    auto& dest =
+        dynamic_cast<TMongoCollectionDestOptions&>(session->DestSetOptions().DestOptions());
+    dest.Collection = "dups";
+    dest.FieldNames = {"_id", "name"};
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    ASSERT_TRUE(executor.Execute());
+    const TConvertStatus& status = executor.Converter().Status();
+    EXPECT_EQ(status.ErrorRows, 2);
+    EXPECT_EQ(status.ConvertedRows, 8);
+    EXPECT_EQ(reader_->Count("dups"), 8);
+    EXPECT_EQ(test::ReadFileBytes(scratch / "dups_bad.csv"),
+              "\xEF\xBB\xBF\"2\",\"again\"\r\n\"10\",\"{x:}\"\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, SessionRuns, testing::ValuesIn(test::WriterPeerKinds()),

@@ -582,8 +582,8 @@ protected:
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
                        " WHERE i < 200000) INSERT INTO BIG SELECT i, 'row' || i FROM n;");
     }
-    // Starts the program; Wait() gives its exit code.
-    void Start(int port, const std::string& extraKeys) {
+    // Starts the program with the extra parameters; Wait() gives its exit code.
+    void Start(int port, const std::string& extraKeys, const std::string& extraParams = "") {
         std::string session = (dir_ / "big.uld").string();
         test::WriteFileBytes(session,
                              "[Convert]\nConvertType=TableToMongoCollection\n"
@@ -596,8 +596,9 @@ protected:
             ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
             ShellQuoted("logfile=" + Log()) +
             " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB" +
-            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port) +
-            " >/dev/null 2>&1 & echo $! > " + ShellQuoted((dir_ / "pid").string()) + "; wait $!";
+            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" + std::to_string(port) + " " +
+            extraParams + " >/dev/null 2>&1 & echo $! > " + ShellQuoted((dir_ / "pid").string()) +
+            "; wait $!";
         run_ = std::thread([this, command] { exitCode_ = test::RunCommand(command); });
         // Until the run has written something.
         for (int i = 0; i < 200 && CountOf(port, "big") <= 0; ++i)
@@ -623,13 +624,14 @@ protected:
     int exitCode_ = -1;
 };
 
+// Batch size 1: one insert per row, as before batches.
 TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     if (!fs::exists(FerretDbProcess::Program()))
         GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
     fs::create_directories(dir_ / "state");
     FerretDbProcess ferret(dir_ / "state");
     ASSERT_NO_FATAL_FAILURE(ferret.Start());
-    Start(ferret.Port(), "ErrorsToAllow=5\n");
+    Start(ferret.Port(), "ErrorsToAllow=5\n", "mongo_batch_size=1");
     ferret.Stop();
     EXPECT_EQ(Wait(), 1);
     Lines entries = test::RunLogEntries(Log());
@@ -650,6 +652,46 @@ TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     long long stored = CountOf(ferret.Port(), "big");
     EXPECT_GE(stored, converted);
     EXPECT_LE(stored, converted + 1);
+}
+
+// Batches of 500: the server goes away while batches are under way. The
+// rows whose fate is unknown and the rows that could not be sent follow the
+// last row counted as converted in the bad-rows file, the log says that
+// some may have been written, and the collection holds every converted row
+// and at most the rows of unknown fate besides.
+TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
+    if (!fs::exists(FerretDbProcess::Program()))
+        GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
+    fs::create_directories(dir_ / "state");
+    FerretDbProcess ferret(dir_ / "state");
+    ASSERT_NO_FATAL_FAILURE(ferret.Start());
+    Start(ferret.Port(), "ErrorsToAllow=5\n", "mongo_batch_size=500");
+    ferret.Stop();
+    EXPECT_EQ(Wait(), 1);
+    Lines entries = test::RunLogEntries(Log());
+    EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
+        << ::testing::PrintToString(entries);
+    long long converted = Converted(entries);
+    std::string bad = test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "big_bad.csv");
+    ASSERT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);
+    long long badRows = 0;
+    for (std::size_t at = 3; at < bad.size(); ++badRows) {
+        long long id = converted + badRows + 1;
+        std::string line = "\"" + std::to_string(id) + "\",\"row" + std::to_string(id) + "\"\r\n";
+        ASSERT_EQ(bad.compare(at, line.size(), line), 0) << "bad row " << badRows + 1;
+        at += line.size();
+    }
+    EXPECT_GT(badRows, 5);
+    bool unknownSaid = false;
+    for (const std::string& entry : entries)
+        unknownSaid |= entry.find(
+                           "rows may or may not have been written; they are in the "
+                           "bad-rows file.") != std::string::npos;
+    EXPECT_TRUE(unknownSaid) << ::testing::PrintToString(entries);
+    ASSERT_NO_FATAL_FAILURE(ferret.Start());
+    long long stored = CountOf(ferret.Port(), "big");
+    EXPECT_GE(stored, converted);
+    EXPECT_LE(stored, converted + 500);
 }
 
 // A scheduler's time limit (SIGTERM) stops the run after the record in

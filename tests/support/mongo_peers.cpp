@@ -156,6 +156,7 @@ std::vector<RecordedRequest> MongoPeer::Records() const {
         record.requestId = std::stoi(JsonField(line, "requestID"));
         record.bytes = HexToBytes(JsonField(line, "hex"));
         record.keys = JsonField(line, "keys");
+        record.documents = std::stoi(JsonField(line, "documentCount"));
         records.push_back(std::move(record));
     }
     return records;

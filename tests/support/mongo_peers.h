@@ -27,6 +27,7 @@ struct RecordedRequest {
     int requestId = 0;
     std::string bytes;  // the whole message, header included
     std::string keys;   // top-level keys of its document, joined by ","
+    int documents = 0;  // the documents an insert carries
 };
 
 class MongoPeer {

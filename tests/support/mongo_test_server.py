@@ -16,14 +16,21 @@ Usage:
   mongo_test_server.py --port P [--host H] [--max-wire-version N]
       [--user DB:NAME:PASSWORD]... [--require-auth] [--no-cr]
       [--scram-done-early] [--batch-size N] [--record FILE]
-      [--fault TARGET=KIND]...
+      [--max-write-batch-size N] [--max-message-size BYTES]
+      [--close-after-inserts N] [--insert-gate FILE] [--fault TARGET=KIND]...
 
 A fault's TARGET is a command name (any letter case; "getmore" also names
 OP_GET_MORE) or a collection name (legacy queries, find, getMore,
 OP_GET_MORE, insert); KIND is one of FAULT_KINDS.
+--max-write-batch-size and --max-message-size are the limits the handshake
+announces. --close-after-inserts N answers N insert commands; the next one
+is carried out but its connection is closed instead of answered (a
+connection lost while a batch is under way). --insert-gate FILE holds the
+reply to every insert until FILE exists (a client that waits for the reply
+before it goes on is seen to wait).
 --record writes one JSON line per request received: opcode, requestID,
-length, the raw bytes in hexadecimal, the decoded document and its top-level
-keys joined by commas.
+length, the raw bytes in hexadecimal, the decoded document, its top-level
+keys joined by commas and, for an insert, how many documents it carries.
 """
 
 import argparse
@@ -151,6 +158,7 @@ class Request:
             ("namespace", self.database + "." + self.collection if self.collection else self.database),
             ("document", json.loads(json_util.dumps(document)) if document is not None else None),
             ("keys", ",".join(document) if document is not None else ""),
+            ("documentCount", len(document.get("documents", [])) if self.command_name == "insert" else 0),
             ("cursorIds", self.cursor_ids),
         ])
 
@@ -297,6 +305,7 @@ class Server(socketserver.ThreadingTCPServer):
                 raise SystemExit("unknown fault kind %r (known: %s)" % (kind, ", ".join(sorted(FAULT_KINDS))))
             self.faults[target.lower()] = kind
         self.record_lock = threading.Lock()
+        self.inserts_answered = 0
         super().__init__((options.host, options.port), Connection)
 
     def fault_for(self, request):
@@ -335,8 +344,26 @@ class Connection(socketserver.BaseRequestHandler):
                 continue
             fault = self.server.fault_for(request)
             reply = self.answer(request, fault if fault in CONTENT_FAULTS else None)
+            if request.command_name == "insert":
+                if self.closes_now():
+                    return
+                self.wait_for_gate()
             if not self.send(request, reply, fault if fault in FRAME_FAULTS else None):
                 return
+
+    def closes_now(self):
+        limit = self.server.options.close_after_inserts
+        if limit is None:
+            return False
+        if self.server.inserts_answered >= limit:
+            return True
+        self.server.inserts_answered += 1
+        return False
+
+    def wait_for_gate(self):
+        gate = self.server.options.insert_gate
+        while gate and not os.path.exists(gate):
+            time.sleep(0.02)
 
     def read_exactly(self, count):
         data = b""
@@ -471,7 +498,8 @@ class Connection(socketserver.BaseRequestHandler):
 
     def cmd_ismaster(self, request, _fault):
         reply = OrderedDict([("ismaster", True), ("maxBsonObjectSize", 16 * 1024 * 1024),
-                             ("maxMessageSizeBytes", MAX_MESSAGE_BYTES), ("maxWriteBatchSize", 100000),
+                             ("maxMessageSizeBytes", self.server.options.max_message_size),
+                             ("maxWriteBatchSize", self.server.options.max_write_batch_size),
                              ("minWireVersion", 0), ("maxWireVersion", self.server.options.max_wire_version)])
         if request.command.get("saslSupportedMechs"):
             reply["saslSupportedMechs"] = ["SCRAM-SHA-1", "SCRAM-SHA-256"]
@@ -688,6 +716,10 @@ def parse_options(argv):
     parser.add_argument("--scram-done-early", action="store_true",
                         help="report done after the client's proof (no empty closing step)")
     parser.add_argument("--batch-size", type=int, default=101)
+    parser.add_argument("--max-write-batch-size", type=int, default=100000)
+    parser.add_argument("--max-message-size", type=int, default=MAX_MESSAGE_BYTES)
+    parser.add_argument("--close-after-inserts", type=int)
+    parser.add_argument("--insert-gate")
     parser.add_argument("--record")
     parser.add_argument("--fault", action="append", default=[], help="TARGET=KIND")
     return parser.parse_args(argv)

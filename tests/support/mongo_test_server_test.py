@@ -178,6 +178,20 @@ class OpMsgPath(unittest.TestCase):
             with self.assertRaises(DuplicateKeyError):
                 rows.insert_one({"_id": 1})
 
+    def test_handshake_announces_the_limits_given(self):
+        with test_server("--max-wire-version", "8", "--max-write-batch-size", "3",
+                         "--max-message-size", "4000") as server:
+            hello = server.client().admin.command("isMaster")
+            self.assertEqual((hello["maxWriteBatchSize"], hello["maxMessageSizeBytes"]), (3, 4000))
+
+    def test_insert_after_the_answered_ones_is_done_and_not_answered(self):
+        with test_server("--max-wire-version", "8", "--close-after-inserts", "1") as server:
+            client = server.client(retryWrites=False)
+            client.db.rows.insert_one({"_id": 1})
+            with self.assertRaises(AutoReconnect):
+                client.db.rows.insert_one({"_id": 2})
+            self.assertEqual(sorted(d["_id"] for d in client.db.rows.find()), [1, 2])
+
     def test_ipv6_loopback(self):
         with test_server("--max-wire-version", "8", host="::1") as server:
             self.assertEqual(server.client().admin.command("ping")["ok"], 1.0)

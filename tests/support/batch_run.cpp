@@ -1,0 +1,41 @@
+#include "support/batch_run.h"
+
+#include <exception>
+#include <functional>
+
+#include "dest/mongo_writer.h"
+
+namespace quarlen::test {
+
+namespace {
+
+void Collect(TDataWriter& writer, BatchRunResult& result, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        result.ErrorCount += writer.GetBatchErrorCount();
+        // The bad-rows file ends the batch's lines.
+        result.BadRows += writer.GetBatchBadRows() + "\r\n";
+        result.ErrorText += writer.GetBatchErrorText();
+        result.Messages.push_back(e.what());
+    }
+}
+
+}  // namespace
+
+BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>& fields,
+                            const std::vector<std::vector<std::string>>& rows) {
+    if (auto* mongo = dynamic_cast<TMongoWriter*>(&writer)) mongo->SetFieldNames(fields);
+    BatchRunResult result;
+    writer.BeforeWork();
+    for (const auto& row : rows) {
+        writer.BeginRecord();
+        for (std::size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        Collect(writer, result, [&] { writer.Write(); });
+    }
+    Collect(writer, result, [&] { writer.FlushBatch(); });
+    writer.AfterWork();
+    return result;
+}
+
+}  // namespace quarlen::test

@@ -1,0 +1,26 @@
+// Drives a writer as the row loop does in batch mode: a failing Write or
+// FlushBatch reports its failed rows through the batch hooks, which are
+// gathered here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarlen {
+class TDataWriter;
+}
+
+namespace quarlen::test {
+
+struct BatchRunResult {
+    int ErrorCount = 0;                 // the sum of GetBatchErrorCount over the failures
+    std::string BadRows;                // GetBatchBadRows of every failure, each ended, in order
+    std::string ErrorText;              // GetBatchErrorText of every failure, in order
+    std::vector<std::string> Messages;  // what each failure raised
+};
+
+// BeforeWork, the rows (BeginRecord, SetValue per column, Write), FlushBatch, AfterWork.
+BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>& fields,
+                            const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace quarlen::test
