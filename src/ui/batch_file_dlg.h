@@ -51,6 +51,8 @@ public:
     // The session edit := file; the log and script names follow from it.
     void SetSessionFile(const std::string& file);
     void SetDefaultFileNames();
+    // The type names and masked parameter texts of both logons.
+    void FillLogonLabels();
     // Fills the logon labels, then shows the dialog modally.
     bool Execute() override;
     // The file names into the options, checked, then the session sections and
@@ -60,7 +62,6 @@ public:
 
 private:
     void Build();
-    void FillLogonLabels();
     void OKClicked();
     void ScheduleTaskClicked();
 
