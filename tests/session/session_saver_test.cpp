@@ -157,6 +157,28 @@ TEST_F(SessionSaverTest, OnlyAChangedSessionThatIsNotBlankIsOfferedForSaving) {
     EXPECT_TRUE(view_.Questions.empty());
 }
 
+TEST_F(SessionSaverTest, TextsTheFileDoesNotKeepDoNotMakeASavedSessionChanged) {
+    manager_.SetView(&view_);
+    auto emp = EmpSession();
+    auto& dest = emp->DestSetOptions().DestOptions();
+    dest.AddField({"EMPNO", "", "NULL", false});
+    view_.Typed = "emp";
+    ASSERT_TRUE(manager_.SaveSessionAs(*emp));
+    EXPECT_FALSE(emp->IsChanged());
+    EXPECT_FALSE(manager_.AskSaveChanged(*emp));
+    dest.AddField({"ENAME", "", "", false});
+    EXPECT_TRUE(emp->IsChanged());
+    EXPECT_EQ(1u, emp->MruList.Items().size());  // comparing is no use of the file
+}
+
+TEST_F(SessionSaverTest, ANewOneItemSessionWithoutATargetNameIsBlank) {
+    auto s = factory_.CreateSession(TConvertTypeOptions::FromKind("TableToMongoCollection"));
+    EXPECT_TRUE(s->IsBlank());
+    dynamic_cast<test::FakeCollectionDestOptions&>(s->DestSetOptions().DestOptions()).Collection =
+        "emp";
+    EXPECT_FALSE(s->IsBlank());
+}
+
 TEST_F(SessionSaverTest, TheSaveDialogGetsTheKindsFileSettingsAndAOneLineDescription) {
     manager_.SetView(&view_);
     auto emp = EmpSession();
