@@ -82,8 +82,8 @@ void TLogonBatchFileCreateDlg::Build() {
 
     edtSessionFile_ = new TFileNameEdit(this);
     edtSessionFile_->setObjectName("edtSessionFile");
-    edtSessionFile_->SetFileDialog("Session File",
-                                   "Sessions (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls", "");
+    edtSessionFile_->SetFileDialog(
+        "Session File", "Sessions (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls", "");
     edtLogFile_ = new TFileNameEdit(this);
     edtLogFile_->setObjectName("edtLogFile");
     edtLogFile_->SetFileDialog("Log File", "Log files (*.log)|*.log", "log");

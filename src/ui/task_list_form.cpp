@@ -233,9 +233,8 @@ void TTaskListForm::Build() {
         {"btnNewTask", "New Task"}, {"btnRun", "Run"},         {"btnProperties", "Properties"},
         {"btnDelete", "Delete"},    {"btnRefresh", "Refresh"}, {"btnClose", "Close"}};
     const std::function<void()> kActions[] = {
-        [this] { NewTaskClicked(); },    [this] { RunClicked(); },
-        [this] { PropertiesClicked(); }, [this] { DeleteClicked(); },
-        [this] { Refresh(); },           [this] { accept(); }};
+        [this] { NewTaskClicked(); }, [this] { RunClicked(); }, [this] { PropertiesClicked(); },
+        [this] { DeleteClicked(); },  [this] { Refresh(); },    [this] { accept(); }};
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         if (i + 1 == std::size(kButtons)) buttons->addStretch();
         QPushButton* button = NewButton(this, kButtons[i].first, kButtons[i].second);
@@ -257,9 +256,9 @@ void TTaskListForm::Refresh() {
     }
     const QString creator = Q(UserName());
     for (const TCronTask& task : tasks_) {
-        lvTasks_->addTopLevelItem(new QTreeWidgetItem(
-            {Q(task.Name), Q(task.Schedule), NextRunText(task.Schedule), "", StatusOf(task),
-             creator}));
+        lvTasks_->addTopLevelItem(
+            new QTreeWidgetItem({Q(task.Name), Q(task.Schedule), NextRunText(task.Schedule), "",
+                                 StatusOf(task), creator}));
     }
     for (int column = 0; column < lvTasks_->columnCount(); ++column)
         lvTasks_->resizeColumnToContents(column);

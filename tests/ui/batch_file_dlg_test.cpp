@@ -20,19 +20,19 @@
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "screenshot_windows.h"
-#include "window_helpers.h"
-#include "modal_helpers.h"
 #include "app/application.h"
 #include "dest/mongo_logon_option.h"
+#include "modal_helpers.h"
 #include "oracle/db_logon_option.h"
 #include "platform/ini_file.h"
+#include "screenshot_windows.h"
 #include "session/batch_file.h"
 #include "support/crontab_stand_in.h"
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
 #include "ui/file_name_edit.h"
 #include "ui/task_list_form.h"
+#include "window_helpers.h"
 
 namespace quarlen {
 namespace {
@@ -113,9 +113,9 @@ TEST_F(BatchFileDlgTest, FromNewTheNamesAreEmptyAndThePasswordsMaskedButTheFileG
                dynamic_cast<TMongoLogonOption&>(*app.GetDestLogonOption()));
     std::map<std::string, std::string> shown;
     WhenShown<TLogonBatchFileCreateDlg>([&](TLogonBatchFileCreateDlg& dialog) {
-        for (const char* name : {"edtSessionFile", "edtLogFile", "edtBatchFile", "lblSourceDBType",
-                                 "lblSourceDBOptionString", "lblDestDBType",
-                                 "lblDestDBOptionString"})
+        for (const char* name :
+             {"edtSessionFile", "edtLogFile", "edtBatchFile", "lblSourceDBType",
+              "lblSourceDBOptionString", "lblDestDBType", "lblDestDBOptionString"})
             shown[name] = Text(dialog, name);
         SetText(dialog, "edtSessionFile", session_);
         SetText(dialog, "edtLogFile", (scratch_ / "emp.log").string());
@@ -242,9 +242,8 @@ TEST_F(BatchFileDlgTest, CancellingTheWizardKeepsBothFilesAndStillShowsTheList) 
 
 TEST_F(BatchFileDlgTest, CancelLeavesTheSessionFileAndAnExistingScriptUntouched) {
     test::WriteFileBytes(Script(), "old script\n");
-    EXPECT_FALSE(ExecuteForSession([](TLogonBatchFileCreateDlg& dialog) {
-        Click(dialog, "btnCancel");
-    }));
+    EXPECT_FALSE(
+        ExecuteForSession([](TLogonBatchFileCreateDlg& dialog) { Click(dialog, "btnCancel"); }));
     EXPECT_EQ("old script\n", test::ReadFileBytes(Script()));
     EXPECT_EQ("[Convert]\r\nSourceTable=EMP\r\n", test::ReadFileBytes(session_));
 }

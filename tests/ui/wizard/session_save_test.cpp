@@ -143,8 +143,7 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
         {true, "btnOK", true},
     };
     ToRunPage();
-    const std::string question =
-        "Save changed session now?\r\n" + wizard_->Session().GetCaption();
+    const std::string question = "Save changed session now?\r\n" + wizard_->Session().GetCaption();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saveButton ? c.saveButton : "No");
         user_.Questions.clear();
@@ -205,7 +204,8 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
     Click(wizard_->ConvertWindow(), "btnSaveSession");
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(1u, user_.Messages.size());
-    EXPECT_EQ(0u, user_.Messages[0].find("Can not create Session file \"/no/such/folder/dept.uld\": "))
+    EXPECT_EQ(0u,
+              user_.Messages[0].find("Can not create Session file \"/no/such/folder/dept.uld\": "))
         << user_.Messages[0];
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
