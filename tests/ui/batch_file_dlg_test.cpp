@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <filesystem>
@@ -191,6 +192,23 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
         EXPECT_EQ("[Convert]\r\nSourceTable=EMP\r\n", test::ReadFileBytes(session_));
         EXPECT_TRUE(opened_.empty());
     }
+}
+
+TEST_F(BatchFileDlgTest, AScriptThatCannotBeWrittenIsAnErrorAndTheDialogStaysOpen) {
+    bool stillOpen = false;
+    EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
+        test::SetEditText(dialog, "edtBatchFile", "/no/such/folder/emp.sh");
+        // The failure goes to the application's error handling (it logs and
+        // shows it) from the button's click.
+        QTimer::singleShot(0, [&dialog, &stillOpen] {
+            stillOpen = dialog.isVisible();
+            test::Press(dialog, "btnCancel");
+        });
+        test::Press(dialog, "btnOK");
+    }));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(user_.Messages.empty()) << ::testing::PrintToString(user_.Messages);
+    EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(BatchFileDlgTest, CreateAndScheduleWritesTheFilesFirstThenAddsACrontabLine) {
