@@ -9,6 +9,8 @@ packages=(
   xvfb  # a display for the screenshots of the windows
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
   libbson-dev libbenchmark-dev
+  libicu-dev  # SASLprep of SCRAM-SHA-256 passwords (ICU's stringprep profiles)
+  socat  # the TLS-terminating stand-in of the MongoDB TLS tests
   python3 python3-pymongo python3-mockupdb
   openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef

@@ -50,6 +50,12 @@ struct TMongoWireOptions {
     // handshake the connection always speaks the legacy opcodes and its
     // first command carries request ID 1.
     bool Handshake = true;
+    // "database.user": the handshake asks which SASL mechanisms the server
+    // offers for that user (empty: not asked).
+    std::string SaslSupportedMechsFor;
+    TTlsOptions Tls;
+    // How long Open waits for the server to accept; 0: the system's wait.
+    int ConnectTimeoutMs = 0;
 };
 
 class TMongoWire {
@@ -86,6 +92,9 @@ public:
     // The server's maxWireVersion from the handshake; 0 without one.
     std::int32_t MaxWireVersion() const { return maxWireVersion_; }
     bool UsesOpMsg() const { return maxWireVersion_ >= kOpMsgWireVersion; }
+    // The handshake's saslSupportedMechs for the user of the options; empty
+    // when not asked or not answered.
+    const std::vector<std::string>& SaslSupportedMechs() const { return saslSupportedMechs_; }
 
     // -- The request machinery, shared with the cursor. ------------------------
 
@@ -155,6 +164,7 @@ private:
     std::vector<TReplySlot> queue_;
     std::int32_t nextRequestID_ = 1;
     std::int32_t maxWireVersion_ = 0;
+    std::vector<std::string> saslSupportedMechs_;
     IBSONDocumentPtr writeConcern_;
     IBSONDocumentPtr insertCommand_;  // reused by every Insert
 };
