@@ -1,5 +1,6 @@
 // The MongoDB logon, connection and catalogue against real servers: FerretDB
-// (SCRAM-SHA-1), our Python test server (MONGODB-CR, its refusal, logout) and
+// (SCRAM-SHA-1/256), our Python test server (MONGODB-CR, its refusal, logout,
+// the choice of the mechanism) and
 // mongo-java-server 1.41.0 (legacy opcodes) and 1.47.0 (OP_MSG).
 #include "dest/mongo_logon.h"
 
@@ -20,6 +21,7 @@
 #include "base/log.h"
 #include "dest/mongo_object_factory.h"
 #include "mongo/json.h"
+#include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
 #include "support/mongo_peers.h"
 #include "support/scoped_config_home.h"
@@ -205,6 +207,67 @@ TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
     std::vector<std::string> commands = Commands(*peer);
     for (const char* name : {"getnonce", "authenticate", "saslStart", "logout"})
         EXPECT_FALSE(Has(commands, name)) << name;
+}
+
+// --- The mechanism: asked in the handshake, or forced ------------------------------
+
+struct MechanismCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::string forced;    // the connection's AuthMechanism
+    std::string expected;  // the saslStart mechanism, or "MONGODB-CR"
+};
+
+// The last mechanism the recorded requests tried: the one a saslStart names,
+// or MONGODB-CR for getnonce; "" when there was none.
+std::string MechanismUsed(const MongoPeer& peer) {
+    std::string used;
+    for (const auto& record : peer.Records()) {
+        if (record.keys.rfind("getnonce", 0) == 0) used = "MONGODB-CR";
+        if (record.keys.rfind("saslStart", 0) != 0) continue;
+        for (const char* name : {"SCRAM-SHA-256", "SCRAM-SHA-1"})
+            if (record.bytes.find(std::string(name) + '\0') != std::string::npos) used = name;
+    }
+    return used;
+}
+
+TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
+    const MechanismCase cases[] = {
+        {"offered both", {"--max-wire-version", "8"}, "", "SCRAM-SHA-256"},
+        {"offered SHA-1 only", {"--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"}, "",
+         "SCRAM-SHA-1"},
+        {"server too old to answer", {"--max-wire-version", "5"}, "", "MONGODB-CR"},
+        {"old server refusing CR", {"--max-wire-version", "5", "--no-cr"}, "", "SCRAM-SHA-1"},
+        {"forced SHA-1", {"--max-wire-version", "8"}, "SCRAM-SHA-1", "SCRAM-SHA-1"},
+        {"forced CR", {"--max-wire-version", "8"}, "MONGODB-CR", "MONGODB-CR"},
+        {"forced SHA-256 on an old server", {"--max-wire-version", "5"}, "SCRAM-SHA-256",
+         "SCRAM-SHA-256"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = c.serverOptions;
+        options.insert(options.end(),
+                       {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
+        QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer(options));
+        TMongoConnection connection;
+        connection.Host = peer->Host();
+        connection.Port = peer->Port();
+        connection.Database = "quarlen";
+        connection.Username = kUser;
+        connection.Password = kPassword;
+        connection.AuthMechanism = c.forced;
+        connection.Connect();
+        EXPECT_NE(connection.RunCommand("{ eval: \"42\" }").find("42"), std::string::npos) << c.name;
+        EXPECT_EQ(MechanismUsed(*peer), c.expected) << c.name;
+        // The handshake names the user only when the mechanism is to be chosen.
+        std::string handshake = peer->Records().front().bytes;
+        EXPECT_EQ(handshake.find("quarlen." + kUser) != std::string::npos, c.forced.empty())
+            << c.name;
+        connection.Password = kWrongPassword;
+        EXPECT_EQ(Thrown([&] { connection.Connect(); }),
+                  "MongoWire: failed to authenticate as \"" + kUser + "\"")
+            << c.name;
+        EXPECT_EQ(connection.Wire(), nullptr) << c.name;
+    }
 }
 
 // --- SCRAM-SHA-1 against FerretDB ------------------------------------------------

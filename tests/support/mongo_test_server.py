@@ -473,8 +473,13 @@ class Connection(socketserver.BaseRequestHandler):
         reply = OrderedDict([("ismaster", True), ("maxBsonObjectSize", 16 * 1024 * 1024),
                              ("maxMessageSizeBytes", MAX_MESSAGE_BYTES), ("maxWriteBatchSize", 100000),
                              ("minWireVersion", 0), ("maxWireVersion", self.server.options.max_wire_version)])
-        if request.command.get("saslSupportedMechs"):
-            reply["saslSupportedMechs"] = ["SCRAM-SHA-1", "SCRAM-SHA-256"]
+        # Like MongoDB 4.0 (wire version 7) and later: the mechanisms of a
+        # known user "db.name"; older servers do not know the field.
+        asked = request.command.get("saslSupportedMechs")
+        if asked and self.server.options.max_wire_version >= 7:
+            database, _, user = str(asked).partition(".")
+            if (database, user) in self.server.users:
+                reply["saslSupportedMechs"] = self.server.options.sasl_mechs.split(",")
         return reply
 
     cmd_hello = cmd_ismaster
@@ -684,6 +689,8 @@ def parse_options(argv):
     parser.add_argument("--max-wire-version", type=int, default=5)
     parser.add_argument("--user", action="append", default=[], help="DB:NAME:PASSWORD")
     parser.add_argument("--require-auth", action="store_true")
+    parser.add_argument("--sasl-mechs", default="SCRAM-SHA-1,SCRAM-SHA-256",
+                        help="what the handshake offers for a known user (wire version 7 on)")
     parser.add_argument("--no-cr", action="store_true", help="refuse getnonce and authenticate")
     parser.add_argument("--scram-done-early", action="store_true",
                         help="report done after the client's proof (no empty closing step)")
