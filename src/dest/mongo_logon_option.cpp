@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "mongo/mongo_connection.h"
+#include "mongo/mongo_uri.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
 
@@ -33,7 +34,7 @@ int TextToInt(const std::string& text) {
 std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Corvane\\MongoList"; }
 
 bool TMongoLogonOption::Validate() {
-    if (Host.empty()) {
+    if (Host.empty() && Uri.empty()) {
         ErrorMessage = "Please enter Host (hostname or ip).";
         return false;
     }
@@ -48,6 +49,7 @@ void TMongoLogonOption::LoadFromRegistry(const std::string& name) {
     Port = static_cast<int>(ReadStoreInteger(store, key, "Port"));
     Database = store.ReadString(key, "Database").value_or("");
     Username = store.ReadString(key, "Username").value_or("");
+    Uri = store.ReadString(key, "Uri").value_or("");
 }
 
 void TMongoLogonOption::SaveToRegistry(const std::string& name) {
@@ -58,6 +60,7 @@ void TMongoLogonOption::SaveToRegistry(const std::string& name) {
     store.WriteInteger(key, "Port", Port);
     store.WriteString(key, "Database", Database);
     store.WriteString(key, "Username", Username);
+    store.WriteString(key, "Uri", Uri);
 }
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -67,6 +70,7 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     Port = ini.ReadInteger(section, "Port", kDefaultPort);
     Database = ini.ReadString(section, "Database", kDefaultDatabase);
     Username = ini.ReadString(section, "Username", "");
+    SetUri(ini.ReadString(section, "Uri", ""));
 }
 
 void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -77,20 +81,32 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     ini.WriteInteger(section, "Port", Port);
     ini.WriteString(section, "Database", Database);
     ini.WriteString(section, "Username", Username);
+    if (!Uri.empty()) ini.WriteString(section, "Uri", Uri);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {
+    Uri.clear();
     Host = TrimmedParam(params, "mongo_host", "Host");
-    Port = TextToInt(TrimmedParam(params, "mongo_port", "Port"));
+    std::string port = TrimmedParam(params, "mongo_port", "Port");
+    std::string uri = TrimmedParam(params, "mongo_uri", "Uri");
+    Port = port.empty() && !uri.empty() ? 0 : TextToInt(port);
     Database = TrimmedParam(params, "mongo_database", "Database");
     Username = TrimmedParam(params, "mongo_username", "Username");
     Password = TrimmedParam(params, "mongo_password", "Password");
+    SetUri(uri);
+}
+
+void TMongoLogonOption::SetUri(const std::string& text) {
+    std::optional<std::string> password;
+    Uri = UriWithoutPassword(text, &password);
+    if (password) Password = *password;
 }
 
 std::string TMongoLogonOption::GetCmdLineParams() const {
     return CmdLineParam("mongo_username", Username) + CmdLineParam("mongo_password", Password) +
            CmdLineParam("mongo_host", Host) + CmdLineParam("mongo_database", Database) +
-           CmdLineParam("mongo_port", std::to_string(Port));
+           CmdLineParam("mongo_port", std::to_string(Port)) +
+           (Uri.empty() ? std::string() : CmdLineParam("mongo_uri", Uri));
 }
 
 void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
@@ -99,6 +115,13 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.Database = Database;
     connection.Username = Username;
     connection.Password = Password;
+    // What an earlier connection string set is not kept.
+    connection.Uri = Uri;
+    connection.MoreHosts.clear();
+    connection.AuthSource.clear();
+    connection.AuthMechanism.clear();
+    connection.WireOptions.Tls = {};
+    connection.WireOptions.ConnectTimeoutMs = 0;
 }
 
 std::string TMongoLogonOption::GetConnectionName(const TMongoConnection& connection) const {

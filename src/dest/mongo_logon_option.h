@@ -18,10 +18,14 @@ public:
     int Port = 0;
     std::string Database;
     std::string Username;
+    // A mongodb:// or mongodb+srv:// connection string, used instead of the
+    // fields above when set; it is kept without its password, which goes to
+    // Password (and is stored enciphered like any password).
+    std::string Uri;
 
     std::string ClassName() const override { return "TMongoLogonOption"; }
     std::string GetRegistryKey() const override;
-    // Only the host is required.
+    // A host or a connection string is required.
     bool Validate() override;
     // A remembered connection without "Port" fails with the store's error.
     void LoadFromRegistry(const std::string& name) override;
@@ -31,12 +35,16 @@ public:
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     std::string GetTypeName() const override { return "Mongo"; }
     // mongo_host, mongo_port, mongo_database, mongo_username and
-    // mongo_password, each falling back to the plain name (host, port, ...).
-    // A port that is not a number fails with the number conversion error.
+    // mongo_password, each falling back to the plain name (host, port, ...),
+    // and mongo_uri. A port that is not a number fails with the number
+    // conversion error (with mongo_uri the port may be left out).
     void LoadFromParams(const TParamList& params) override;
     std::string GetCmdLineParams() const override;
 
     void ApplyToConnection(TMongoConnection& connection) const;
+    // Sets Uri to the text without its password; a password in the text
+    // becomes Password.
+    void SetUri(const std::string& text);
     // user + "@" + host + ":" + port + ":" + database, always with every separator.
     std::string GetConnectionName(const TMongoConnection& connection) const;
 };

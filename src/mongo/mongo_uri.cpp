@@ -276,24 +276,30 @@ TMongoUri ParseMongoUri(const std::string& text, IDnsResolver& resolver) {
     return uri;
 }
 
-std::string UriWithoutPassword(const std::string& text, std::optional<std::string>* password) {
-    password->reset();
+std::optional<std::pair<std::size_t, std::size_t>> UriPasswordSpan(const std::string& text) {
     TParts parts;
     try {
         parts = Split(text);
     } catch (const EMongoUriError&) {
-        return text;
+        return std::nullopt;
     }
     std::size_t colon = parts.userInfo.find(':');
-    if (!parts.hasUserInfo || colon == std::string_view::npos) return text;
-    std::string_view raw = parts.userInfo.substr(colon + 1);
+    if (!parts.hasUserInfo || colon == std::string_view::npos) return std::nullopt;
+    return std::make_pair(parts.scheme.size() + colon + 1, parts.userInfo.size() - colon - 1);
+}
+
+std::string UriWithoutPassword(const std::string& text, std::optional<std::string>* password) {
+    password->reset();
+    auto span = UriPasswordSpan(text);
+    if (!span) return text;
+    std::string_view raw = std::string_view(text).substr(span->first, span->second);
     try {
         *password = PercentDecode(raw, "password");
     } catch (const EMongoUriError&) {
         *password = std::string(raw);
     }
-    std::size_t start = parts.scheme.size() + colon;
-    return text.substr(0, start) + text.substr(start + 1 + raw.size());
+    // The ":" before the password goes with it.
+    return text.substr(0, span->first - 1) + text.substr(span->first + span->second);
 }
 
 }  // namespace quarlen
