@@ -96,10 +96,18 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
     SetUri(uri);
 }
 
+// The database follows the string, so that messages name the one used; a
+// string without one leaves the database as it was, or "test".
 void TMongoLogonOption::SetUri(const std::string& text) {
     std::optional<std::string> password;
     Uri = UriWithoutPassword(text, &password);
     if (password) Password = *password;
+    if (Uri.empty()) return;
+    std::string database = UriDatabase(Uri);
+    if (!database.empty())
+        Database = database;
+    else if (Database.empty())
+        Database = kDefaultDatabase;
 }
 
 std::string TMongoLogonOption::GetCmdLineParams() const {

@@ -43,7 +43,7 @@ public:
 
     void ApplyToConnection(TMongoConnection& connection) const;
     // Sets Uri to the text without its password; a password in the text
-    // becomes Password.
+    // becomes Password, a database named in it becomes Database.
     void SetUri(const std::string& text);
     // user + "@" + host + ":" + port + ":" + database, always with every separator.
     std::string GetConnectionName(const TMongoConnection& connection) const;

@@ -276,6 +276,14 @@ TMongoUri ParseMongoUri(const std::string& text, IDnsResolver& resolver) {
     return uri;
 }
 
+std::string UriDatabase(const std::string& text) {
+    try {
+        return PercentDecode(Split(text).database, "database name");
+    } catch (const EMongoUriError&) {
+        return {};
+    }
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> UriPasswordSpan(const std::string& text) {
     TParts parts;
     try {

@@ -52,6 +52,8 @@ TMongoUri ParseMongoUri(const std::string& text, IDnsResolver& resolver);
 // when it had one: the password is then kept and stored like any other
 // password, never as part of the string.
 std::string UriWithoutPassword(const std::string& text, std::optional<std::string>* password);
+// The database the text names; "" when it names none or cannot be read.
+std::string UriDatabase(const std::string& text);
 // Where the password stands in the text, as it is written (offset, length);
 // none when the text has no password.
 std::optional<std::pair<std::size_t, std::size_t>> UriPasswordSpan(const std::string& text);

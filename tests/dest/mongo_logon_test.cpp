@@ -292,6 +292,49 @@ TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {
     EXPECT_EQ(text.find(kWrongPassword), std::string::npos);
 }
 
+// A connection string with the user defined in "admin" (authSource) and the
+// data in another database; the password, right or wrong, reaches neither
+// the "Global" log (the debug log) nor a message.
+TEST(FerretDbLogon, ConnectionStringWithAuthSourceAndMechanism) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb(kUser, kPassword, "admin"));
+    LogCapture log;
+    TMongoLogon logon;
+    std::string server = peer->Host() + ":" + std::to_string(peer->Port());
+    struct Case {
+        const char* name;
+        std::string uri;
+        std::string failure;  // "" when the logon is to work
+    };
+    const Case cases[] = {
+        {"negotiated", "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales?authSource=admin", ""},
+        {"SCRAM-SHA-256", "mongodb://" + kUser + ":" + kPassword + "@" + server +
+                              "/sales?authSource=admin&authMechanism=SCRAM-SHA-256&connectTimeoutMS=5000", ""},
+        {"SCRAM-SHA-1", "mongodb://" + kUser + ":" + kPassword + "@" + server +
+                            "/sales?authSource=admin&authMechanism=SCRAM-SHA-1", ""},
+        {"an unreachable server first", "mongodb://" + kUser + ":" + kPassword + "@127.0.0.1:1," +
+                                            server + "/sales?authSource=admin", ""},
+        {"wrong password", "mongodb://" + kUser + ":" + kWrongPassword + "@" + server +
+                               "/sales?authSource=admin", AuthFailure("sales")},
+        {"user looked for in the data database", "mongodb://" + kUser + ":" + kPassword + "@" + server +
+                               "/sales", "Can not via cmd login database sales. MongoWire: failed to authenticate as \"" + kUser + "\""},
+    };
+    for (const auto& c : cases) {
+        if (c.failure.empty()) {
+            ASSERT_TRUE(logon.LogonFromParams({"mongo_uri=" + c.uri})) << c.name;
+            EXPECT_EQ(logon.GetConnection().RequireWire().Namespace(), "sales") << c.name;
+            logon.GetConnection().RequireWire().Insert("rows", BuildBSONDocument({"case", c.name}));
+            logon.Disconnect();
+        } else {
+            EXPECT_EQ(Thrown([&] { logon.LogonFromParams({"mongo_uri=" + c.uri}); }), c.failure)
+                << c.name;
+            EXPECT_FALSE(logon.IsConnected()) << c.name;
+        }
+    }
+    std::string text = log.Text();
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
+    EXPECT_EQ(text.find(kWrongPassword), std::string::npos);
+}
+
 // listDatabases is an admin command: the catalogue sends it there whatever
 // the connection's database, and the connection keeps its database.
 TEST(FerretDbDictionary, DatabaseNamesFromAnotherDatabase) {
