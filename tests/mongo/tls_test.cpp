@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mongo/mongo_connection.h"
 #include "support/mongo_wire_fixtures.h"
 #include "support/tls_front.h"
 
@@ -63,6 +64,34 @@ TEST(MongoTls, CertificateAndHostNameChecks) {
                   expected + c.failure)
             << c.name;
         EXPECT_FALSE(wire.Connected()) << c.name;
+    }
+}
+
+// The same checks reached through a connection string's options.
+TEST(MongoTls, ConnectionStringOptions) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    TlsFront front(peer->Port());
+    if (!front.Missing().empty()) GTEST_SKIP() << front.Missing();
+    std::string port = std::to_string(front.Port());
+    std::string ca = "&tlsCAFile=" + front.CAFile();
+    const std::pair<std::string, std::string> cases[] = {
+        {"mongodb://localhost:" + port + "/db?tls=true" + ca, ""},
+        {"mongodb://127.0.0.1:" + port + "/db?ssl=true" + ca, "host name mismatch"},
+        {"mongodb://127.0.0.1:" + port + "/db?tls=true&tlsAllowInvalidHostnames=true" + ca, ""},
+        {"mongodb://localhost:" + port + "/db?tls=true", "certificate verify failed"},
+        {"mongodb://127.0.0.1:" + port + "/db?tls=true&tlsInsecure=true", ""},
+    };
+    for (const auto& [uri, failure] : cases) {
+        TMongoConnection connection;
+        connection.Uri = uri;
+        if (failure.empty()) {
+            connection.Connect();
+            EXPECT_TRUE(connection.IsConnected()) << uri;
+            continue;
+        }
+        std::string message = MessageOf<std::exception>([&] { connection.Connect(); });
+        EXPECT_NE(message.find(failure), std::string::npos) << uri << ": " << message;
+        EXPECT_EQ(connection.Wire(), nullptr) << uri;
     }
 }
 
