@@ -128,6 +128,7 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.MoreHosts.clear();
     connection.AuthSource.clear();
     connection.AuthMechanism.clear();
+    connection.ReplicaSet.clear();
     connection.WireOptions.Tls = {};
     connection.WireOptions.ConnectTimeoutMs = 0;
 }

@@ -61,6 +61,7 @@ void TMongoConnection::ApplyUri() {
     if (uri.Password) Password = *uri.Password;
     AuthSource = uri.AuthSource;
     AuthMechanism = uri.AuthMechanism;
+    ReplicaSet = uri.ReplicaSet;
     WireOptions.Tls = uri.Tls;
     WireOptions.ConnectTimeoutMs = uri.ConnectTimeoutMs;
 }
@@ -78,7 +79,12 @@ std::unique_ptr<TMongoWire> TMongoConnection::OpenWire() const {
         auto wire = std::make_unique<TMongoWire>(Database, options);
         try {
             wire->Open(host, port);
-            return wire;
+            if (ReplicaSet.empty() ||
+                (wire->SetName() == ReplicaSet && wire->IsWritablePrimary()))
+                return wire;
+            throw EMongoConnectFailed("\"" + host + ":" + std::to_string(port) +
+                                      "\" is not the primary of the replica set '" + ReplicaSet +
+                                      "'");
         } catch (const EMongoConnectFailed& e) {
             if (hosts.size() == 1) throw;
             failures += (failures.empty() ? "" : "; ") + std::string(e.what());

@@ -29,6 +29,9 @@ public:
     // "MONGODB-CR", "SCRAM-SHA-1" or "SCRAM-SHA-256"; empty: chosen from what
     // the server offers for the user (see Authenticate).
     std::string AuthMechanism;
+    // The replica set to find the primary of: servers that are not its
+    // writable primary are passed over. Empty: the first server that answers.
+    std::string ReplicaSet;
     // A mongodb:// or mongodb+srv:// connection string; when set, Connect
     // takes the servers, the database, the user, the password (when the
     // string has one), the authentication and TLS options from it.

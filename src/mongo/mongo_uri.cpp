@@ -199,6 +199,9 @@ void ApplyOption(const std::string& name, const std::string& value, TMongoUri& u
         bool on = ReadBool(name, value);
         uri.Tls.AllowInvalidCertificates = on;
         uri.Tls.AllowInvalidHostnames = on;
+    } else if (key == "replicaset") {
+        if (value.empty()) Refuse("the option 'replicaSet' is empty");
+        uri.ReplicaSet = value;
     } else if (key == "connecttimeoutms") {
         uri.ConnectTimeoutMs = ReadNumber(value, 0, 86400000);
         if (uri.ConnectTimeoutMs < 0)
@@ -209,8 +212,10 @@ void ApplyOption(const std::string& name, const std::string& value, TMongoUri& u
 }
 
 // A TXT record may set only authSource, replicaSet and loadBalanced; the
-// client has no use for the last two, so they are refused like in the string.
-void ApplyTxtOptions(const std::vector<std::string>& records, TMongoUri& uri, bool authSourceSet) {
+// client speaks to no load balancer, so that is refused like in the string.
+// The string's own options win.
+void ApplyTxtOptions(const std::vector<std::string>& records, TMongoUri& uri, bool authSourceSet,
+                     bool replicaSetSet) {
     if (records.size() > 1) Refuse("the host has more than one TXT record");
     if (records.empty()) return;
     std::optional<bool> unused;
@@ -218,7 +223,8 @@ void ApplyTxtOptions(const std::vector<std::string>& records, TMongoUri& uri, bo
         std::string key = Lower(name);
         if (key != "authsource" && key != "replicaset" && key != "loadbalanced")
             Refuse("the option '" + name + "' is not allowed in the host's TXT record");
-        if (key == "authsource" && authSourceSet) continue;
+        if ((key == "authsource" && authSourceSet) || (key == "replicaset" && replicaSetSet))
+            continue;
         ApplyOption(name, value, uri, unused);
     }
 }
@@ -232,8 +238,9 @@ std::string WithoutTrailingDot(std::string name) {
     return Lower(name);
 }
 
-void ResolveSrv(std::string_view hostText, TMongoUri& uri, IDnsResolver& resolver,
-                bool authSourceSet) {
+void ResolveSrv(std::string_view hostText, TMongoUri& uri, IDnsResolver& resolver) {
+    bool authSourceSet = !uri.AuthSource.empty();
+    bool replicaSetSet = !uri.ReplicaSet.empty();
     if (hostText.find_first_of(",:[") != std::string_view::npos)
         Refuse("a mongodb+srv:// string names one host without a port");
     std::string host = WithoutTrailingDot(uri.Hosts.front().first);
@@ -251,7 +258,7 @@ void ResolveSrv(std::string_view hostText, TMongoUri& uri, IDnsResolver& resolve
                    "'");
         uri.Hosts.emplace_back(target, record.port);
     }
-    ApplyTxtOptions(resolver.LookupTxt(host), uri, authSourceSet);
+    ApplyTxtOptions(resolver.LookupTxt(host), uri, authSourceSet, replicaSetSet);
 }
 
 }  // namespace
@@ -269,8 +276,7 @@ TMongoUri ParseMongoUri(const std::string& text, IDnsResolver& resolver) {
     std::optional<bool> tls;
     for (const auto& [name, value] : SplitOptions(parts.options))
         ApplyOption(name, value, uri, tls);
-    bool authSourceSet = !uri.AuthSource.empty();
-    if (uri.Srv) ResolveSrv(parts.hosts, uri, resolver, authSourceSet);
+    if (uri.Srv) ResolveSrv(parts.hosts, uri, resolver);
     uri.Tls.Enabled = tls.value_or(uri.Srv);
     if (uri.AuthSource.empty()) uri.AuthSource = uri.Database.empty() ? "admin" : uri.Database;
     return uri;

@@ -5,13 +5,14 @@
 // the client understands: authSource, authMechanism (MONGODB-CR,
 // SCRAM-SHA-1, SCRAM-SHA-256), tls (or ssl), tlsCAFile,
 // tlsAllowInvalidCertificates, tlsAllowInvalidHostnames, tlsInsecure (both of
-// these) and connectTimeoutMS. Any other option is refused by name rather
+// these), connectTimeoutMS and replicaSet (the connection then looks for the
+// set's primary among the hosts). Any other option is refused by name rather
 // than ignored.
 //
 // mongodb+srv:// names one host without a port; its servers are the SRV
 // records of "_mongodb._tcp." + host, which must lie in the host's parent
-// domain, and a TXT record of the host may add authSource (other options
-// there are refused). TLS is on unless the string says tls=false.
+// domain, and a TXT record of the host may add authSource and replicaSet
+// (loadBalanced, and any other option there, is refused). TLS is on unless the string says tls=false.
 //
 // No message of this file holds the password or the whole string.
 #pragma once
@@ -42,6 +43,7 @@ struct TMongoUri {
     std::string AuthMechanism;
     TTlsOptions Tls;
     int ConnectTimeoutMs = 0;
+    std::string ReplicaSet;  // "" when the string names none
 };
 
 // Reads the text; a mongodb+srv:// string gets its servers and TXT options

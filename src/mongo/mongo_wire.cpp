@@ -58,6 +58,8 @@ void TMongoWire::Open(const std::string& host, int port) {
     ClearQueue();
     maxWireVersion_ = 0;
     saslSupportedMechs_.clear();
+    setName_.clear();
+    writablePrimary_ = false;
     try {
         socket_.SetConnectTimeout(options_.ConnectTimeoutMs);
         socket_.Connect(host, port);
@@ -96,6 +98,9 @@ void TMongoWire::Handshake() {
     const TVariant* version = hello->Find("maxWireVersion");
     if (version && (version->IsInteger() || version->Type() == VT_R8))
         maxWireVersion_ = static_cast<std::int32_t>(std::clamp(version->AsDouble(), 0.0, 1000.0));
+    setName_ = TextOf(*hello, "setName");
+    const TVariant* primary = hello->Find("ismaster");
+    writablePrimary_ = primary && primary->Type() == VT_BOOL && primary->AsBool();
     const TVariant* mechs = hello->Find("saslSupportedMechs");
     if (mechs && mechs->IsArray() && !mechs->AsArray().IsBytes())
         for (const TVariant& mech : mechs->AsArray().Items())

@@ -95,6 +95,10 @@ public:
     // The handshake's saslSupportedMechs for the user of the options; empty
     // when not asked or not answered.
     const std::vector<std::string>& SaslSupportedMechs() const { return saslSupportedMechs_; }
+    // The handshake's replica set name ("" outside a set) and whether the
+    // server takes writes (its "ismaster").
+    const std::string& SetName() const { return setName_; }
+    bool IsWritablePrimary() const { return writablePrimary_; }
 
     // -- The request machinery, shared with the cursor. ------------------------
 
@@ -165,6 +169,8 @@ private:
     std::int32_t nextRequestID_ = 1;
     std::int32_t maxWireVersion_ = 0;
     std::vector<std::string> saslSupportedMechs_;
+    std::string setName_;
+    bool writablePrimary_ = false;
     IBSONDocumentPtr writeConcern_;
     IBSONDocumentPtr insertCommand_;  // reused by every Insert
 };

@@ -270,6 +270,49 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
     }
 }
 
+// --- Several servers of a connection string ------------------------------------
+
+// The hosts are tried in order: one that is down, then (with replicaSet) one
+// that is a secondary or of another set, are passed over.
+TEST(MongoConnectionHosts, FirstReachableServerOrThePrimaryOfTheSet) {
+    QUARLEN_START_MONGO_PEER(
+        secondary, MongoPeer::PythonServer({"--set-name", "rs0", "--secondary"}));
+    QUARLEN_START_MONGO_PEER(other, MongoPeer::PythonServer({"--set-name", "rs1"}));
+    QUARLEN_START_MONGO_PEER(primary, MongoPeer::PythonServer({"--set-name", "rs0"}));
+    auto at = [](const MongoPeer& peer) { return peer.Host() + ":" + std::to_string(peer.Port()); };
+    std::string down = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    struct Case {
+        std::string uri;
+        const MongoPeer* expected;  // nullptr: no server is taken
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"mongodb://" + down + "," + at(*secondary) + "/db", secondary.get(), ""},
+        {"mongodb://" + at(*secondary) + "," + at(*other) + "," + at(*primary) + "/db?replicaSet=rs0",
+         primary.get(), ""},
+        {"mongodb://" + at(*other) + "," + at(*secondary) + "/db?replicaSet=rs0", nullptr,
+         "\"" + at(*other) + "\" is not the primary of the replica set 'rs0'; \"" + at(*secondary) +
+             "\" is not the primary of the replica set 'rs0'"},
+        {"mongodb://" + down + "/db", nullptr, "MongoWire: failed to connect to \"" + down + "\""},
+    };
+    for (const auto& c : cases) {
+        TMongoConnection connection;
+        connection.Uri = c.uri;
+        if (c.expected) {
+            connection.Connect();
+            // The ping goes to the server taken.
+            std::size_t before = c.expected->Records().size();
+            EXPECT_TRUE(connection.IsConnected());
+            EXPECT_EQ(c.expected->WaitForRecords(before + 1).back().keys.substr(0, 4), "ping")
+                << c.uri;
+        } else {
+            EXPECT_NE(Thrown([&] { connection.Connect(); }).find(c.failure), std::string::npos)
+                << c.uri;
+            EXPECT_EQ(connection.Wire(), nullptr);
+        }
+    }
+}
+
 // --- SCRAM-SHA-1 against FerretDB ------------------------------------------------
 
 TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {

@@ -519,8 +519,8 @@ TEST_P(CommandLineRunTest, ConnectionStringLogonKeepsThePasswordOutOfTheLog) {
         {"wrong password", "Wr0ngPw%21", "",
          "[error]\tCan not via cmd login database sales. MongoWire: failed to authenticate as \"" +
              std::string(GetParam().user) + "\""},
-        {"option the client does not support", "Wr0ngPw%21", "?replicaSet=rs0",
-         "[error]\tCan not via cmd login database sales. unsupported option 'replicaSet' in "
+        {"option the client does not support", "Wr0ngPw%21", "?readPreference=secondary",
+         "[error]\tCan not via cmd login database sales. unsupported option 'readPreference' in "
          "the connection string"},
     };
     for (const Case& c : cases) {

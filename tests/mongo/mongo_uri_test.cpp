@@ -43,7 +43,7 @@ TEST(MongoUri, ServersUserDatabaseAndOptions) {
         "mongodb://lo%40der:p%40ss%3Aw%2Fo%25rd@db1.example.com:27018,db2.example.com,"
         "[::1]:27020/sa%2Dles?authSource=admin&authMechanism=SCRAM-SHA-256&tls=true"
         "&tlsCAFile=%2Fetc%2Fca.pem&tlsAllowInvalidCertificates=false"
-        "&tlsAllowInvalidHostnames=true&connectTimeoutMS=2500",
+        "&tlsAllowInvalidHostnames=true&connectTimeoutMS=2500&replicaSet=rs%2D0",
         dns);
     EXPECT_FALSE(uri.Srv);
     EXPECT_EQ(uri.Hosts, (Hosts{{"db1.example.com", 27018}, {"db2.example.com", 27017}, {"::1", 27020}}));
@@ -57,6 +57,7 @@ TEST(MongoUri, ServersUserDatabaseAndOptions) {
     EXPECT_FALSE(uri.Tls.AllowInvalidCertificates);
     EXPECT_TRUE(uri.Tls.AllowInvalidHostnames);
     EXPECT_EQ(uri.ConnectTimeoutMs, 2500);
+    EXPECT_EQ(uri.ReplicaSet, "rs-0");
     EXPECT_TRUE(dns.asked.empty());
 }
 
@@ -97,8 +98,9 @@ struct RefusedCase {
 TEST(MongoUri, RefusedByNameWithoutShowingThePassword) {
     const std::string invalid = "Invalid connection string: ";
     const RefusedCase cases[] = {
-        {"mongodb://u:Secret1@h/?replicaSet=rs0",
-         "unsupported option 'replicaSet' in the connection string"},
+        {"mongodb://u:Secret1@h/?readPreference=secondary",
+         "unsupported option 'readPreference' in the connection string"},
+        {"mongodb://u:Secret1@h/?replicaSet=", invalid + "the option 'replicaSet' is empty"},
         {"mongodb://u:Secret1@h/?w=majority&tls=true",
          "unsupported option 'w' in the connection string"},
         {"mongodb://u:Secret1@h/?authMechanism=PLAIN",
@@ -144,18 +146,21 @@ TEST(MongoUri, SrvServersAndTxtOptions) {
     TableResolver dns;
     dns.srv["_mongodb._tcp.cluster0.example.com"] = {{"shard-b.example.com.", 27018, 1, 0},
                                                      {"shard-a.cluster0.example.com", 27017, 0, 5}};
-    dns.txt["cluster0.example.com"] = {"authSource=users"};
+    dns.txt["cluster0.example.com"] = {"authSource=users&replicaSet=atlas-0"};
     TMongoUri uri = ParseMongoUri("mongodb+srv://u:pw@Cluster0.example.com/sales", dns);
     EXPECT_TRUE(uri.Srv);
     EXPECT_EQ(uri.Hosts, (Hosts{{"shard-a.cluster0.example.com", 27017}, {"shard-b.example.com", 27018}}));
     EXPECT_EQ(uri.AuthSource, "users");
+    EXPECT_EQ(uri.ReplicaSet, "atlas-0");
     EXPECT_TRUE(uri.Tls.Enabled);
     EXPECT_EQ(dns.asked, (std::vector<std::string>{"SRV _mongodb._tcp.cluster0.example.com",
                                                    "TXT cluster0.example.com"}));
 
     // The string's own options win over the TXT record; tls=false turns TLS off.
-    uri = ParseMongoUri("mongodb+srv://cluster0.example.com/?authSource=own&tls=false", dns);
+    uri = ParseMongoUri(
+        "mongodb+srv://cluster0.example.com/?authSource=own&tls=false&replicaSet=mine", dns);
     EXPECT_EQ(uri.AuthSource, "own");
+    EXPECT_EQ(uri.ReplicaSet, "mine");
     EXPECT_FALSE(uri.Tls.Enabled);
 }
 
@@ -176,8 +181,6 @@ TEST(MongoUri, SrvAnswersThatAreRefused) {
          invalid + "the host has more than one TXT record"},
         {"TXT option not allowed there", {{"a.example.com", 27017, 0, 0}}, {"tls=false"},
          invalid + "the option 'tls' is not allowed in the host's TXT record"},
-        {"TXT replicaSet", {{"a.example.com", 27017, 0, 0}}, {"replicaSet=rs0&authSource=admin"},
-         "unsupported option 'replicaSet' in the connection string"},
         {"TXT loadBalanced", {{"a.example.com", 27017, 0, 0}}, {"loadBalanced=true"},
          "unsupported option 'loadBalanced' in the connection string"},
     };
