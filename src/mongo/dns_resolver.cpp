@@ -1,10 +1,9 @@
 #include "mongo/dns_resolver.h"
 
 #include <arpa/nameser.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <resolv.h>
-
-#include <netdb.h>
 
 namespace quarlen {
 
@@ -51,7 +50,8 @@ std::vector<TSrvRecord> TSystemDnsResolver::LookupSrv(const std::string& name) {
         srv.target = target;
         records.push_back(std::move(srv));
     });
-    if (records.empty()) throw EDnsLookupError("DNS look-up of \"" + name + "\" found no SRV record");
+    if (records.empty())
+        throw EDnsLookupError("DNS look-up of \"" + name + "\" found no SRV record");
     return records;
 }
 

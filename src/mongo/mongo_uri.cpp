@@ -80,8 +80,8 @@ TParts Split(std::string_view text) {
     std::size_t slash = rest.substr(0, query).find('/');
     parts.hosts = rest.substr(0, std::min(slash, query));
     if (slash != std::string_view::npos)
-        parts.database = rest.substr(slash + 1, query == std::string_view::npos ? query
-                                                                                : query - slash - 1);
+        parts.database =
+            rest.substr(slash + 1, query == std::string_view::npos ? query : query - slash - 1);
     if (query != std::string_view::npos) parts.options = rest.substr(query + 1);
     return parts;
 }
@@ -119,7 +119,8 @@ std::pair<std::string, int> ReadHost(std::string_view item, std::size_t number) 
         if (close == std::string_view::npos) Refuse("an IPv6 address lacks its \"]\"" + where);
         host = item.substr(1, close - 1);
         std::string_view after = item.substr(close + 1);
-        if (!after.empty() && after.front() != ':') Refuse("bad text after an IPv6 address" + where);
+        if (!after.empty() && after.front() != ':')
+            Refuse("bad text after an IPv6 address" + where);
         hasPort = !after.empty();
         if (hasPort) port = after.substr(1);
     } else if (std::size_t colon = item.rfind(':'); colon != std::string_view::npos) {
@@ -166,10 +167,10 @@ TOptionList SplitOptions(std::string_view text) {
         start = end + 1;
         if (item.empty()) continue;
         std::size_t equals = item.find('=');
-        if (equals == std::string_view::npos) Refuse("the option '" + std::string(item) +
-                                                     "' has no value");
+        if (equals == std::string_view::npos)
+            Refuse("the option '" + std::string(item) + "' has no value");
         set.emplace_back(std::string(item.substr(0, equals)),
-                               PercentDecode(item.substr(equals + 1), "options"));
+                         PercentDecode(item.substr(equals + 1), "options"));
     }
     return set;
 }
@@ -230,7 +231,8 @@ void ApplyTxtOptions(const std::vector<std::string>& records, TMongoUri& uri, bo
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string WithoutTrailingDot(std::string name) {
@@ -248,8 +250,9 @@ void ResolveSrv(std::string_view hostText, TMongoUri& uri, IDnsResolver& resolve
         Refuse("the host of a mongodb+srv:// string needs at least three parts (host.domain.tld)");
     std::string parent = host.substr(host.find('.'));
     std::vector<TSrvRecord> records = resolver.LookupSrv("_mongodb._tcp." + host);
-    std::stable_sort(records.begin(), records.end(),
-                     [](const TSrvRecord& a, const TSrvRecord& b) { return a.priority < b.priority; });
+    std::stable_sort(records.begin(), records.end(), [](const TSrvRecord& a, const TSrvRecord& b) {
+        return a.priority < b.priority;
+    });
     uri.Hosts.clear();
     for (const TSrvRecord& record : records) {
         std::string target = WithoutTrailingDot(record.target);

@@ -12,7 +12,8 @@
 // mongodb+srv:// names one host without a port; its servers are the SRV
 // records of "_mongodb._tcp." + host, which must lie in the host's parent
 // domain, and a TXT record of the host may add authSource and replicaSet
-// (loadBalanced, and any other option there, is refused). TLS is on unless the string says tls=false.
+// (loadBalanced, and any other option there, is refused). TLS is on unless the string says
+// tls=false.
 //
 // No message of this file holds the password or the whole string.
 #pragma once

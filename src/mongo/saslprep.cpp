@@ -21,8 +21,8 @@ UStringPrepProfile* Profile() {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<UStringPrepProfile, ProfileCloser> opened(
             usprep_openByType(USPREP_RFC4013_SASLPREP, &status));
-        if (U_FAILURE(status)) throw ESaslPrepError("SASLprep is not available: " +
-                                                    std::string(u_errorName(status)));
+        if (U_FAILURE(status))
+            throw ESaslPrepError("SASLprep is not available: " + std::string(u_errorName(status)));
         return opened;
     }();
     return profile.get();
@@ -45,8 +45,7 @@ std::string Reason(UErrorCode status) {
 }
 
 [[noreturn]] void Refuse(UErrorCode status) {
-    throw ESaslPrepError("The password cannot be used with SCRAM-SHA-256: " + Reason(status) +
-                         ".");
+    throw ESaslPrepError("The password cannot be used with SCRAM-SHA-256: " + Reason(status) + ".");
 }
 
 std::u16string ToUtf16(std::string_view text) {

@@ -4,7 +4,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -37,7 +36,9 @@ std::string OpenSslError() {
 // The socket BIO of OpenSSL writes with write(), which raises SIGPIPE when
 // the server has gone away; this one sends with MSG_NOSIGNAL so that a lost
 // server is an error like on a plain connection.
-int SocketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio))); }
+int SocketOf(BIO* bio) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+}
 
 int BioWrite(BIO* bio, const char* data, int length) {
     ssize_t count;
@@ -90,8 +91,7 @@ struct TTlsSession::TState {
     std::unique_ptr<SSL, SslFree> ssl;
 };
 
-TTlsSession::TTlsSession(int handle, const std::string& host, int port,
-                         const TTlsOptions& options)
+TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TTlsOptions& options)
     : state_(std::make_unique<TState>()), peer_(host + ":" + std::to_string(port)) {
     auto fail = [&](const std::string& reason) -> ETcpSocketError {
         return ETcpSocketError("TLS handshake failed: " + reason);
@@ -101,13 +101,13 @@ TTlsSession::TTlsSession(int handle, const std::string& host, int port,
     SSL_CTX* context = state_->context.get();
     if (!context) throw fail(OpenSslError());
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    bool loaded = options.CAFile.empty()
-                      ? SSL_CTX_set_default_verify_paths(context) == 1
-                      : SSL_CTX_load_verify_locations(context, options.CAFile.c_str(), nullptr) == 1;
+    bool loaded = options.CAFile.empty() ? SSL_CTX_set_default_verify_paths(context) == 1
+                                         : SSL_CTX_load_verify_locations(
+                                               context, options.CAFile.c_str(), nullptr) == 1;
     if (!loaded && !options.AllowInvalidCertificates)
         throw fail("cannot read the CA file \"" + options.CAFile + "\": " + OpenSslError());
-    SSL_CTX_set_verify(context, options.AllowInvalidCertificates ? SSL_VERIFY_NONE : SSL_VERIFY_PEER,
-                       nullptr);
+    SSL_CTX_set_verify(
+        context, options.AllowInvalidCertificates ? SSL_VERIFY_NONE : SSL_VERIFY_PEER, nullptr);
 
     state_->ssl.reset(SSL_new(context));
     SSL* ssl = state_->ssl.get();

@@ -46,7 +46,8 @@ TEST(MongoUri, ServersUserDatabaseAndOptions) {
         "&tlsAllowInvalidHostnames=true&connectTimeoutMS=2500&replicaSet=rs%2D0",
         dns);
     EXPECT_FALSE(uri.Srv);
-    EXPECT_EQ(uri.Hosts, (Hosts{{"db1.example.com", 27018}, {"db2.example.com", 27017}, {"::1", 27020}}));
+    EXPECT_EQ(uri.Hosts,
+              (Hosts{{"db1.example.com", 27018}, {"db2.example.com", 27017}, {"::1", 27020}}));
     EXPECT_EQ(uri.Username, "lo@der");
     EXPECT_EQ(uri.Password, "p@ss:w/o%rd");
     EXPECT_EQ(uri.Database, "sa-les");
@@ -111,7 +112,8 @@ TEST(MongoUri, RefusedByNameWithoutShowingThePassword) {
         {"mongodb://u:Secret1@h/?connectTimeoutMS=-1",
          invalid + "the option 'connectTimeoutMS' takes a number of milliseconds"},
         {"mongodb://u:Secret1@h/?tls", invalid + "the option 'tls' has no value"},
-        {"mongodb://u:Secret1@h:0", invalid + "the port must be a number from 1 to 65535 (server 1)"},
+        {"mongodb://u:Secret1@h:0",
+         invalid + "the port must be a number from 1 to 65535 (server 1)"},
         {"mongodb://u:Secret1@h,k:99999",
          invalid + "the port must be a number from 1 to 65535 (server 2)"},
         {"mongodb://u:Secret1@h,", invalid + "a server name is empty (server 2)"},
@@ -130,7 +132,8 @@ TEST(MongoUri, RefusedByNameWithoutShowingThePassword) {
         {"mongodb+srv://u:Secret1@a.example.com,b.example.com",
          invalid + "a mongodb+srv:// string names one host without a port"},
         {"mongodb+srv://u:Secret1@example.com",
-         invalid + "the host of a mongodb+srv:// string needs at least three parts (host.domain.tld)"},
+         invalid +
+             "the host of a mongodb+srv:// string needs at least three parts (host.domain.tld)"},
     };
     TableResolver dns;
     for (const auto& c : cases) {
@@ -149,7 +152,8 @@ TEST(MongoUri, SrvServersAndTxtOptions) {
     dns.txt["cluster0.example.com"] = {"authSource=users&replicaSet=atlas-0"};
     TMongoUri uri = ParseMongoUri("mongodb+srv://u:pw@Cluster0.example.com/sales", dns);
     EXPECT_TRUE(uri.Srv);
-    EXPECT_EQ(uri.Hosts, (Hosts{{"shard-a.cluster0.example.com", 27017}, {"shard-b.example.com", 27018}}));
+    EXPECT_EQ(uri.Hosts,
+              (Hosts{{"shard-a.cluster0.example.com", 27017}, {"shard-b.example.com", 27018}}));
     EXPECT_EQ(uri.AuthSource, "users");
     EXPECT_EQ(uri.ReplicaSet, "atlas-0");
     EXPECT_TRUE(uri.Tls.Enabled);
@@ -173,15 +177,25 @@ TEST(MongoUri, SrvAnswersThatAreRefused) {
         std::string message;
     };
     const SrvCase cases[] = {
-        {"target outside the parent domain", {{"evil.example.org", 27017, 0, 0}}, {},
+        {"target outside the parent domain",
+         {{"evil.example.org", 27017, 0, 0}},
+         {},
          invalid + "the SRV record 'evil.example.org' is not in the domain 'example.com'"},
-        {"target that only ends like the domain", {{"badexample.com", 27017, 0, 0}}, {},
+        {"target that only ends like the domain",
+         {{"badexample.com", 27017, 0, 0}},
+         {},
          invalid + "the SRV record 'badexample.com' is not in the domain 'example.com'"},
-        {"two TXT records", {{"a.example.com", 27017, 0, 0}}, {"authSource=a", "authSource=b"},
+        {"two TXT records",
+         {{"a.example.com", 27017, 0, 0}},
+         {"authSource=a", "authSource=b"},
          invalid + "the host has more than one TXT record"},
-        {"TXT option not allowed there", {{"a.example.com", 27017, 0, 0}}, {"tls=false"},
+        {"TXT option not allowed there",
+         {{"a.example.com", 27017, 0, 0}},
+         {"tls=false"},
          invalid + "the option 'tls' is not allowed in the host's TXT record"},
-        {"TXT loadBalanced", {{"a.example.com", 27017, 0, 0}}, {"loadBalanced=true"},
+        {"TXT loadBalanced",
+         {{"a.example.com", 27017, 0, 0}},
+         {"loadBalanced=true"},
          "unsupported option 'loadBalanced' in the connection string"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,11 @@
 // SASLprep of SCRAM-SHA-256 passwords: the examples of RFC 4013 section 3
 // and one case for each mapping and check of the profile.
+#include "mongo/saslprep.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mongo/saslprep.h"
 #include "support/error_text.h"
 
 namespace quarlen {
@@ -27,8 +28,17 @@ TEST(SaslPrep, MapsAndNormalises) {
         {"ideographic space to space", "pass\xE3\x80\x80word", "pass word"},
         {"zero width joiner maps to nothing", "pa\xE2\x80\x8Dss", "pass"},
         {"fi ligature to two letters (NFKC)", "\xEF\xAC\x81le", "file"},
-        {"composed and decomposed e-acute agree", "caf" "e\xCC\x81", "caf\xC3\xA9"},
-        {"right-to-left text first and last", "\xD8\xA7" "1" "\xD8\xA8", "\xD8\xA7" "1" "\xD8\xA8"},
+        {"composed and decomposed e-acute agree",
+         "caf"
+         "e\xCC\x81",
+         "caf\xC3\xA9"},
+        {"right-to-left text first and last",
+         "\xD8\xA7"
+         "1"
+         "\xD8\xA8",
+         "\xD8\xA7"
+         "1"
+         "\xD8\xA8"},
         {"empty stays empty", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(SaslPrep(c.input), c.prepared) << c.name;
@@ -49,8 +59,15 @@ TEST(SaslPrep, RefusesProhibitedAndBidiWithAClearMessage) {
         {"surrogate code point as UTF-8 (C.5)", "pass\xED\xA0\x80", "UTF-8"},
         {"left-to-right mark (C.8)", "pass\xE2\x80\x8E", "prohibits"},
         {"language tag (C.9)", "pass\xF3\xA0\x80\x81", "prohibits"},
-        {"right-to-left then digit last (RFC 4013 example 7)", "\xD8\xA7" "1", "right-to-left"},
-        {"right-to-left mixed with left-to-right", "\xD8\xA7" "a" "\xD8\xA8", "right-to-left"},
+        {"right-to-left then digit last (RFC 4013 example 7)",
+         "\xD8\xA7"
+         "1",
+         "right-to-left"},
+        {"right-to-left mixed with left-to-right",
+         "\xD8\xA7"
+         "a"
+         "\xD8\xA8",
+         "right-to-left"},
         {"broken UTF-8", "pass\xC3", "UTF-8"},
     };
     for (const auto& c : cases) {

@@ -31,11 +31,11 @@ TlsFront::TlsFront(int backendPort) {
     port_ = FreeLoopbackPort();
     std::string dir = scratch_.Path().string();
     socat_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            "socat",
-            "OPENSSL-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork,cert=" +
-                dir + "/server.pem,key=" + dir + "/server.key,verify=0",
-            "TCP:127.0.0.1:" + std::to_string(backendPort)},
+        std::vector<std::string>{"socat",
+                                 "OPENSSL-LISTEN:" + std::to_string(port_) +
+                                     ",bind=127.0.0.1,reuseaddr,fork,cert=" + dir +
+                                     "/server.pem,key=" + dir + "/server.key,verify=0",
+                                 "TCP:127.0.0.1:" + std::to_string(backendPort)},
         scratch_.Path() / "socat.log");
     if (!WaitForPort(port_, kStartTimeoutMs) || !socat_->Running())
         throw std::runtime_error("socat did not start on port " + std::to_string(port_) + ":\n" +
