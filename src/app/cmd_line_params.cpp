@@ -305,8 +305,7 @@ void AddOutsidePasswords(TParamList& params) {
 // rest of the string still tells what the program was started with.
 void WipeUriPassword(char* argument) {
     char* value = std::strchr(argument, '=') + 1;
-    if (auto span = UriPasswordSpan(value))
-        std::memset(value + span->first, '*', span->second);
+    if (auto span = UriPasswordSpan(value)) std::memset(value + span->first, '*', span->second);
 }
 
 void WipePasswordArguments(int argc, char** argv) {

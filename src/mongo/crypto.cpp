@@ -30,8 +30,8 @@ std::string Digest(const EVP_MD* type, std::string_view data) {
 std::string Hmac(const EVP_MD* type, std::string_view key, std::string_view data) {
     std::string out(EVP_MAX_MD_SIZE, '\0');
     unsigned size = 0;
-    if (!HMAC(type, key.data(), static_cast<int>(key.size()), Bytes(data), data.size(),
-              Bytes(out), &size))
+    if (!HMAC(type, key.data(), static_cast<int>(key.size()), Bytes(data), data.size(), Bytes(out),
+              &size))
         throw std::runtime_error("HMAC failed");
     out.resize(size);
     return out;
@@ -83,8 +83,8 @@ std::string HmacSha256(std::string_view key, std::string_view data) {
     return Hmac(EVP_sha256(), key, data);
 }
 
-std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt,
-                             unsigned iterations, std::size_t length) {
+std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt, unsigned iterations,
+                             std::size_t length) {
     return Pbkdf2(EVP_sha256(), password, salt, iterations, length);
 }
 

@@ -18,8 +18,8 @@ std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, uns
 
 std::string Sha256(std::string_view data);                            // 32 bytes
 std::string HmacSha256(std::string_view key, std::string_view data);  // 32 bytes
-std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt,
-                             unsigned iterations, std::size_t length);
+std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt, unsigned iterations,
+                             std::size_t length);
 
 // Two lower-case hexadecimal digits per byte.
 std::string HexLower(std::string_view bytes);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <regex>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 
 #include "base/log.h"
 #include "mongo/json.h"
@@ -71,7 +71,8 @@ void TMongoConnection::ApplyUri() {
 std::unique_ptr<TMongoWire> TMongoConnection::OpenWire() const {
     TMongoWireOptions options = WireOptions;
     if (HasCredentials() && AuthMechanism.empty())
-        options.SaslSupportedMechsFor = (AuthSource.empty() ? Database : AuthSource) + "." + Username;
+        options.SaslSupportedMechsFor =
+            (AuthSource.empty() ? Database : AuthSource) + "." + Username;
     std::vector<std::pair<std::string, int>> hosts = {{Host, Port}};
     hosts.insert(hosts.end(), MoreHosts.begin(), MoreHosts.end());
     std::string failures;
@@ -79,8 +80,7 @@ std::unique_ptr<TMongoWire> TMongoConnection::OpenWire() const {
         auto wire = std::make_unique<TMongoWire>(Database, options);
         try {
             wire->Open(host, port);
-            if (ReplicaSet.empty() ||
-                (wire->SetName() == ReplicaSet && wire->IsWritablePrimary()))
+            if (ReplicaSet.empty() || (wire->SetName() == ReplicaSet && wire->IsWritablePrimary()))
                 return wire;
             throw EMongoConnectFailed("\"" + host + ":" + std::to_string(port) +
                                       "\" is not the primary of the replica set '" + ReplicaSet +

@@ -244,12 +244,14 @@ TEST_F(MongoLogonOptionStore, ConnectionStringStoredWithoutItsPassword) {
     std::string text = test::ReadFileBytes(file);
     EXPECT_EQ(text.find("Sec"), std::string::npos) << text;
     TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString("TargetDB", "Uri", ""), "mongodb+srv://ann@cluster0.example.com/sales");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Uri", ""),
+              "mongodb+srv://ann@cluster0.example.com/sales");
     EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("Sec/ret"));
     TUserStore store = TUserStore::Current();
     EXPECT_EQ(store.ReadString(kMongoList + "\\remembered", "Uri"),
               "mongodb+srv://ann@cluster0.example.com/sales");
-    EXPECT_EQ(store.ReadString(kMongoList + "\\remembered", "Password"), EncryptPassword("Sec/ret"));
+    EXPECT_EQ(store.ReadString(kMongoList + "\\remembered", "Password"),
+              EncryptPassword("Sec/ret"));
 
     for (auto load : {std::function<void(TMongoLogonOption&)>(
                           [&](TMongoLogonOption& o) { o.LoadFromIni(file.string(), "TargetDB"); }),

@@ -234,13 +234,17 @@ std::string MechanismUsed(const MongoPeer& peer) {
 TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
     const MechanismCase cases[] = {
         {"offered both", {"--max-wire-version", "8"}, "", "SCRAM-SHA-256"},
-        {"offered SHA-1 only", {"--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"}, "",
+        {"offered SHA-1 only",
+         {"--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"},
+         "",
          "SCRAM-SHA-1"},
         {"server too old to answer", {"--max-wire-version", "5"}, "", "MONGODB-CR"},
         {"old server refusing CR", {"--max-wire-version", "5", "--no-cr"}, "", "SCRAM-SHA-1"},
         {"forced SHA-1", {"--max-wire-version", "8"}, "SCRAM-SHA-1", "SCRAM-SHA-1"},
         {"forced CR", {"--max-wire-version", "8"}, "MONGODB-CR", "MONGODB-CR"},
-        {"forced SHA-256 on an old server", {"--max-wire-version", "5"}, "SCRAM-SHA-256",
+        {"forced SHA-256 on an old server",
+         {"--max-wire-version", "5"},
+         "SCRAM-SHA-256",
          "SCRAM-SHA-256"},
     };
     for (const auto& c : cases) {
@@ -256,7 +260,8 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
         connection.Password = kPassword;
         connection.AuthMechanism = c.forced;
         connection.Connect();
-        EXPECT_NE(connection.RunCommand("{ eval: \"42\" }").find("42"), std::string::npos) << c.name;
+        EXPECT_NE(connection.RunCommand("{ eval: \"42\" }").find("42"), std::string::npos)
+            << c.name;
         EXPECT_EQ(MechanismUsed(*peer), c.expected) << c.name;
         // The handshake names the user only when the mechanism is to be chosen.
         std::string handshake = peer->Records().front().bytes;
@@ -275,8 +280,8 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
 // The hosts are tried in order: one that is down, then (with replicaSet) one
 // that is a secondary or of another set, are passed over.
 TEST(MongoConnectionHosts, FirstReachableServerOrThePrimaryOfTheSet) {
-    QUARLEN_START_MONGO_PEER(
-        secondary, MongoPeer::PythonServer({"--set-name", "rs0", "--secondary"}));
+    QUARLEN_START_MONGO_PEER(secondary,
+                             MongoPeer::PythonServer({"--set-name", "rs0", "--secondary"}));
     QUARLEN_START_MONGO_PEER(other, MongoPeer::PythonServer({"--set-name", "rs1"}));
     QUARLEN_START_MONGO_PEER(primary, MongoPeer::PythonServer({"--set-name", "rs0"}));
     auto at = [](const MongoPeer& peer) { return peer.Host() + ":" + std::to_string(peer.Port()); };
@@ -288,7 +293,8 @@ TEST(MongoConnectionHosts, FirstReachableServerOrThePrimaryOfTheSet) {
     };
     const Case cases[] = {
         {"mongodb://" + down + "," + at(*secondary) + "/db", secondary.get(), ""},
-        {"mongodb://" + at(*secondary) + "," + at(*other) + "," + at(*primary) + "/db?replicaSet=rs0",
+        {"mongodb://" + at(*secondary) + "," + at(*other) + "," + at(*primary) +
+             "/db?replicaSet=rs0",
          primary.get(), ""},
         {"mongodb://" + at(*other) + "," + at(*secondary) + "/db?replicaSet=rs0", nullptr,
          "\"" + at(*other) + "\" is not the primary of the replica set 'rs0'; \"" + at(*secondary) +
@@ -349,17 +355,27 @@ TEST(FerretDbLogon, ConnectionStringWithAuthSourceAndMechanism) {
         std::string failure;  // "" when the logon is to work
     };
     const Case cases[] = {
-        {"negotiated", "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales?authSource=admin", ""},
-        {"SCRAM-SHA-256", "mongodb://" + kUser + ":" + kPassword + "@" + server +
-                              "/sales?authSource=admin&authMechanism=SCRAM-SHA-256&connectTimeoutMS=5000", ""},
-        {"SCRAM-SHA-1", "mongodb://" + kUser + ":" + kPassword + "@" + server +
-                            "/sales?authSource=admin&authMechanism=SCRAM-SHA-1", ""},
-        {"an unreachable server first", "mongodb://" + kUser + ":" + kPassword + "@127.0.0.1:1," +
-                                            server + "/sales?authSource=admin", ""},
-        {"wrong password", "mongodb://" + kUser + ":" + kWrongPassword + "@" + server +
-                               "/sales?authSource=admin", AuthFailure("sales")},
-        {"user looked for in the data database", "mongodb://" + kUser + ":" + kPassword + "@" + server +
-                               "/sales", "Can not via cmd login database sales. MongoWire: failed to authenticate as \"" + kUser + "\""},
+        {"negotiated",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales?authSource=admin", ""},
+        {"SCRAM-SHA-256",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server +
+             "/sales?authSource=admin&authMechanism=SCRAM-SHA-256&connectTimeoutMS=5000",
+         ""},
+        {"SCRAM-SHA-1",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server +
+             "/sales?authSource=admin&authMechanism=SCRAM-SHA-1",
+         ""},
+        {"an unreachable server first",
+         "mongodb://" + kUser + ":" + kPassword + "@127.0.0.1:1," + server +
+             "/sales?authSource=admin",
+         ""},
+        {"wrong password",
+         "mongodb://" + kUser + ":" + kWrongPassword + "@" + server + "/sales?authSource=admin",
+         AuthFailure("sales")},
+        {"user looked for in the data database",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales",
+         "Can not via cmd login database sales. MongoWire: failed to authenticate as \"" + kUser +
+             "\""},
     };
     for (const auto& c : cases) {
         if (c.failure.empty()) {

@@ -209,17 +209,18 @@ TEST(AuthFerretDbSaslPrep, PasswordInAnotherUnicodeFormLogsOn) {
     AuthenticateScramSha256(*wire, "bob", "my\xC2\xA0\xEF\xAC\x81le");
     EXPECT_NO_THROW(wire->Insert("rows", Doc({"_id", 1})));
     auto other = OpenWire(*peer, "quarlen");
-    EXPECT_EQ(MessageOf<std::exception>(
-                  [&] { AuthenticateScramSha256(*other, "bob", "my file\x07"); }),
-              "The password cannot be used with SCRAM-SHA-256: it holds a character that "
-              "SASLprep prohibits (a control, private-use, non-character or similar code point).");
+    EXPECT_EQ(
+        MessageOf<std::exception>([&] { AuthenticateScramSha256(*other, "bob", "my file\x07"); }),
+        "The password cannot be used with SCRAM-SHA-256: it holds a character that "
+        "SASLprep prohibits (a control, private-use, non-character or similar code point).");
 }
 
 TEST_F(AuthFerretDb, HandshakeOffersTheMechanismsOfTheUser) {
     TMongoWireOptions options;
     options.SaslSupportedMechsFor = "quarlen.alice";
     auto wire = OpenWire(*peer_, "quarlen", options);
-    EXPECT_EQ(wire->SaslSupportedMechs(), (std::vector<std::string>{"SCRAM-SHA-1", "SCRAM-SHA-256"}));
+    EXPECT_EQ(wire->SaslSupportedMechs(),
+              (std::vector<std::string>{"SCRAM-SHA-1", "SCRAM-SHA-256"}));
 }
 
 TEST_F(AuthFerretDb, WrongPasswordAndChallengeResponseFail) {
