@@ -95,6 +95,37 @@ TEST(MongoTls, ConnectionStringOptions) {
     }
 }
 
+// The server presents the certificate for "localhost" only when asked for
+// that name by SNI; without SNI it would present another name's certificate
+// and the host name check would fail.
+TEST(MongoTls, HostNameIsSentAsSni) {
+    TlsFront front(0);
+    if (!front.Missing().empty()) GTEST_SKIP() << front.Missing();
+    int port = front.StartSniServer();
+    TTlsOptions options;
+    options.Enabled = true;
+    options.CAFile = front.CAFile();
+    TTcpSocket socket;
+    socket.Connect("localhost", port);
+    EXPECT_NO_THROW(socket.StartTls("localhost", port, options));
+    EXPECT_TRUE(socket.Connected());
+    // The server takes one connection at a time.
+    socket.Disconnect();
+    // The same server without SNI (an address is never sent as SNI) shows
+    // the other certificate.
+    options.AllowInvalidHostnames = true;
+    TTcpSocket byAddress;
+    byAddress.Connect("127.0.0.1", port);
+    byAddress.StartTls("127.0.0.1", port, options);
+    byAddress.Disconnect();
+    options.AllowInvalidHostnames = false;
+    TTcpSocket checked;
+    checked.Connect("127.0.0.1", port);
+    EXPECT_EQ(MessageOf<ETcpSocketError>([&] { checked.StartTls("127.0.0.1", port, options); }),
+              "TLS handshake failed: host name mismatch: the server's certificate is not valid "
+              "for \"127.0.0.1\"");
+}
+
 TEST(MongoTls, MissingCAFileIsReported) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--max-wire-version", "8"}));
     TMongoWireOptions options;

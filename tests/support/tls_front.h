@@ -14,8 +14,9 @@ namespace quarlen::test {
 
 class TlsFront {
 public:
-    // Terminates TLS in front of 127.0.0.1:backendPort. Missing() tells why
-    // it could not start (socat or openssl not installed).
+    // Terminates TLS in front of 127.0.0.1:backendPort (0: only makes the
+    // certificates). Missing() tells why it could not start (socat or
+    // openssl not installed).
     explicit TlsFront(int backendPort);
     ~TlsFront();
     TlsFront(const TlsFront&) = delete;
@@ -26,13 +27,21 @@ public:
     // The PEM file of the authority that signed the server's certificate.
     std::string CAFile() const { return (scratch_.Path() / "ca.pem").string(); }
 
+    // Starts `openssl s_server` (a TLS server that speaks no MongoDB) that
+    // presents the "localhost" certificate only to a client that asks for
+    // "localhost" by SNI, and a certificate for "other.example" (same
+    // authority) to any other; answers its port.
+    int StartSniServer();
+
 private:
     void MakeCertificates();
+    void MakeServerCertificate(const std::string& name);
 
     ScratchDir scratch_;
     std::string missing_;
     int port_ = 0;
     std::unique_ptr<ChildProcess> socat_;
+    std::unique_ptr<ChildProcess> sniServer_;
 };
 
 }  // namespace quarlen::test
