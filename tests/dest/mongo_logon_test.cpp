@@ -275,6 +275,22 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
     }
 }
 
+TEST(MongoConnectionMechanism, UnknownMechanismIsRefusedByName) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--user", "quarlen:ann:pw"}));
+    TMongoConnection connection;
+    connection.Host = peer->Host();
+    connection.Port = peer->Port();
+    connection.Database = "quarlen";
+    connection.Username = "ann";
+    connection.Password = "pw";
+    connection.AuthMechanism = "PLAIN";
+    EXPECT_EQ(Thrown([&] { connection.Connect(); }),
+              "unsupported authentication mechanism 'PLAIN'");
+    EXPECT_EQ(connection.Wire(), nullptr);
+    EXPECT_FALSE(Has(Commands(*peer), "getnonce"));
+    EXPECT_FALSE(Has(Commands(*peer), "saslStart"));
+}
+
 // --- Several servers of a connection string ------------------------------------
 
 // The hosts are tried in order: one that is down, then (with replicaSet) one
