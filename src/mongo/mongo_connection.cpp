@@ -106,7 +106,8 @@ void TMongoConnection::AuthenticateWith(TMongoWire& wire, const std::string& mec
     if (mechanism == "SCRAM-SHA-1") return AuthenticateScramSha1(wire, Username, Password);
     if (mechanism == "MONGODB-CR") return AuthenticateCR(wire, Username, Password);
     if (!mechanism.empty())
-        throw EMongoAuthenticationFailed("unsupported authentication mechanism '" + mechanism + "'");
+        throw EMongoAuthenticationFailed("unsupported authentication mechanism '" + mechanism +
+                                         "'");
     // Servers from MongoDB 4.0 on refuse MONGODB-CR; without an answer about
     // the mechanisms any failure of it falls through to SCRAM-SHA-1, whose
     // failure is the one reported.

@@ -211,6 +211,16 @@ TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
 
 // --- The mechanism: asked in the handshake, or forced ------------------------------
 
+// The connection set to the peer's database "quarlen" as the user.
+void PointAt(TMongoConnection& connection, const MongoPeer& peer, const std::string& user,
+             const std::string& password) {
+    connection.Host = peer.Host();
+    connection.Port = peer.Port();
+    connection.Database = "quarlen";
+    connection.Username = user;
+    connection.Password = password;
+}
+
 struct MechanismCase {
     const char* name;
     std::vector<std::string> serverOptions;
@@ -253,11 +263,7 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
                        {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
         QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer(options));
         TMongoConnection connection;
-        connection.Host = peer->Host();
-        connection.Port = peer->Port();
-        connection.Database = "quarlen";
-        connection.Username = kUser;
-        connection.Password = kPassword;
+        PointAt(connection, *peer, kUser, kPassword);
         connection.AuthMechanism = c.forced;
         connection.Connect();
         EXPECT_NE(connection.RunCommand("{ eval: \"42\" }").find("42"), std::string::npos)
@@ -278,11 +284,7 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
 TEST(MongoConnectionMechanism, UnknownMechanismIsRefusedByName) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--user", "quarlen:ann:pw"}));
     TMongoConnection connection;
-    connection.Host = peer->Host();
-    connection.Port = peer->Port();
-    connection.Database = "quarlen";
-    connection.Username = "ann";
-    connection.Password = "pw";
+    PointAt(connection, *peer, "ann", "pw");
     connection.AuthMechanism = "PLAIN";
     EXPECT_EQ(Thrown([&] { connection.Connect(); }),
               "unsupported authentication mechanism 'PLAIN'");
