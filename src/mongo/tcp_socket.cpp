@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -110,14 +111,24 @@ int TTcpSocket::ConnectHandle(int handle, const addrinfo& address) const {
     return error;
 }
 
+// The handshake waits no longer than a connect would: a server that takes
+// the connection but never answers the hello must not hang the client.
 void TTcpSocket::StartTls(const std::string& host, int port, const TTlsOptions& options) {
     if (handle_ < 0) Fail(ENOTCONN);
     try {
+        SetTimeouts(connectTimeoutMs_);
         tls_ = std::make_unique<TTlsSession>(handle_, host, port, options);
+        SetTimeouts(0);
     } catch (const ETcpSocketError&) {
         Disconnect();
         throw;
     }
+}
+
+void TTcpSocket::SetTimeouts(int milliseconds) {
+    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(handle_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
 }
 
 void TTcpSocket::Disconnect() {

@@ -35,7 +35,8 @@ public:
     // the result are tried in order until one accepts the connection.
     void Connect(const std::string& host, int port);
     // Turns the connected socket into a TLS connection with host (see
-    // TTlsSession); a failure disconnects and raises ETcpSocketError.
+    // TTlsSession), waiting for the handshake no longer than the connect
+    // timeout when one is set; a failure disconnects and raises ETcpSocketError.
     void StartTls(const std::string& host, int port, const TTlsOptions& options);
     // How long Connect waits for each address to accept; 0: the system's wait.
     void SetConnectTimeout(int milliseconds) { connectTimeoutMs_ = milliseconds; }
@@ -63,6 +64,8 @@ private:
     // A TLS transfer; its failure disconnects like a socket error.
     template <class Call>
     std::size_t Disconnecting(Call call);
+    // Receive and send time-outs of the socket; 0: none.
+    void SetTimeouts(int milliseconds);
     // connect(), within the connect timeout when one is set; 0 or errno.
     int ConnectHandle(int handle, const ::addrinfo& address) const;
 

@@ -124,7 +124,15 @@ TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TT
                           : SSL_set1_host(ssl, host.c_str());
         if (set != 1) throw fail(OpenSslError());
     }
-    if (SSL_connect(ssl) == 1) return;
+    errno = 0;
+    int connected = SSL_connect(ssl);
+    if (connected == 1) return;
+    int error = errno;
+    // A server that does not speak TLS may never answer the client's hello;
+    // the socket's timeout then ends the wait.
+    if (SSL_get_error(ssl, connected) == SSL_ERROR_SYSCALL &&
+        (error == EAGAIN || error == EWOULDBLOCK))
+        throw fail("the server did not answer in time (does it speak TLS?)");
     long verify = SSL_get_verify_result(ssl);
     if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
         throw fail("host name mismatch: the server's certificate is not valid for \"" + host +

@@ -126,6 +126,21 @@ TEST(MongoTls, HostNameIsSentAsSni) {
               "for \"127.0.0.1\"");
 }
 
+// A server that takes the connection but does not speak TLS never answers
+// the hello; the connect timeout ends the handshake.
+TEST(MongoTls, PlainServerThatNeverAnswersEndsWithTheConnectTimeout) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    TMongoWireOptions options;
+    options.Tls.Enabled = true;
+    options.ConnectTimeoutMs = 300;
+    TMongoWire wire("db", options);
+    EXPECT_EQ(MessageOf<EMongoConnectFailed>([&] { wire.Open("localhost", peer->Port()); }),
+              "MongoWire: failed to connect to \"localhost:" + std::to_string(peer->Port()) +
+                  "\": TLS handshake failed: the server did not answer in time (does it speak "
+                  "TLS?)");
+    EXPECT_FALSE(wire.Connected());
+}
+
 TEST(MongoTls, MissingCAFileIsReported) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--max-wire-version", "8"}));
     TMongoWireOptions options;
