@@ -10,6 +10,8 @@ packages=(
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
   libbson-dev libbenchmark-dev
   libmongoc-dev  # the libmongoc side of the insert benchmark (bench/, -DQUARLEN_BUILD_BENCH=ON)
+  libicu-dev  # SASLprep of SCRAM-SHA-256 passwords (ICU's stringprep profiles)
+  socat  # the TLS-terminating stand-in of the MongoDB TLS tests
   python3 python3-pymongo python3-mockupdb
   openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef

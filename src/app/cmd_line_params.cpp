@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "mongo/mongo_uri.h"
 #include "platform/text_codec.h"
 
 #ifndef QUARLEN_VERSION
@@ -55,6 +56,11 @@ const TParameterHelp kParameters[] = {
     {"mongo_batch_size", "ROWS",
      "rows sent in one insert (default 1000, at least 1;\n"
      "1 sends each row on its own)"},
+    {"mongo_uri", "URI",
+     "a mongodb:// or mongodb+srv:// connection\n"
+     "string, instead of mongo_host, mongo_port and\n"
+     "mongo_database; a password in it is hidden\n"
+     "like mongo_password"},
 };
 
 // Older names the logons still read when the oracle_/mongo_ one is absent;
@@ -170,6 +176,11 @@ bool IsPasswordArgument(const char* argument) {
     std::string name = LowerAscii(std::string(argument, eq));
     return std::find(std::begin(kPasswordNames), std::end(kPasswordNames), name) !=
            std::end(kPasswordNames);
+}
+
+bool IsUriArgument(const char* argument) {
+    const char* eq = std::strchr(argument, '=');
+    return eq && LowerAscii(std::string(argument, eq)) == "mongo_uri";
 }
 
 // The first line of a file only its owner can read.
@@ -293,8 +304,16 @@ void AddOutsidePasswords(TParamList& params) {
     }
 }
 
+// The password of a connection string is overwritten with "*", so that the
+// rest of the string still tells what the program was started with.
+void WipeUriPassword(char* argument) {
+    char* value = std::strchr(argument, '=') + 1;
+    if (auto span = UriPasswordSpan(value)) std::memset(value + span->first, '*', span->second);
+}
+
 void WipePasswordArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (IsUriArgument(argv[i])) WipeUriPassword(argv[i]);
         if (!IsPasswordArgument(argv[i])) continue;
         char* value = std::strchr(argv[i], '=') + 1;
         std::memset(value, 0, std::strlen(value));

@@ -107,9 +107,11 @@ std::string ParamName(const std::string& param) {
     return eq == std::string::npos ? std::string() : param.substr(0, eq);
 }
 
+// A connection string is a full MongoDB logon, so it counts like a database.
 bool HoldsDatabaseOrServer(const std::string& param) {
     std::string name = LowerAscii(ParamName(param));
-    return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
+    return name.find("database") != std::string::npos || name.find("server") != std::string::npos ||
+           name == "mongo_uri";
 }
 
 struct TRequiredParam {
@@ -307,7 +309,7 @@ std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() con
                                                {"oracle_database", "database"}});
     if (!missing.empty()) problems.push_back(problem("Source", missing));
     missing.clear();
-    if (mongoFactory_)
+    if (mongoFactory_ && TrimmedParam(Parameters(), "mongo_uri", "mongo_uri").empty())
         missing = MissingParams(
             Parameters(),
             {{"mongo_host", "host"}, {"mongo_port", "port"}, {"mongo_database", "database"}});

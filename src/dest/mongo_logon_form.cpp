@@ -35,6 +35,7 @@ void MongoControlsToOption(const TMongoLogonControls& controls, TMongoLogonOptio
     option.Database = Trim(controls.Database);
     option.SavePassword = controls.SavePassword;
     option.Port = controls.Port;
+    option.SetUri(Trim(controls.ConnectionString));
 }
 
 void MongoOptionToControls(const TMongoLogonOption& option, TMongoLogonControls& controls) {
@@ -44,6 +45,7 @@ void MongoOptionToControls(const TMongoLogonOption& option, TMongoLogonControls&
     controls.Server = option.Host;
     controls.Port = option.Port;
     controls.Database = option.Database;
+    controls.ConnectionString = option.Uri;
 }
 
 TMongoLogonFormLogic::TMongoLogonFormLogic(TMongoLogon& logon, IMongoLogonView& view)
@@ -77,8 +79,10 @@ void TMongoLogonFormLogic::SelectRecent(const std::string& name) {
     view_.WriteControls(controls);
 }
 
+// A connection string names its servers itself.
 bool TMongoLogonFormLogic::ValidateServer() {
-    if (!Trim(view_.ReadControls().Server).empty()) return true;
+    TMongoLogonControls controls = view_.ReadControls();
+    if (!Trim(controls.Server).empty() || !Trim(controls.ConnectionString).empty()) return true;
     view_.ShowMessage(kPleaseInputServer);
     view_.FocusControl("edServer");
     return false;

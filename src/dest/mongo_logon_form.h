@@ -23,12 +23,17 @@ struct TMongoLogonControls {
     std::string Password;              // "edPassword"
     bool SavePassword = false;         // "chkSavePassword"
     std::string Database = "test";     // "cbbDatabase" text, chosen or typed
+    // "edConnectionString": a mongodb:// or mongodb+srv:// string used
+    // instead of the boxes above; a password typed into it moves to the
+    // password box.
+    std::string ConnectionString;
 };
 
 inline constexpr const char* kMongoLogonRole = "Dest";
 inline constexpr const char* kPleaseInputServer = "Please input Server.";
 
-// The controls into the option: texts trimmed.
+// The controls into the option: texts trimmed; a connection string's
+// password and database go to the option's Password and Database.
 void MongoControlsToOption(const TMongoLogonControls& controls, TMongoLogonOption& option);
 // The option shown in the controls.
 void MongoOptionToControls(const TMongoLogonOption& option, TMongoLogonControls& controls);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "mongo/mongo_connection.h"
+#include "mongo/mongo_uri.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "platform/user_store.h"
@@ -45,7 +46,7 @@ int BatchSizeOf(const std::string& text, const std::string& name) {
 std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Corvane\\MongoList"; }
 
 bool TMongoLogonOption::Validate() {
-    if (Host.empty()) {
+    if (Host.empty() && Uri.empty()) {
         ErrorMessage = "Please enter Host (hostname or ip).";
         return false;
     }
@@ -60,6 +61,7 @@ void TMongoLogonOption::LoadFromRegistry(const std::string& name) {
     Port = static_cast<int>(ReadStoreInteger(store, key, "Port"));
     Database = store.ReadString(key, "Database").value_or("");
     Username = store.ReadString(key, "Username").value_or("");
+    Uri = store.ReadString(key, "Uri").value_or("");
 }
 
 void TMongoLogonOption::SaveToRegistry(const std::string& name) {
@@ -70,6 +72,7 @@ void TMongoLogonOption::SaveToRegistry(const std::string& name) {
     store.WriteInteger(key, "Port", Port);
     store.WriteString(key, "Database", Database);
     store.WriteString(key, "Username", Username);
+    store.WriteString(key, "Uri", Uri);
 }
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -81,6 +84,7 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     Username = ini.ReadString(section, "Username", "");
     BatchSize = BatchSizeOf(Trim(ini.ReadString(section, "BatchSize", "")),
                             "BatchSize in section \"" + section + "\"");
+    SetUri(ini.ReadString(section, "Uri", ""));
 }
 
 void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -92,16 +96,21 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     ini.WriteString(section, "Database", Database);
     ini.WriteString(section, "Username", Username);
     ini.WriteInteger(section, "BatchSize", BatchSize);
+    if (!Uri.empty()) ini.WriteString(section, "Uri", Uri);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {
+    Uri.clear();
     Host = TrimmedParam(params, "mongo_host", "Host");
-    Port = TextToInt(TrimmedParam(params, "mongo_port", "Port"));
+    std::string port = TrimmedParam(params, "mongo_port", "Port");
+    std::string uri = TrimmedParam(params, "mongo_uri", "Uri");
+    Port = port.empty() && !uri.empty() ? 0 : TextToInt(port);
     Database = TrimmedParam(params, "mongo_database", "Database");
     Username = TrimmedParam(params, "mongo_username", "Username");
     Password = TrimmedParam(params, "mongo_password", "Password");
     BatchSize = kDefaultBatchSize;
     LoadBatchSizeFromParams(params);
+    SetUri(uri);
 }
 
 void TMongoLogonOption::LoadBatchSizeFromParams(const TParamList& params) {
@@ -109,10 +118,25 @@ void TMongoLogonOption::LoadBatchSizeFromParams(const TParamList& params) {
     if (!text.empty()) BatchSize = BatchSizeOf(text, "mongo_batch_size");
 }
 
+// The database follows the string, so that messages name the one used; a
+// string without one leaves the database as it was, or "test".
+void TMongoLogonOption::SetUri(const std::string& text) {
+    std::optional<std::string> password;
+    Uri = UriWithoutPassword(text, &password);
+    if (password) Password = *password;
+    if (Uri.empty()) return;
+    std::string database = UriDatabase(Uri);
+    if (!database.empty())
+        Database = database;
+    else if (Database.empty())
+        Database = kDefaultDatabase;
+}
+
 std::string TMongoLogonOption::GetCmdLineParams() const {
     return CmdLineParam("mongo_username", Username) + CmdLineParam("mongo_password", Password) +
            CmdLineParam("mongo_host", Host) + CmdLineParam("mongo_database", Database) +
-           CmdLineParam("mongo_port", std::to_string(Port));
+           CmdLineParam("mongo_port", std::to_string(Port)) +
+           (Uri.empty() ? std::string() : CmdLineParam("mongo_uri", Uri));
 }
 
 void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
@@ -122,6 +146,14 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.Username = Username;
     connection.BatchSize = BatchSize;
     connection.Password = Password;
+    // What an earlier connection string set is not kept.
+    connection.Uri = Uri;
+    connection.MoreHosts.clear();
+    connection.AuthSource.clear();
+    connection.AuthMechanism.clear();
+    connection.ReplicaSet.clear();
+    connection.WireOptions.Tls = {};
+    connection.WireOptions.ConnectTimeoutMs = 0;
 }
 
 std::string TMongoLogonOption::GetConnectionName(const TMongoConnection& connection) const {

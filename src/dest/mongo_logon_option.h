@@ -20,10 +20,14 @@ public:
     std::string Username;
     // Rows per batch insert ("BatchSize", mongo_batch_size); 1 or more.
     int BatchSize = 1000;
+    // A mongodb:// or mongodb+srv:// connection string, used instead of the
+    // fields above when set; it is kept without its password, which goes to
+    // Password (and is stored enciphered like any password).
+    std::string Uri;
 
     std::string ClassName() const override { return "TMongoLogonOption"; }
     std::string GetRegistryKey() const override;
-    // Only the host is required.
+    // A host or a connection string is required.
     bool Validate() override;
     // A remembered connection without "Port" fails with the store's error.
     void LoadFromRegistry(const std::string& name) override;
@@ -34,8 +38,9 @@ public:
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     std::string GetTypeName() const override { return "Mongo"; }
     // mongo_host, mongo_port, mongo_database, mongo_username and
-    // mongo_password, each falling back to the plain name (host, port, ...).
-    // A port that is not a number fails with the number conversion error;
+    // mongo_password, each falling back to the plain name (host, port, ...),
+    // and mongo_uri. A port that is not a number fails with the number
+    // conversion error (with mongo_uri the port may be left out);
     // mongo_batch_size (default 1000) must be a whole number of 1 or more.
     void LoadFromParams(const TParamList& params) override;
     // mongo_batch_size, when given, replaces the batch size (also one read
@@ -44,6 +49,9 @@ public:
     std::string GetCmdLineParams() const override;
 
     void ApplyToConnection(TMongoConnection& connection) const;
+    // Sets Uri to the text without its password; a password in the text
+    // becomes Password, a database named in it becomes Database.
+    void SetUri(const std::string& text);
     // user + "@" + host + ":" + port + ":" + database, always with every separator.
     std::string GetConnectionName(const TMongoConnection& connection) const;
 };

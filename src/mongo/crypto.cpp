@@ -27,6 +27,26 @@ std::string Digest(const EVP_MD* type, std::string_view data) {
     return out;
 }
 
+std::string Hmac(const EVP_MD* type, std::string_view key, std::string_view data) {
+    std::string out(EVP_MAX_MD_SIZE, '\0');
+    unsigned size = 0;
+    if (!HMAC(type, key.data(), static_cast<int>(key.size()), Bytes(data), data.size(), Bytes(out),
+              &size))
+        throw std::runtime_error("HMAC failed");
+    out.resize(size);
+    return out;
+}
+
+std::string Pbkdf2(const EVP_MD* type, std::string_view password, std::string_view salt,
+                   unsigned iterations, std::size_t length) {
+    std::string out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt),
+                          static_cast<int>(salt.size()), static_cast<int>(iterations), type,
+                          static_cast<int>(length), Bytes(out)) != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return out;
+}
+
 bool IsBase64Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/';
@@ -49,23 +69,23 @@ std::string Md5(std::string_view data) { return Digest(EVP_md5(), data); }
 std::string Sha1(std::string_view data) { return Digest(EVP_sha1(), data); }
 
 std::string HmacSha1(std::string_view key, std::string_view data) {
-    std::string out(EVP_MAX_MD_SIZE, '\0');
-    unsigned size = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), Bytes(data), data.size(),
-              Bytes(out), &size))
-        throw std::runtime_error("HMAC failed");
-    out.resize(size);
-    return out;
+    return Hmac(EVP_sha1(), key, data);
 }
 
 std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, unsigned iterations,
                            std::size_t length) {
-    std::string out(length, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), Bytes(salt),
-                               static_cast<int>(salt.size()), static_cast<int>(iterations),
-                               static_cast<int>(length), Bytes(out)) != 1)
-        throw std::runtime_error("PBKDF2 failed");
-    return out;
+    return Pbkdf2(EVP_sha1(), password, salt, iterations, length);
+}
+
+std::string Sha256(std::string_view data) { return Digest(EVP_sha256(), data); }
+
+std::string HmacSha256(std::string_view key, std::string_view data) {
+    return Hmac(EVP_sha256(), key, data);
+}
+
+std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt, unsigned iterations,
+                             std::size_t length) {
+    return Pbkdf2(EVP_sha256(), password, salt, iterations, length);
 }
 
 std::string HexLower(std::string_view bytes) {

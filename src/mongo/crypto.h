@@ -1,6 +1,6 @@
 // The published digests and encodings that MongoDB authentication uses, from
-// OpenSSL's libcrypto: MD5 (RFC 1321), SHA-1 (FIPS 180), HMAC-SHA-1
-// (RFC 2104), PBKDF2-HMAC-SHA-1 (RFC 2898), Base64 (RFC 4648, standard
+// OpenSSL's libcrypto: MD5 (RFC 1321), SHA-1 and SHA-256 (FIPS 180), HMAC
+// (RFC 2104) and PBKDF2 (RFC 2898) over either, Base64 (RFC 4648, standard
 // alphabet with "=" padding). Byte strings are held in std::string.
 #pragma once
 
@@ -15,6 +15,11 @@ std::string Sha1(std::string_view data);                            // 20 bytes
 std::string HmacSha1(std::string_view key, std::string_view data);  // 20 bytes
 std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, unsigned iterations,
                            std::size_t length);
+
+std::string Sha256(std::string_view data);                            // 32 bytes
+std::string HmacSha256(std::string_view key, std::string_view data);  // 32 bytes
+std::string Pbkdf2HmacSha256(std::string_view password, std::string_view salt, unsigned iterations,
+                             std::size_t length);
 
 // Two lower-case hexadecimal digits per byte.
 std::string HexLower(std::string_view bytes);

@@ -8,13 +8,13 @@
 
 #include "mongo/crypto.h"
 #include "mongo/mongo_wire_reply.h"
+#include "mongo/saslprep.h"
 
 namespace quarlen {
 
 namespace {
 
 constexpr std::size_t kClientNonceBytes = 24;
-constexpr std::size_t kSha1Bytes = 20;
 
 EMongoAuthenticationFailed AuthenticationFailed(const std::string& user) {
     return EMongoAuthenticationFailed("MongoWire: failed to authenticate as \"" + user + "\"");
@@ -107,20 +107,24 @@ TScramServerFirst ParseScramServerFirst(std::string_view message) {
 // client hashing for minutes, so it is refused like any unusable challenge.
 constexpr std::uint32_t kMaxScramIterations = 10000000;
 
-TScramSha1Client::TScramSha1Client(std::string_view user, std::string secret,
-                                   std::string clientNonce)
-    : firstBare_("n=" + ScramEscapeUserName(user) + ",r=" + clientNonce),
+const TScramHash kScramSha1{"SCRAM-SHA-1", 20, Sha1, HmacSha1, Pbkdf2HmacSha1};
+const TScramHash kScramSha256{"SCRAM-SHA-256", 32, Sha256, HmacSha256, Pbkdf2HmacSha256};
+
+TScramClient::TScramClient(const TScramHash& hash, std::string_view user, std::string secret,
+                           std::string clientNonce)
+    : hash_(hash),
+      firstBare_("n=" + ScramEscapeUserName(user) + ",r=" + clientNonce),
       secret_(std::move(secret)),
       clientNonce_(std::move(clientNonce)) {}
 
-TScramSha1Client::~TScramSha1Client() {
+TScramClient::~TScramClient() {
     Wipe(secret_);
     Wipe(saltedPassword_);
 }
 
-std::string TScramSha1Client::ClientFirstMessage() const { return "n,," + firstBare_; }
+std::string TScramClient::ClientFirstMessage() const { return "n,," + firstBare_; }
 
-std::optional<std::string> TScramSha1Client::ClientFinalMessage(std::string_view serverFirst) {
+std::optional<std::string> TScramClient::ClientFinalMessage(std::string_view serverFirst) {
     TScramServerFirst first = ParseScramServerFirst(serverFirst);
     if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 ||
         first.iterations > kMaxScramIterations ||
@@ -133,19 +137,19 @@ std::optional<std::string> TScramSha1Client::ClientFinalMessage(std::string_view
         return std::nullopt;
     }
     std::string withoutProof = "c=biws,r=" + first.nonce;
-    saltedPassword_ = Pbkdf2HmacSha1(secret_, salt, first.iterations, kSha1Bytes);
+    saltedPassword_ = hash_.pbkdf2(secret_, salt, first.iterations, hash_.size);
     authMessage_ = firstBare_ + "," + std::string(serverFirst) + "," + withoutProof;
-    std::string clientKey = HmacSha1(saltedPassword_, "Client Key");
-    std::string signature = HmacSha1(Sha1(clientKey), authMessage_);
+    std::string clientKey = hash_.hmac(saltedPassword_, "Client Key");
+    std::string signature = hash_.hmac(hash_.hash(clientKey), authMessage_);
     std::string proof = XorBytes(clientKey, signature);
     Wipe(clientKey);
     return withoutProof + ",p=" + Base64Encode(proof);
 }
 
-bool TScramSha1Client::VerifyServerFinal(std::string_view serverFinal) const {
+bool TScramClient::VerifyServerFinal(std::string_view serverFinal) const {
     if (saltedPassword_.empty()) return false;
-    std::string serverKey = HmacSha1(saltedPassword_, "Server Key");
-    std::string expected = "v=" + Base64Encode(HmacSha1(serverKey, authMessage_));
+    std::string serverKey = hash_.hmac(saltedPassword_, "Server Key");
+    std::string expected = "v=" + Base64Encode(hash_.hmac(serverKey, authMessage_));
     return serverFinal.size() == expected.size() &&
            CRYPTO_memcmp(serverFinal.data(), expected.data(), expected.size()) == 0;
 }
@@ -157,11 +161,12 @@ void AuthenticateCR(TMongoWire& wire, const std::string& user, const std::string
     if (!IsNumericOne(wire.Get("$cmd", command)->GetItem("ok"))) throw AuthenticationFailed(user);
 }
 
-void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std::string& password) {
-    TScramSha1Client scram(user, MongoPasswordDigest(user, password),
-                           Base64Encode(RandomBytes(kClientNonceBytes)));
+namespace {
+
+void AuthenticateScram(TMongoWire& wire, const std::string& user, TScramClient& scram,
+                       const char* mechanism) {
     IBSONDocumentPtr reply =
-        wire.Get("$cmd", BuildBSONDocument({"saslStart", 1, "mechanism", "SCRAM-SHA-1", "payload",
+        wire.Get("$cmd", BuildBSONDocument({"saslStart", 1, "mechanism", mechanism, "payload",
                                             Bytes(scram.ClientFirstMessage())}));
     TVariant conversationId = reply->GetItem("conversationId");
     if (conversationId.IsNull()) throw AuthenticationFailed(user);
@@ -178,6 +183,23 @@ void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std:
     if (done && done->Type() == VT_BOOL && done->AsBool()) return;
     wire.Get("$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes({}), "conversationId",
                                         conversationId}));
+}
+
+}  // namespace
+
+void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std::string& password) {
+    TScramClient scram(kScramSha1, user, MongoPasswordDigest(user, password),
+                       Base64Encode(RandomBytes(kClientNonceBytes)));
+    AuthenticateScram(wire, user, scram, kScramSha1.mechanism);
+}
+
+// SCRAM-SHA-256 hashes the SASLprep'd password itself: MongoDB's MD5 digest
+// of SCRAM-SHA-1 is not part of it.
+void AuthenticateScramSha256(TMongoWire& wire, const std::string& user,
+                             const std::string& password) {
+    TScramClient scram(kScramSha256, user, SaslPrep(password),
+                       Base64Encode(RandomBytes(kClientNonceBytes)));
+    AuthenticateScram(wire, user, scram, kScramSha256.mechanism);
 }
 
 void Logout(TMongoWire& wire) {

@@ -1,5 +1,5 @@
 // Authentication of a MongoDB connection: MONGODB-CR, SCRAM-SHA-1 (RFC 5802
-// as MongoDB uses it) and logout. Each works on an open wire and
+// as MongoDB uses it), SCRAM-SHA-256 (RFC 7677) and logout. Each works on an open wire and
 // authenticates against the wire's Namespace. The password is used only
 // inside the digests; it is never sent, logged or put in a message.
 #pragma once
@@ -16,6 +16,10 @@ namespace quarlen {
 // Raises EMongoAuthenticationFailed "MongoWire: failed to authenticate as "user"".
 void AuthenticateCR(TMongoWire& wire, const std::string& user, const std::string& password);
 void AuthenticateScramSha1(TMongoWire& wire, const std::string& user, const std::string& password);
+// The password is prepared with SASLprep first; a password SASLprep refuses
+// raises ESaslPrepError before anything is sent.
+void AuthenticateScramSha256(TMongoWire& wire, const std::string& user,
+                             const std::string& password);
 // Raises EMongoException "MongoWire: logout failed".
 void Logout(TMongoWire& wire);
 
@@ -36,14 +40,27 @@ struct TScramServerFirst {
 // decimal digits counts as missing.
 TScramServerFirst ParseScramServerFirst(std::string_view message);
 
-// The client side of one SCRAM-SHA-1 conversation. The secret is the
-// password as the mechanism hashes it (for MongoDB the password digest).
-class TScramSha1Client {
+// The hash functions of one SCRAM mechanism.
+struct TScramHash {
+    const char* mechanism;  // "SCRAM-SHA-1" or "SCRAM-SHA-256"
+    std::size_t size;       // bytes of a digest
+    std::string (*hash)(std::string_view);
+    std::string (*hmac)(std::string_view, std::string_view);
+    std::string (*pbkdf2)(std::string_view, std::string_view, unsigned, std::size_t);
+};
+extern const TScramHash kScramSha1;
+extern const TScramHash kScramSha256;
+
+// The client side of one SCRAM conversation. The secret is the password as
+// the mechanism hashes it (for SCRAM-SHA-1 MongoDB's password digest, for
+// SCRAM-SHA-256 the SASLprep'd password).
+class TScramClient {
 public:
-    TScramSha1Client(std::string_view user, std::string secret, std::string clientNonce);
-    ~TScramSha1Client();
-    TScramSha1Client(const TScramSha1Client&) = delete;
-    TScramSha1Client& operator=(const TScramSha1Client&) = delete;
+    TScramClient(const TScramHash& hash, std::string_view user, std::string secret,
+                 std::string clientNonce);
+    ~TScramClient();
+    TScramClient(const TScramClient&) = delete;
+    TScramClient& operator=(const TScramClient&) = delete;
 
     // "n,," + client-first-message-bare.
     std::string ClientFirstMessage() const;
@@ -55,6 +72,7 @@ public:
     bool VerifyServerFinal(std::string_view serverFinal) const;
 
 private:
+    const TScramHash& hash_;
     std::string firstBare_;
     std::string secret_;
     std::string clientNonce_;

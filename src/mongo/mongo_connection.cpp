@@ -1,11 +1,14 @@
 #include "mongo/mongo_connection.h"
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
+#include <tuple>
 
 #include "base/log.h"
 #include "mongo/json.h"
 #include "mongo/mongo_auth.h"
+#include "mongo/mongo_uri.h"
 
 namespace quarlen {
 
@@ -19,6 +22,16 @@ std::string MaskCommandPasswords(const std::string& text) {
     return std::regex_replace(text, pwd, "$1\"****\"");
 }
 
+// SCRAM-SHA-256 when the server offers it for the user, else SCRAM-SHA-1 when
+// offered; a server that did not answer (older than MongoDB 4.0) gets the
+// fall-through from MONGODB-CR to SCRAM-SHA-1 (an empty name).
+std::string NegotiatedMechanism(const TMongoWire& wire) {
+    const auto& offered = wire.SaslSupportedMechs();
+    for (const char* mechanism : {"SCRAM-SHA-256", "SCRAM-SHA-1"})
+        if (std::find(offered.begin(), offered.end(), mechanism) != offered.end()) return mechanism;
+    return {};
+}
+
 }  // namespace
 
 TMongoConnection::TMongoConnection() = default;
@@ -27,25 +40,83 @@ TMongoConnection::~TMongoConnection() = default;
 
 void TMongoConnection::Connect() {
     wire_.reset();
-    auto wire = std::make_unique<TMongoWire>(Database, WireOptions);
-    wire->Open(Host, Port);
-    if (HasCredentials()) Authenticate(*wire);
+    if (!Uri.empty()) ApplyUri();
+    auto wire = OpenWire();
+    if (HasCredentials()) {
+        // The user is defined in AuthSource; the wire returns to Database after.
+        wire->SetNamespace(AuthSource.empty() ? Database : AuthSource);
+        Authenticate(*wire);
+        wire->SetNamespace(Database);
+    }
     wire_ = std::move(wire);
 }
 
-// Servers from MongoDB 4.0 on refuse MONGODB-CR; any failure of it falls
-// through to SCRAM-SHA-1, whose failure is the one reported.
+void TMongoConnection::ApplyUri() {
+    TSystemDnsResolver system;
+    TMongoUri uri = ParseMongoUri(Uri, Resolver ? *Resolver : system);
+    std::tie(Host, Port) = uri.Hosts.front();
+    MoreHosts.assign(uri.Hosts.begin() + 1, uri.Hosts.end());
+    if (!uri.Database.empty()) Database = uri.Database;
+    if (!uri.Username.empty()) Username = uri.Username;
+    if (uri.Password) Password = *uri.Password;
+    AuthSource = uri.AuthSource;
+    AuthMechanism = uri.AuthMechanism;
+    ReplicaSet = uri.ReplicaSet;
+    WireOptions.Tls = uri.Tls;
+    WireOptions.ConnectTimeoutMs = uri.ConnectTimeoutMs;
+}
+
+// The servers are tried in order; when none answers, the failure of each is
+// reported.
+std::unique_ptr<TMongoWire> TMongoConnection::OpenWire() const {
+    TMongoWireOptions options = WireOptions;
+    if (HasCredentials() && AuthMechanism.empty())
+        options.SaslSupportedMechsFor =
+            (AuthSource.empty() ? Database : AuthSource) + "." + Username;
+    std::vector<std::pair<std::string, int>> hosts = {{Host, Port}};
+    hosts.insert(hosts.end(), MoreHosts.begin(), MoreHosts.end());
+    std::string failures;
+    for (const auto& [host, port] : hosts) {
+        auto wire = std::make_unique<TMongoWire>(Database, options);
+        try {
+            wire->Open(host, port);
+            if (ReplicaSet.empty() || (wire->SetName() == ReplicaSet && wire->IsWritablePrimary()))
+                return wire;
+            throw EMongoConnectFailed("\"" + host + ":" + std::to_string(port) +
+                                      "\" is not the primary of the replica set '" + ReplicaSet +
+                                      "'");
+        } catch (const EMongoConnectFailed& e) {
+            if (hosts.size() == 1) throw;
+            failures += (failures.empty() ? "" : "; ") + std::string(e.what());
+        }
+    }
+    throw EMongoConnectFailed(failures);
+}
+
 void TMongoConnection::Authenticate(TMongoWire& wire) const {
+    try {
+        AuthenticateWith(wire, AuthMechanism.empty() ? NegotiatedMechanism(wire) : AuthMechanism);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+void TMongoConnection::AuthenticateWith(TMongoWire& wire, const std::string& mechanism) const {
+    if (mechanism == "SCRAM-SHA-256") return AuthenticateScramSha256(wire, Username, Password);
+    if (mechanism == "SCRAM-SHA-1") return AuthenticateScramSha1(wire, Username, Password);
+    if (mechanism == "MONGODB-CR") return AuthenticateCR(wire, Username, Password);
+    if (!mechanism.empty())
+        throw EMongoAuthenticationFailed("unsupported authentication mechanism '" + mechanism +
+                                         "'");
+    // Servers from MongoDB 4.0 on refuse MONGODB-CR; without an answer about
+    // the mechanisms any failure of it falls through to SCRAM-SHA-1, whose
+    // failure is the one reported.
     try {
         AuthenticateCR(wire, Username, Password);
         return;
     } catch (const std::exception&) {
     }
-    try {
-        AuthenticateScramSha1(wire, Username, Password);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
-    }
+    AuthenticateScramSha1(wire, Username, Password);
 }
 
 void TMongoConnection::Disconnect() {

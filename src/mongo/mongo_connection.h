@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mongo/bson_document.h"
+#include "mongo/dns_resolver.h"
 #include "mongo/mongo_wire.h"
 
 namespace quarlen {
@@ -20,6 +23,23 @@ public:
     std::string Password;  // clear text; only ever handed to authentication
     // Rows a writer sends in one batch insert; 1 sends each row on its own.
     int BatchSize = 1000;
+    // Further servers (host, port) tried in order when Host:Port cannot be
+    // reached (the hosts of a connection string after the first).
+    std::vector<std::pair<std::string, int>> MoreHosts;
+    // The database the user is defined in; empty: Database.
+    std::string AuthSource;
+    // "MONGODB-CR", "SCRAM-SHA-1" or "SCRAM-SHA-256"; empty: chosen from what
+    // the server offers for the user (see Authenticate).
+    std::string AuthMechanism;
+    // The replica set to find the primary of: servers that are not its
+    // writable primary are passed over. Empty: the first server that answers.
+    std::string ReplicaSet;
+    // A mongodb:// or mongodb+srv:// connection string; when set, Connect
+    // takes the servers, the database, the user, the password (when the
+    // string has one), the authentication and TLS options from it.
+    std::string Uri;
+    // Answers the DNS look-ups of mongodb+srv:// strings; none: the system's.
+    IDnsResolver* Resolver = nullptr;
     // Options of the wires this connection opens (tests turn the handshake off).
     TMongoWireOptions WireOptions;
 
@@ -28,10 +48,13 @@ public:
     TMongoConnection(const TMongoConnection&) = delete;
     TMongoConnection& operator=(const TMongoConnection&) = delete;
 
-    // Opens a new wire to Host:Port for Database. With a user name and a
-    // password it authenticates with MONGODB-CR and, when the server refuses
-    // that, with SCRAM-SHA-1; when both fail the wire is dropped and the
-    // SCRAM-SHA-1 failure is raised as a plain error.
+    // Opens a new wire to Host:Port for Database (or to the first of
+    // MoreHosts that answers). With a user name and a password it
+    // authenticates: with AuthMechanism when set; else with SCRAM-SHA-256
+    // when the handshake's saslSupportedMechs offers it, SCRAM-SHA-1 when
+    // only that is offered, and without an answer with MONGODB-CR and, when
+    // the server refuses that, SCRAM-SHA-1. A failure drops the wire and is
+    // raised as a plain error.
     void Connect();
     // Logs out (when authenticated) and drops the wire. A failed logout is
     // raised, but the wire is dropped all the same: a server that cannot
@@ -55,7 +78,10 @@ public:
 
 private:
     bool HasCredentials() const { return !Username.empty() && !Password.empty(); }
+    void ApplyUri();
     void Authenticate(TMongoWire& wire) const;
+    void AuthenticateWith(TMongoWire& wire, const std::string& mechanism) const;
+    std::unique_ptr<TMongoWire> OpenWire() const;
 
     std::unique_ptr<TMongoWire> wire_;
 };

@@ -58,8 +58,13 @@ void TMongoWire::Open(const std::string& host, int port) {
     ClearQueue();
     maxWireVersion_ = 0;
     limits_ = TMongoServerLimits{};
+    saslSupportedMechs_.clear();
+    setName_.clear();
+    writablePrimary_ = false;
     try {
+        socket_.SetConnectTimeout(options_.ConnectTimeoutMs);
         socket_.Connect(host, port);
+        if (options_.Tls.Enabled) socket_.StartTls(host, port, options_.Tls);
     } catch (const ETcpSocketError& e) {
         // The system's reason alone ("Connection refused") names neither the
         // server kind nor where it was looked for.
@@ -79,7 +84,10 @@ void TMongoWire::Handshake() {
     request_.append("admin.$cmd", sizeof "admin.$cmd");
     AppendInt32(request_, 0);
     AppendInt32(request_, -1);
-    SaveBSON(*BuildBSONDocument({"isMaster", 1}), request_, false);
+    IBSONDocumentPtr isMaster = BuildBSONDocument({"isMaster", 1});
+    if (!options_.SaslSupportedMechsFor.empty())
+        isMaster->SetItem("saslSupportedMechs", TVariant(options_.SaslSupportedMechsFor));
+    SaveBSON(*isMaster, request_, false);
     ReadMsg(CloseMsg(&reply_));
     std::string_view reply = reply_.Data();
     if (reply.size() < kReplyDocumentsOffset) ThrowInvalidResponse();
@@ -92,6 +100,13 @@ void TMongoWire::Handshake() {
     if (version && (version->IsInteger() || version->Type() == VT_R8))
         maxWireVersion_ = static_cast<std::int32_t>(std::clamp(version->AsDouble(), 0.0, 1000.0));
     ReadLimits(*hello);
+    setName_ = TextOf(*hello, "setName");
+    const TVariant* primary = hello->Find("ismaster");
+    writablePrimary_ = primary && primary->Type() == VT_BOOL && primary->AsBool();
+    const TVariant* mechs = hello->Find("saslSupportedMechs");
+    if (mechs && mechs->IsArray() && !mechs->AsArray().IsBytes())
+        for (const TVariant& mech : mechs->AsArray().Items())
+            if (mech.Type() == VT_BSTR) saslSupportedMechs_.push_back(mech.AsString());
 }
 
 // A limit the server does not give, or gives as nonsense, keeps its default;

@@ -76,6 +76,12 @@ struct TMongoWireOptions {
     // handshake the connection always speaks the legacy opcodes and its
     // first command carries request ID 1.
     bool Handshake = true;
+    // "database.user": the handshake asks which SASL mechanisms the server
+    // offers for that user (empty: not asked).
+    std::string SaslSupportedMechsFor;
+    TTlsOptions Tls;
+    // How long Open waits for the server to accept; 0: the system's wait.
+    int ConnectTimeoutMs = 0;
 };
 
 class TMongoWire {
@@ -124,6 +130,13 @@ public:
     bool UsesOpMsg() const { return maxWireVersion_ >= kOpMsgWireVersion; }
     // The server's limits from the handshake.
     const TMongoServerLimits& Limits() const { return limits_; }
+    // The handshake's saslSupportedMechs for the user of the options; empty
+    // when not asked or not answered.
+    const std::vector<std::string>& SaslSupportedMechs() const { return saslSupportedMechs_; }
+    // The handshake's replica set name ("" outside a set) and whether the
+    // server takes writes (its "ismaster").
+    const std::string& SetName() const { return setName_; }
+    bool IsWritablePrimary() const { return writablePrimary_; }
 
     // -- The request machinery, shared with the cursor. ------------------------
 
@@ -217,6 +230,9 @@ private:
     TMongoServerLimits limits_;
     std::size_t insertSizeAt_ = 0;       // where the open insert's size field is
     std::size_t insertDocumentsAt_ = 0;  // where its documents array starts (OP_QUERY)
+    std::vector<std::string> saslSupportedMechs_;
+    std::string setName_;
+    bool writablePrimary_ = false;
     IBSONDocumentPtr writeConcern_;
     IBSONDocumentPtr insertCommand_;  // reused by every Insert
 };

@@ -1,9 +1,12 @@
 #include "mongo/tcp_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -65,28 +68,87 @@ void TTcpSocket::Connect(const std::string& host, int port) {
             lastError = errno;
             continue;
         }
-        int rc;
-        do {
-            rc = ::connect(handle, address->ai_addr, address->ai_addrlen);
-        } while (rc != 0 && errno == EINTR);
-        if (rc == 0) {
+        int error = ConnectHandle(handle, *address);
+        if (error == 0) {
             handle_ = handle;
             connected_ = true;
             address_ = NumericAddress(*address);
             return;
         }
-        lastError = errno;
+        lastError = error;
         ::close(handle);
     }
     throw ETcpSocketError(SystemMessage(lastError));
 }
 
+int TTcpSocket::ConnectHandle(int handle, const addrinfo& address) const {
+    if (connectTimeoutMs_ <= 0) {
+        int rc;
+        do {
+            rc = ::connect(handle, address.ai_addr, address.ai_addrlen);
+        } while (rc != 0 && errno == EINTR);
+        return rc == 0 ? 0 : errno;
+    }
+    int flags = ::fcntl(handle, F_GETFL);
+    ::fcntl(handle, F_SETFL, flags | O_NONBLOCK);
+    int error = 0;
+    if (::connect(handle, address.ai_addr, address.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd wait{handle, POLLOUT, 0};
+            int ready;
+            do {
+                ready = ::poll(&wait, 1, connectTimeoutMs_);
+            } while (ready < 0 && errno == EINTR);
+            socklen_t size = sizeof error;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+        }
+    }
+    ::fcntl(handle, F_SETFL, flags);
+    return error;
+}
+
+// The handshake waits no longer than a connect would: a server that takes
+// the connection but never answers the hello must not hang the client.
+void TTcpSocket::StartTls(const std::string& host, int port, const TTlsOptions& options) {
+    if (handle_ < 0) Fail(ENOTCONN);
+    try {
+        SetTimeouts(connectTimeoutMs_);
+        tls_ = std::make_unique<TTlsSession>(handle_, host, port, options);
+        SetTimeouts(0);
+    } catch (const ETcpSocketError&) {
+        Disconnect();
+        throw;
+    }
+}
+
+void TTcpSocket::SetTimeouts(int milliseconds) {
+    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(handle_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+}
+
 void TTcpSocket::Disconnect() {
+    if (tls_ && connected_) tls_->Shutdown();
+    tls_.reset();
     if (handle_ < 0) return;
     if (connected_) ::shutdown(handle_, SHUT_RDWR);
     connected_ = false;
     ::close(handle_);
     handle_ = -1;
+}
+
+template <class Call>
+std::size_t TTcpSocket::Disconnecting(Call call) {
+    try {
+        return call();
+    } catch (const ETcpSocketError&) {
+        Disconnect();
+        throw;
+    }
 }
 
 void TTcpSocket::Fail(int error) {
@@ -96,6 +158,7 @@ void TTcpSocket::Fail(int error) {
 
 std::size_t TTcpSocket::ReceiveBuf(void* buffer, std::size_t size) {
     if (handle_ < 0) Fail(ENOTCONN);
+    if (tls_) return Disconnecting([&] { return tls_->Receive(buffer, size); });
     ssize_t count;
     do {
         count = ::recv(handle_, buffer, size, 0);
@@ -106,6 +169,7 @@ std::size_t TTcpSocket::ReceiveBuf(void* buffer, std::size_t size) {
 
 std::size_t TTcpSocket::SendBuf(const void* buffer, std::size_t length) {
     if (handle_ < 0) Fail(ENOTCONN);
+    if (tls_) return Disconnecting([&] { return tls_->Send(buffer, length); });
     ssize_t count;
     do {
         // MSG_NOSIGNAL: a peer that went away is an error here, not SIGPIPE.

@@ -4,8 +4,13 @@
 #include <sys/socket.h>
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "mongo/tls_session.h"
+
+struct addrinfo;
 
 namespace quarlen {
 
@@ -29,6 +34,12 @@ public:
     // never looked up by name); any other host is resolved. The addresses of
     // the result are tried in order until one accepts the connection.
     void Connect(const std::string& host, int port);
+    // Turns the connected socket into a TLS connection with host (see
+    // TTlsSession), waiting for the handshake no longer than the connect
+    // timeout when one is set; a failure disconnects and raises ETcpSocketError.
+    void StartTls(const std::string& host, int port, const TTlsOptions& options);
+    // How long Connect waits for each address to accept; 0: the system's wait.
+    void SetConnectTimeout(int milliseconds) { connectTimeoutMs_ = milliseconds; }
     // Shuts the connection down in both directions and releases the socket.
     void Disconnect();
     bool Connected() const { return connected_; }
@@ -50,11 +61,20 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    // A TLS transfer; its failure disconnects like a socket error.
+    template <class Call>
+    std::size_t Disconnecting(Call call);
+    // Receive and send time-outs of the socket; 0: none.
+    void SetTimeouts(int milliseconds);
+    // connect(), within the connect timeout when one is set; 0 or errno.
+    int ConnectHandle(int handle, const ::addrinfo& address) const;
 
     int family_;
     int handle_ = -1;
     bool connected_ = false;
     std::string address_;
+    int connectTimeoutMs_ = 0;
+    std::unique_ptr<TTlsSession> tls_;
 };
 
 }  // namespace quarlen

@@ -31,6 +31,12 @@ void TMongoLogonForm::BuildControls() {
     cbbDatabase_->setEditable(true);
     cbbDatabase_->setEditText("test");
     AddRow("lbDatabase", "Database", cbbDatabase_);
+    edConnectionString_ = NewNamedEdit(this, "edConnectionString");
+    edConnectionString_->setPlaceholderText("mongodb://host:port/database?options");
+    edConnectionString_->setToolTip(
+        "A mongodb:// or mongodb+srv:// connection string, used instead of Server, Port and "
+        "Database; its password moves to the Password box");
+    AddRow("lbConnectionString", "Connection String", edConnectionString_);
     AddConnectRow();
 
     cbbDatabase_->OnDropDown = [this] { logic_.ListDatabases(); };
@@ -50,6 +56,7 @@ TMongoLogonControls TMongoLogonForm::ReadControls() const {
     controls.Password = ToStdString(edPassword_->text());
     controls.SavePassword = chkSavePassword_->isChecked();
     controls.Database = ToStdString(cbbDatabase_->currentText());
+    controls.ConnectionString = ToStdString(edConnectionString_->text());
     return controls;
 }
 
@@ -60,6 +67,7 @@ void TMongoLogonForm::WriteControls(const TMongoLogonControls& controls) {
     edPassword_->setText(ToQString(controls.Password));
     chkSavePassword_->setChecked(controls.SavePassword);
     cbbDatabase_->setEditText(ToQString(controls.Database));
+    edConnectionString_->setText(ToQString(controls.ConnectionString));
 }
 
 void TMongoLogonForm::SetDatabaseNames(const std::vector<std::string>& names, int selectedIndex) {

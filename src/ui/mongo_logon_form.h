@@ -1,6 +1,7 @@
 // The MongoDB logon window over the toolkit-neutral logon logic: server,
 // port, user, password and database (listed from the server when its list
-// drops down), the recent connections and the connect button with its status.
+// drops down) or a connection string, the recent connections and the connect
+// button with its status.
 #pragma once
 
 #include <QCheckBox>
@@ -35,6 +36,7 @@ private:
     QLineEdit* edPassword_;
     QCheckBox* chkSavePassword_;
     TDropDownComboBox* cbbDatabase_;
+    QLineEdit* edConnectionString_;
     TMongoLogonFormLogic logic_;
 };
 

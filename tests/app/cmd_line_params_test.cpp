@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/cmd_outputer.h"
 
 namespace quarlen {
@@ -31,6 +33,33 @@ TEST(CmdLineParamsTest, EveryUnknownNameIsRefusedKnownOnesAndOlderNamesPass) {
     EXPECT_EQ(UnknownParameterMessage({"session=a.uld", "stray"}),
               "unknown parameter 'stray'; see quarlen --help");
     EXPECT_EQ(UnknownParameterMessage({"-v"}), "unknown option '-v'; see quarlen --help");
+}
+
+// What ps shows after the start: the passwords gone, a connection string's
+// password replaced by stars and the rest of it readable.
+TEST(CmdLineParamsTest, PasswordsAreWipedFromTheArguments) {
+    struct Case {
+        std::string argument;
+        std::string after;  // as ps would show it (zero bytes as "|")
+    };
+    const Case cases[] = {
+        {"mongo_password=s3cret", "mongo_password=||||||"},
+        {"MONGO_URI=mongodb://ann:p%40ss@h1,h2/db?tls=true",
+         "MONGO_URI=mongodb://ann:******@h1,h2/db?tls=true"},
+        {"mongo_uri=mongodb+srv://ann@c.example.com", "mongo_uri=mongodb+srv://ann@c.example.com"},
+        {"mongo_uri=not a string:x@y", "mongo_uri=not a string:x@y"},
+        {"session=a:b@c.uld", "session=a:b@c.uld"},
+    };
+    for (const auto& c : cases) {
+        std::string program = "quarlen";
+        std::string argument = c.argument;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        WipePasswordArguments(2, argv);
+        std::replace(argument.begin(), argument.end(), '\0', '|');
+        EXPECT_EQ(argument, c.after) << c.argument;
+    }
+    EXPECT_EQ(UnknownParameterMessage({"mongo_uri=mongodb://h"}), "");
+    EXPECT_NE(UsageText().find("mongo_uri=URI"), std::string::npos);
 }
 
 TEST(CmdLineParamsTest, ManPageCarriesTheHelpTextEscapedForRoff) {

@@ -83,6 +83,14 @@ TEST_F(MongoLogonFormTest, ControlsAndOptionBothWays) {
     controls.Database = " d1 ";
     TMongoLogonOption option;
     MongoControlsToOption(controls, option);
+    EXPECT_EQ(option.Uri, "");
+    controls.ConnectionString = " mongodb://ann:s%3Acret@h2/d2?tls=true ";
+    MongoControlsToOption(controls, option);
+    EXPECT_EQ(option.Uri, "mongodb://ann@h2/d2?tls=true");
+    EXPECT_EQ(option.Password, "s:cret");
+    EXPECT_EQ(option.Database, "d2");
+    controls.ConnectionString.clear();
+    MongoControlsToOption(controls, option);
     EXPECT_EQ(option.Host, "h1");
     EXPECT_EQ(option.Port, 27018);
     EXPECT_EQ(option.Username, "ann");
@@ -150,6 +158,32 @@ TEST_F(MongoLogonFormTest, ConnectRemembersTheConnectionUnderTheDestRole) {
     EXPECT_EQ(RecentNames(), Names{name});
     EXPECT_EQ(logon_.GetLogonOption().ReadLastName("Dest"), name);
     EXPECT_EQ(logon_.GetLogonOption().ReadLastName(), "");
+}
+
+// A connection string alone (the server box emptied) connects; its password
+// moves to the password box and is remembered only as the password.
+TEST_F(MongoLogonFormTest, ConnectionStringConnectsAndIsRememberedWithoutItsPassword) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb("ann", "s3cret", "admin"));
+    view_.Controls.Server = "";
+    view_.Controls.SavePassword = true;
+    view_.Controls.ConnectionString = " mongodb://ann:s3cret@" + peer->Host() + ":" +
+                                      std::to_string(peer->Port()) + "/sales?authSource=admin ";
+    EXPECT_TRUE(form_.ListDatabases());
+    EXPECT_TRUE(form_.Connect());
+    EXPECT_TRUE(logon_.IsConnected());
+    EXPECT_EQ(logon_.GetConnection().Database, "sales");
+    EXPECT_TRUE(view_.Messages.empty());
+
+    std::string name = "ann@127.0.0.1:" + std::to_string(peer->Port()) + ":sales";
+    EXPECT_EQ(RecentNames(), Names{name});
+    RecordingView shown;
+    TMongoLogonFormLogic again(logon_, shown);
+    again.ConnectionChanged();
+    EXPECT_EQ(shown.Controls.ConnectionString, "mongodb://ann@" + peer->Host() + ":" +
+                                                   std::to_string(peer->Port()) +
+                                                   "/sales?authSource=admin");
+    EXPECT_EQ(shown.Controls.Password, "s3cret");
+    EXPECT_EQ(shown.Controls.Database, "sales");
 }
 
 TEST_F(MongoLogonFormTest, ModesChangeTheSuccessTextAndClosing) {

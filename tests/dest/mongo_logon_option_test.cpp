@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mongo/mongo_connection.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
+#include "session/batch_file.h"
 #include "session/password_cipher.h"
 #include "support/scoped_config_home.h"
 #include "support/shell_words.h"
@@ -156,6 +158,42 @@ TEST(MongoLogonOption, CmdLineParamsReadBackThroughTheShell) {
     }
 }
 
+// The password of a connection string is never kept in the string: it
+// becomes Password, so the batch-file text masks it like any password.
+TEST(MongoLogonOption, ConnectionStringParamKeepsItsPasswordApart) {
+    const std::string uri = "mongodb://ann:p%40ss%20w@db1:27018,db2/sales?tls=true";
+    TMongoLogonOption option;
+    option.LoadFromParams({"mongo_uri= " + uri + " "});
+    EXPECT_EQ(option.Uri, "mongodb://ann@db1:27018,db2/sales?tls=true");
+    EXPECT_EQ(option.Password, "p@ss w");
+    EXPECT_EQ(option.Port, 0);
+    EXPECT_TRUE(option.Validate());
+
+    std::string params = option.GetCmdLineParams();
+    EXPECT_NE(params.find(" mongo_uri=\"mongodb://ann@db1:27018,db2/sales?tls=true\""),
+              std::string::npos);
+    std::string masked = MaskPassword(params);
+    for (const char* secret : {"p@ss", "p%40ss", "ss w", "ss%20w"})
+        EXPECT_EQ(masked.find(secret), std::string::npos) << secret << " in " << masked;
+
+    TMongoLogonOption read;
+    read.LoadFromParams(test::ShellWords(params));
+    EXPECT_EQ(read.Uri, option.Uri);
+    EXPECT_EQ(read.Password, "p@ss w");
+
+    TMongoConnection connection;
+    read.ApplyToConnection(connection);
+    EXPECT_EQ(connection.Uri, option.Uri);
+    EXPECT_EQ(connection.Password, "p@ss w");
+
+    // Without a password in the string, mongo_password is the password.
+    option.LoadFromParams({"mongo_uri=mongodb://ann@db1", "mongo_password=other"});
+    EXPECT_EQ(option.Password, "other");
+    EXPECT_EQ(option.Uri, "mongodb://ann@db1");
+    option.LoadFromParams({"mongo_host=h", "mongo_port=1"});
+    EXPECT_EQ(option.Uri, "");
+}
+
 class MongoLogonOptionStore : public ::testing::Test {
 protected:
     test::ScopedConfigHome home_;
@@ -224,6 +262,44 @@ TEST_F(MongoLogonOptionStore, TargetDBSectionRoundTrip) {
     EXPECT_EQ(read.Username, "ann");
     EXPECT_EQ(read.Password, "pw d");
     EXPECT_EQ(read.BatchSize, 250);
+}
+
+TEST_F(MongoLogonOptionStore, ConnectionStringStoredWithoutItsPassword) {
+    fs::path file = home_.Dir() / "uri.uld";
+    TMongoLogonOption option;
+    option.SetUri("mongodb+srv://ann:Sec%2Fret@cluster0.example.com/sales");
+    option.SavePassword = true;
+    option.SaveToIni(file.string(), "TargetDB");
+    option.SaveToRegistry("remembered");
+
+    std::string text = test::ReadFileBytes(file);
+    EXPECT_EQ(text.find("Sec"), std::string::npos) << text;
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("TargetDB", "Uri", ""),
+              "mongodb+srv://ann@cluster0.example.com/sales");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("Sec/ret"));
+    TUserStore store = TUserStore::Current();
+    EXPECT_EQ(store.ReadString(kMongoList + "\\remembered", "Uri"),
+              "mongodb+srv://ann@cluster0.example.com/sales");
+    EXPECT_EQ(store.ReadString(kMongoList + "\\remembered", "Password"),
+              EncryptPassword("Sec/ret"));
+
+    for (auto load : {std::function<void(TMongoLogonOption&)>(
+                          [&](TMongoLogonOption& o) { o.LoadFromIni(file.string(), "TargetDB"); }),
+                      std::function<void(TMongoLogonOption&)>(
+                          [](TMongoLogonOption& o) { o.LoadFromRegistry("remembered"); })}) {
+        TMongoLogonOption read;
+        load(read);
+        EXPECT_EQ(read.Uri, "mongodb+srv://ann@cluster0.example.com/sales");
+        EXPECT_EQ(read.Password, "Sec/ret");
+    }
+
+    // A section written by hand with the password in the string.
+    test::WriteFileBytes(file, "[TargetDB]\r\nUri=mongodb://u:hand%21@h/d\r\n");
+    TMongoLogonOption read;
+    read.LoadFromIni(file.string(), "TargetDB");
+    EXPECT_EQ(read.Uri, "mongodb://u@h/d");
+    EXPECT_EQ(read.Password, "hand!");
 }
 
 TEST_F(MongoLogonOptionStore, TargetDBDefaults) {

@@ -1,5 +1,6 @@
 // The MongoDB logon, connection and catalogue against real servers: FerretDB
-// (SCRAM-SHA-1), our Python test server (MONGODB-CR, its refusal, logout) and
+// (SCRAM-SHA-1/256), our Python test server (MONGODB-CR, its refusal, logout,
+// the choice of the mechanism) and
 // mongo-java-server 1.41.0 (legacy opcodes) and 1.47.0 (OP_MSG).
 #include "dest/mongo_logon.h"
 
@@ -20,6 +21,7 @@
 #include "base/log.h"
 #include "dest/mongo_object_factory.h"
 #include "mongo/json.h"
+#include "mongo/mongo_connection.h"
 #include "mongo/mongo_dictionary.h"
 #include "support/mongo_peers.h"
 #include "support/scoped_config_home.h"
@@ -207,6 +209,134 @@ TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
         EXPECT_FALSE(Has(commands, name)) << name;
 }
 
+// --- The mechanism: asked in the handshake, or forced ------------------------------
+
+// The connection set to the peer's database "quarlen" as the user.
+void PointAt(TMongoConnection& connection, const MongoPeer& peer, const std::string& user,
+             const std::string& password) {
+    connection.Host = peer.Host();
+    connection.Port = peer.Port();
+    connection.Database = "quarlen";
+    connection.Username = user;
+    connection.Password = password;
+}
+
+struct MechanismCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::string forced;    // the connection's AuthMechanism
+    std::string expected;  // the saslStart mechanism, or "MONGODB-CR"
+};
+
+// The last mechanism the recorded requests tried: the one a saslStart names,
+// or MONGODB-CR for getnonce; "" when there was none.
+std::string MechanismUsed(const MongoPeer& peer) {
+    std::string used;
+    for (const auto& record : peer.Records()) {
+        if (record.keys.rfind("getnonce", 0) == 0) used = "MONGODB-CR";
+        if (record.keys.rfind("saslStart", 0) != 0) continue;
+        for (const char* name : {"SCRAM-SHA-256", "SCRAM-SHA-1"})
+            if (record.bytes.find(std::string(name) + '\0') != std::string::npos) used = name;
+    }
+    return used;
+}
+
+TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
+    const MechanismCase cases[] = {
+        {"offered both", {"--max-wire-version", "8"}, "", "SCRAM-SHA-256"},
+        {"offered SHA-1 only",
+         {"--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"},
+         "",
+         "SCRAM-SHA-1"},
+        {"server too old to answer", {"--max-wire-version", "5"}, "", "MONGODB-CR"},
+        {"old server refusing CR", {"--max-wire-version", "5", "--no-cr"}, "", "SCRAM-SHA-1"},
+        {"forced SHA-1", {"--max-wire-version", "8"}, "SCRAM-SHA-1", "SCRAM-SHA-1"},
+        {"forced CR", {"--max-wire-version", "8"}, "MONGODB-CR", "MONGODB-CR"},
+        {"forced SHA-256 on an old server",
+         {"--max-wire-version", "5"},
+         "SCRAM-SHA-256",
+         "SCRAM-SHA-256"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = c.serverOptions;
+        options.insert(options.end(),
+                       {"--user", "quarlen:" + kUser + ":" + kPassword, "--require-auth"});
+        QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer(options));
+        TMongoConnection connection;
+        PointAt(connection, *peer, kUser, kPassword);
+        connection.AuthMechanism = c.forced;
+        connection.Connect();
+        EXPECT_NE(connection.RunCommand("{ eval: \"42\" }").find("42"), std::string::npos)
+            << c.name;
+        EXPECT_EQ(MechanismUsed(*peer), c.expected) << c.name;
+        // The handshake names the user only when the mechanism is to be chosen.
+        std::string handshake = peer->Records().front().bytes;
+        EXPECT_EQ(handshake.find("quarlen." + kUser) != std::string::npos, c.forced.empty())
+            << c.name;
+        connection.Password = kWrongPassword;
+        EXPECT_EQ(Thrown([&] { connection.Connect(); }),
+                  "MongoWire: failed to authenticate as \"" + kUser + "\"")
+            << c.name;
+        EXPECT_EQ(connection.Wire(), nullptr) << c.name;
+    }
+}
+
+TEST(MongoConnectionMechanism, UnknownMechanismIsRefusedByName) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--user", "quarlen:ann:pw"}));
+    TMongoConnection connection;
+    PointAt(connection, *peer, "ann", "pw");
+    connection.AuthMechanism = "PLAIN";
+    EXPECT_EQ(Thrown([&] { connection.Connect(); }),
+              "unsupported authentication mechanism 'PLAIN'");
+    EXPECT_EQ(connection.Wire(), nullptr);
+    EXPECT_FALSE(Has(Commands(*peer), "getnonce"));
+    EXPECT_FALSE(Has(Commands(*peer), "saslStart"));
+}
+
+// --- Several servers of a connection string ------------------------------------
+
+// The hosts are tried in order: one that is down, then (with replicaSet) one
+// that is a secondary or of another set, are passed over.
+TEST(MongoConnectionHosts, FirstReachableServerOrThePrimaryOfTheSet) {
+    QUARLEN_START_MONGO_PEER(secondary,
+                             MongoPeer::PythonServer({"--set-name", "rs0", "--secondary"}));
+    QUARLEN_START_MONGO_PEER(other, MongoPeer::PythonServer({"--set-name", "rs1"}));
+    QUARLEN_START_MONGO_PEER(primary, MongoPeer::PythonServer({"--set-name", "rs0"}));
+    auto at = [](const MongoPeer& peer) { return peer.Host() + ":" + std::to_string(peer.Port()); };
+    std::string down = "127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    struct Case {
+        std::string uri;
+        const MongoPeer* expected;  // nullptr: no server is taken
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"mongodb://" + down + "," + at(*secondary) + "/db", secondary.get(), ""},
+        {"mongodb://" + at(*secondary) + "," + at(*other) + "," + at(*primary) +
+             "/db?replicaSet=rs0",
+         primary.get(), ""},
+        {"mongodb://" + at(*other) + "," + at(*secondary) + "/db?replicaSet=rs0", nullptr,
+         "\"" + at(*other) + "\" is not the primary of the replica set 'rs0'; \"" + at(*secondary) +
+             "\" is not the primary of the replica set 'rs0'"},
+        {"mongodb://" + down + "/db", nullptr, "MongoWire: failed to connect to \"" + down + "\""},
+    };
+    for (const auto& c : cases) {
+        TMongoConnection connection;
+        connection.Uri = c.uri;
+        if (c.expected) {
+            connection.Connect();
+            // The ping goes to the server taken.
+            std::size_t before = c.expected->Records().size();
+            EXPECT_TRUE(connection.IsConnected());
+            EXPECT_EQ(c.expected->WaitForRecords(before + 1).back().keys.substr(0, 4), "ping")
+                << c.uri;
+        } else {
+            EXPECT_NE(Thrown([&] { connection.Connect(); }).find(c.failure), std::string::npos)
+                << c.uri;
+            EXPECT_EQ(connection.Wire(), nullptr);
+        }
+    }
+}
+
 // --- SCRAM-SHA-1 against FerretDB ------------------------------------------------
 
 TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {
@@ -224,6 +354,59 @@ TEST(FerretDbLogon, ScramSha1RightAndWrongPassword) {
     logon.Disconnect();
     EXPECT_FALSE(logon.IsConnected());
 
+    std::string text = log.Text();
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
+    EXPECT_EQ(text.find(kWrongPassword), std::string::npos);
+}
+
+// A connection string with the user defined in "admin" (authSource) and the
+// data in another database; the password, right or wrong, reaches neither
+// the "Global" log (the debug log) nor a message.
+TEST(FerretDbLogon, ConnectionStringWithAuthSourceAndMechanism) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb(kUser, kPassword, "admin"));
+    LogCapture log;
+    TMongoLogon logon;
+    std::string server = peer->Host() + ":" + std::to_string(peer->Port());
+    struct Case {
+        const char* name;
+        std::string uri;
+        std::string failure;  // "" when the logon is to work
+    };
+    const Case cases[] = {
+        {"negotiated",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales?authSource=admin", ""},
+        {"SCRAM-SHA-256",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server +
+             "/sales?authSource=admin&authMechanism=SCRAM-SHA-256&connectTimeoutMS=5000",
+         ""},
+        {"SCRAM-SHA-1",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server +
+             "/sales?authSource=admin&authMechanism=SCRAM-SHA-1",
+         ""},
+        {"an unreachable server first",
+         "mongodb://" + kUser + ":" + kPassword + "@127.0.0.1:1," + server +
+             "/sales?authSource=admin",
+         ""},
+        {"wrong password",
+         "mongodb://" + kUser + ":" + kWrongPassword + "@" + server + "/sales?authSource=admin",
+         AuthFailure("sales")},
+        {"user looked for in the data database",
+         "mongodb://" + kUser + ":" + kPassword + "@" + server + "/sales",
+         "Can not via cmd login database sales. MongoWire: failed to authenticate as \"" + kUser +
+             "\""},
+    };
+    for (const auto& c : cases) {
+        if (c.failure.empty()) {
+            ASSERT_TRUE(logon.LogonFromParams({"mongo_uri=" + c.uri})) << c.name;
+            EXPECT_EQ(logon.GetConnection().RequireWire().Namespace(), "sales") << c.name;
+            logon.GetConnection().RequireWire().Insert("rows", BuildBSONDocument({"case", c.name}));
+            logon.Disconnect();
+        } else {
+            EXPECT_EQ(Thrown([&] { logon.LogonFromParams({"mongo_uri=" + c.uri}); }), c.failure)
+                << c.name;
+            EXPECT_FALSE(logon.IsConnected()) << c.name;
+        }
+    }
     std::string text = log.Text();
     EXPECT_EQ(text.find(kPassword), std::string::npos);
     EXPECT_EQ(text.find(kWrongPassword), std::string::npos);

@@ -488,6 +488,58 @@ TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     EXPECT_EQ(wrong.exitCode, 2);
 }
 
+// The MongoDB logon as one connection string: the run writes with it, and
+// neither a good nor a wrong password in it reaches the run log, the output
+// or the process's visible arguments.
+TEST_P(CommandLineRunTest, ConnectionStringLogonKeepsThePasswordOutOfTheLog) {
+    if (!*GetParam().user) GTEST_SKIP() << "the server checks no logins";
+    std::string session = SessionFile("emp.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "DEPT"},
+                                       {"Collection", Collection("dept")},
+                                       {"DestFields", "DEPTNO|DNAME|LOC"}});
+    auto runWith = [&](const std::string& password, const std::string& options) {
+        std::string uri = "mongodb://" + std::string(GetParam().user) + ":" + password + "@" +
+                          peer_->Host() + ":" + std::to_string(peer_->Port()) + "/sales" + options;
+        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + session) + " " +
+                              ShellQuoted("logfile=" + LogFile()) +
+                              " oracle_username=SCOTT oracle_password=tiger "
+                              "oracle_database=FAKEDB " +
+                              ShellQuoted("mongo_uri=" + uri);
+        return RunShell(command);
+    };
+    struct Case {
+        const char* name;
+        std::string password;
+        std::string options;
+        std::string errorLine;  // "" when the run is to work
+    };
+    const Case cases[] = {
+        {"right password", GetParam().password, "", ""},
+        {"wrong password", "Wr0ngPw%21", "",
+         "[error]\tCan not via cmd login database sales. MongoWire: failed to authenticate as \"" +
+             std::string(GetParam().user) + "\""},
+        {"option the client does not support", "Wr0ngPw%21", "?readPreference=secondary",
+         "[error]\tCan not via cmd login database sales. unsupported option 'readPreference' in "
+         "the connection string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = runWith(c.password, c.options);
+        std::string all = run.output;
+        for (const std::string& line : run.log) all += line + "\n";
+        EXPECT_EQ(all.find(c.password), std::string::npos) << all;
+        EXPECT_EQ(all.find("Wr0ngPw"), std::string::npos) << all;
+        if (c.errorLine.empty()) {
+            EXPECT_TRUE(Holds(run.log, "Total Convert Records: 3")) << all;
+            EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
+        } else {
+            EXPECT_TRUE(Holds(run.log, c.errorLine)) << all;
+            EXPECT_FALSE(Holds(run.log, "Start Convert")) << all;
+        }
+    }
+}
+
 TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
     struct Case {
         const char* name;

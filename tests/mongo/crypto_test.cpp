@@ -43,6 +43,16 @@ TEST(CryptoDigest, HmacSha1MatchesRfc2202) {
               "aa4ae5e15272d00e95705637ce8a3b55ed402112");
 }
 
+// FIPS 180 examples and RFC 4231 test cases 1 and 2.
+TEST(CryptoDigest, Sha256AndHmacSha256MatchPublishedVectors) {
+    EXPECT_EQ(HexLower(Sha256("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(HexLower(HmacSha256(std::string(20, '\x0b'), "Hi There")),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(HexLower(HmacSha256("Jefe", "what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
 struct Pbkdf2Case {
     std::string password;
     std::string salt;

@@ -1,5 +1,6 @@
 // Authentication against our Python test server (MONGODB-CR, SCRAM-SHA-1,
-// logout, scripted refusals) and against FerretDB (SCRAM-SHA-1).
+// SCRAM-SHA-256, logout, scripted refusals) and against FerretDB (SCRAM-SHA-1
+// and SCRAM-SHA-256).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -189,6 +190,37 @@ TEST_F(AuthFerretDb, ScramWithTheRightPasswordThenInsertsAndQueries) {
     int count = 0;
     while (cursor.Next(row)) EXPECT_EQ(row->GetItem("v").AsInt64(), 10 * count++);
     EXPECT_EQ(count, 5);
+}
+
+TEST_F(AuthFerretDb, ScramSha256RightAndWrongPassword) {
+    EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                  [&] { AuthenticateScramSha256(*wire_, "alice", "s3creT"); }),
+              kFailedAlice);
+    AuthenticateScramSha256(*wire_, "alice", "s3cret");
+    wire_->Insert("rows", Doc({"_id", 1}));
+    EXPECT_TRUE(wire_->Ping());
+}
+
+// FerretDB stores the SASLprep'd password: the same password typed with a
+// no-break space and a ligature still logs on with SCRAM-SHA-256.
+TEST(AuthFerretDbSaslPrep, PasswordInAnotherUnicodeFormLogsOn) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::FerretDb("bob", "my file", "quarlen"));
+    auto wire = OpenWire(*peer, "quarlen");
+    AuthenticateScramSha256(*wire, "bob", "my\xC2\xA0\xEF\xAC\x81le");
+    EXPECT_NO_THROW(wire->Insert("rows", Doc({"_id", 1})));
+    auto other = OpenWire(*peer, "quarlen");
+    EXPECT_EQ(
+        MessageOf<std::exception>([&] { AuthenticateScramSha256(*other, "bob", "my file\x07"); }),
+        "The password cannot be used with SCRAM-SHA-256: it holds a character that "
+        "SASLprep prohibits (a control, private-use, non-character or similar code point).");
+}
+
+TEST_F(AuthFerretDb, HandshakeOffersTheMechanismsOfTheUser) {
+    TMongoWireOptions options;
+    options.SaslSupportedMechsFor = "quarlen.alice";
+    auto wire = OpenWire(*peer_, "quarlen", options);
+    EXPECT_EQ(wire->SaslSupportedMechs(),
+              (std::vector<std::string>{"SCRAM-SHA-1", "SCRAM-SHA-256"}));
 }
 
 TEST_F(AuthFerretDb, WrongPasswordAndChallengeResponseFail) {

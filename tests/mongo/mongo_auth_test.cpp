@@ -28,7 +28,7 @@ TEST(AuthDigests, UserNameEscapesEqualsThenComma) {
     EXPECT_EQ(ScramEscapeUserName("a=b,c"), "a=3Db=2Cc");
     EXPECT_EQ(ScramEscapeUserName("=,"), "=3D=2C");
     EXPECT_EQ(ScramEscapeUserName("plain"), "plain");
-    TScramSha1Client scram("a=b,c", "secret", "NONCE");
+    TScramClient scram(kScramSha1, "a=b,c", "secret", "NONCE");
     EXPECT_EQ(scram.ClientFirstMessage(), "n,,n=a=3Db=2Cc,r=NONCE");
 }
 
@@ -58,7 +58,7 @@ TEST(AuthDigests, IterationCountMustBeDigits) {
 
 // RFC 5802, section 5: user "user", password "pencil" (used as is there).
 TEST(AuthScram, Rfc5802Example) {
-    TScramSha1Client scram("user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
+    TScramClient scram(kScramSha1, "user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
     EXPECT_EQ(scram.ClientFirstMessage(), "n,,n=user,r=fyko+d2lbbFgONRv9qkxdawL");
     auto final = scram.ClientFinalMessage(
         "r=fyko+d2lbbFgONRv9qkxdawL3rfcNHYJY1ZVvWVs7j,s=QSXCR+Q6sek8bf92,i=4096");
@@ -68,6 +68,21 @@ TEST(AuthScram, Rfc5802Example) {
     EXPECT_TRUE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ="));
     EXPECT_FALSE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ"));
     EXPECT_FALSE(scram.VerifyServerFinal("v=AmF9pqV8S7suAoZWja4dJRkFsKQ="));
+}
+
+// RFC 7677, section 3: the same conversation with SHA-256.
+TEST(AuthScram, Rfc7677Example) {
+    TScramClient scram(kScramSha256, "user", "pencil", "rOprNGfwEbeRWgbNEkqO");
+    EXPECT_EQ(scram.ClientFirstMessage(), "n,,n=user,r=rOprNGfwEbeRWgbNEkqO");
+    auto final = scram.ClientFinalMessage(
+        "r=rOprNGfwEbeRWgbNEkqO%hvYDpWUa2RaTCAfuxFIlj)hNlF$k0,s=W22ZaJ0SNY7soEsUEjb6gQ==,i=4096");
+    ASSERT_TRUE(final);
+    EXPECT_EQ(*final,
+              "c=biws,r=rOprNGfwEbeRWgbNEkqO%hvYDpWUa2RaTCAfuxFIlj)hNlF$k0,"
+              "p=dHzbZapWIk4jUhN+Ute9ytag9zjfMHgsqmmiz7AndVQ=");
+    EXPECT_TRUE(scram.VerifyServerFinal("v=6rriTRBi23WpRR/wtup+mMhUZUn/dB5nLTJRsjl95G4="));
+    // The SHA-1 signature of the same exchange is not accepted.
+    EXPECT_FALSE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ="));
 }
 
 TEST(AuthScram, UnacceptableServerFirstMessagesGiveNoProof) {
@@ -81,7 +96,7 @@ TEST(AuthScram, UnacceptableServerFirstMessagesGiveNoProof) {
         "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,i=2000000000",  // would hash for hours
     };
     for (const char* message : messages) {
-        TScramSha1Client scram("user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
+        TScramClient scram(kScramSha1, "user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
         EXPECT_FALSE(scram.ClientFinalMessage(message)) << message;
         EXPECT_FALSE(scram.VerifyServerFinal("v=rmF9pqV8S7suAoZWja4dJRkFsKQ=")) << message;
     }

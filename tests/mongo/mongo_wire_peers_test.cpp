@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, WirePeers, testing::ValuesIn(kPeers),
 // older server still takes it, cursors included.
 TEST(WirePeersLegacy, JavaServerTakesTheLegacyExchangeWithoutHandshake) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.41.0"));
-    auto wire = OpenWire(*peer, "quarlen", TMongoWireOptions{false});
+    auto wire = OpenWire(*peer, "quarlen", test::WithoutHandshake());
     EXPECT_EQ(wire->MaxWireVersion(), 0);
     for (int i = 0; i < 7; ++i) wire->Insert("rows", Doc({"_id", i}));
     TMongoWireQuery cursor(*wire);

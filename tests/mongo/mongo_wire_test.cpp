@@ -25,7 +25,7 @@ using test::OpenWire;
 using test::ReadLe32;
 using test::ReadLe64;
 
-const TMongoWireOptions kNoHandshake{false};
+const TMongoWireOptions kNoHandshake = test::WithoutHandshake();
 
 TEST(WireExchange, PingIsTheFirstRequestByteForByte) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer());

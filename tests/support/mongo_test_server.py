@@ -497,12 +497,21 @@ class Connection(socketserver.BaseRequestHandler):
     # -- commands --------------------------------------------------------------
 
     def cmd_ismaster(self, request, _fault):
-        reply = OrderedDict([("ismaster", True), ("maxBsonObjectSize", 16 * 1024 * 1024),
+        primary = not self.server.options.secondary
+        reply = OrderedDict([("ismaster", primary), ("maxBsonObjectSize", 16 * 1024 * 1024),
                              ("maxMessageSizeBytes", self.server.options.max_message_size),
                              ("maxWriteBatchSize", self.server.options.max_write_batch_size),
                              ("minWireVersion", 0), ("maxWireVersion", self.server.options.max_wire_version)])
-        if request.command.get("saslSupportedMechs"):
-            reply["saslSupportedMechs"] = ["SCRAM-SHA-1", "SCRAM-SHA-256"]
+        if self.server.options.set_name:
+            reply["setName"] = self.server.options.set_name
+            reply["secondary"] = not primary
+        # Like MongoDB 4.0 (wire version 7) and later: the mechanisms of a
+        # known user "db.name"; older servers do not know the field.
+        asked = request.command.get("saslSupportedMechs")
+        if asked and self.server.options.max_wire_version >= 7:
+            database, _, user = str(asked).partition(".")
+            if (database, user) in self.server.users:
+                reply["saslSupportedMechs"] = self.server.options.sasl_mechs.split(",")
         return reply
 
     cmd_hello = cmd_ismaster
@@ -712,6 +721,10 @@ def parse_options(argv):
     parser.add_argument("--max-wire-version", type=int, default=5)
     parser.add_argument("--user", action="append", default=[], help="DB:NAME:PASSWORD")
     parser.add_argument("--require-auth", action="store_true")
+    parser.add_argument("--set-name", help="answer the handshake as a member of this replica set")
+    parser.add_argument("--secondary", action="store_true", help="as a secondary, not the primary")
+    parser.add_argument("--sasl-mechs", default="SCRAM-SHA-1,SCRAM-SHA-256",
+                        help="what the handshake offers for a known user (wire version 7 on)")
     parser.add_argument("--no-cr", action="store_true", help="refuse getnonce and authenticate")
     parser.add_argument("--scram-done-early", action="store_true",
                         help="report done after the client's proof (no empty closing step)")

@@ -212,6 +212,20 @@ class Authentication(unittest.TestCase):
                     with test_server(*(self.USER + early)) as server:
                         self.assertEqual(self.login(server, mechanism)["n"], 1)
 
+    def test_mechanism_negotiated_from_the_handshake(self):
+        # pymongo asks for saslSupportedMechs and picks by the answer; a server
+        # older than wire version 7 does not answer and SCRAM-SHA-1 is used.
+        cases = [(("--max-wire-version", "8"), "SCRAM-SHA-256"),
+                 (("--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"), "SCRAM-SHA-1"),
+                 (("--max-wire-version", "6"), "SCRAM-SHA-1")]
+        for options, expected in cases:
+            with self.subTest(options=options), test_server(*(self.USER + options)) as server:
+                client = server.client(username="alice", password="s3cret", authSource="db")
+                self.assertEqual(client.db.command("insert", "rows", documents=[{"x": 1}])["n"], 1)
+                starts = [r["document"]["mechanism"] for r in server.records()
+                          if r["document"] and next(iter(r["document"])) == "saslStart"]
+                self.assertEqual(starts, [expected])
+
     def test_user_name_with_escaped_characters(self):
         with test_server(*self.USER) as server:
             self.assertEqual(self.login(server, "SCRAM-SHA-1", "a=b,c", "pw")["ok"], 1.0)

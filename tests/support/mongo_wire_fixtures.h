@@ -37,6 +37,13 @@ inline std::int64_t ReadLe64(const std::string& bytes, std::size_t offset) {
 
 inline IBSONDocumentPtr Doc(const std::vector<TVariant>& items) { return BuildBSONDocument(items); }
 
+// Options of a wire that speaks the legacy exchange without asking.
+inline TMongoWireOptions WithoutHandshake() {
+    TMongoWireOptions options;
+    options.Handshake = false;
+    return options;
+}
+
 inline std::unique_ptr<TMongoWire> OpenWire(const MongoPeer& peer,
                                             const std::string& database = "db",
                                             TMongoWireOptions options = {}) {

@@ -212,6 +212,20 @@ TEST_F(MongoLogonWindow, DefaultsAndTheServerCheck) {
     EXPECT_EQ(Status(form), "Not Connected.");
 }
 
+TEST_F(MongoLogonWindow, ConnectionStringBoxConnects) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    TMongoLogonForm form(logon_);
+    form.show();
+    TypeInto(form, "edServer", "");
+    TypeInto(form, "edConnectionString",
+             QString::fromStdString("mongodb://" + peer->Host() + ":" +
+                                    std::to_string(peer->Port()) + "/sales?connectTimeoutMS=5000"));
+    Click(form, "btnConnect");
+    EXPECT_TRUE(logon_.IsConnected());
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_EQ(logon_.GetConnection().Database, "sales");
+}
+
 TEST_F(MongoLogonWindow, ConnectListAndRemember) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
     {
