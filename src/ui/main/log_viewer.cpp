@@ -1,0 +1,28 @@
+#include "ui/main/log_viewer.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "base/log.h"
+
+namespace quarlen {
+
+TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent), memo_(new QPlainTextEdit) {
+    setObjectName("LogViewerForm");
+    setWindowTitle("Log");
+    memo_->setObjectName("memLog");
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setPlainText(QString::fromStdString(TDebugHelper::GetLog()));
+    memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(memo_);
+    resize(760, 480);
+}
+
+void ShowLogViewer(QWidget* parent) {
+    TLogViewerForm viewer(parent);
+    viewer.exec();
+}
+
+}  // namespace quarlen

@@ -1,0 +1,112 @@
+#include "ui/main/mongo_query_form.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/application.h"
+#include "base/log.h"
+#include "dest/mongo_object_factory.h"
+#include "dest/mongo_query_text.h"
+#include "ui/wizard/dest_controllers.h"
+
+namespace quarlen {
+
+TMongoQueryForm::TMongoQueryForm(QWidget* parent)
+    : QWidget(parent), editor_(new QPlainTextEdit), json_(new QPlainTextEdit) {
+    setObjectName("MongoQueryForm");
+    setWindowTitle("Query");
+    editor_->setObjectName("edtQuery");
+    json_->setObjectName("memJson");
+    json_->setReadOnly(true);
+    tools_ = BuildQueryToolBar(*this, *editor_,
+                               {"mq", "Mongo Query File (*.mq)", "Mongo Query File"}, recent_);
+    connect(tools_.Run, &QAction::triggered, this, &TMongoQueryForm::RunQuery);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(editor_);
+    splitter->addWidget(json_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    status_ = new QStatusBar;
+    status_->setObjectName("StatusBar");
+    status_->setSizeGripEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools_.Bar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(status_);
+    resize(720, 560);
+}
+
+void TMongoQueryForm::SetFactory(TMongoObjectFactory& factory) { factory_ = &factory; }
+
+void TMongoQueryForm::SetQueryText(const QString& text) { editor_->setPlainText(text); }
+
+void TMongoQueryForm::RunQuery() {
+    if (!factory_) return;
+    status_->clearMessage();
+    json_->clear();
+    const std::string text = editor_->toPlainText().toStdString();
+    TLog::GetLogger().Debug(text);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        const TMongoQueryText query = ParseMongoQueryText(text);
+        const TMongoQueryResult result = RunMongoQueryText(
+            factory_->GetConnection(), text,
+            [this](const std::string& json) { json_->appendPlainText(QString::fromStdString(json)); });
+        if (query.IsFind && result.Count == 0) json_->setPlainText("Empty");
+        const QString seconds = QString::number(static_cast<double>(elapsed.elapsed()) / 1000.0, 'f', 3);
+        QString message = (result.Count <= 20 ? "First " : "") + QString::number(result.Count) +
+                          " records in " + seconds + " seconds. ";
+        if (!result.Note.empty()) message += QString::fromStdString(result.Note);
+        status_->showMessage(message);
+    } catch (const std::exception& e) {
+        ShowFailure(e.what());
+    }
+    json_->verticalScrollBar()->setValue(0);
+    json_->moveCursor(QTextCursor::Start);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMongoQueryForm::ShowFailure(const std::string& message) {
+    if (message.find("Unknown BSON element") != std::string::npos)
+        json_->setPlainText("Executed");
+    else
+        json_->setPlainText(QString::fromStdString(message));
+}
+
+void TMongoQueryForm::ShowQuery(TMongoObjectFactory& factory, const QString& text,
+                                QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("MongoQueryDialog");
+    dialog.setWindowTitle("Query");
+    auto* form = new TMongoQueryForm;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    dialog.resize(form->size());
+    if (QScreen* screen = dialog.screen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    form->SetFactory(factory);
+    form->SetQueryText(text);
+    form->RunQuery();
+    dialog.exec();
+}
+
+void InstallQueryWindowHooks() {
+    SetMongoQueryOpener([](const std::string& query) {
+        TMongoObjectFactory* factory = TRARiRezez::Instance().MongoObjectFactory();
+        if (factory)
+            TMongoQueryForm::ShowQuery(*factory, QString::fromStdString(query),
+                                       QApplication::activeWindow());
+    });
+}
+
+}  // namespace quarlen

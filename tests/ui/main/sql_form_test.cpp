@@ -1,0 +1,331 @@
+// The SQL window over the test OCI library, driven as a user would: the
+// selection or the whole text runs, DEFINE values replace "&&" references,
+// macros are asked for, a query fills the grid (columns capped at 200
+// pixels, memo cells open the text viewer), a script shows its affected
+// totals while the window keeps processing events, a failing script
+// statement shows red text and reconnects, and the grid copies its
+// selection in each mode.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "../screenshot_windows.h"
+#include "../window_helpers.h"
+#include "modal_answer.h"
+#include "support/oracle_source_fixture.h"
+#include "ui/main/pan_db_grid.h"
+#include "ui/main/sql_form.h"
+#include "ui/main/text_viewer.h"
+
+namespace quarlen {
+namespace {
+
+using test::Control;
+using Lines = std::vector<std::string>;
+
+// The text of the memo in the given colour, fragment by fragment.
+std::string TextIn(const QTextEdit& memo, const QColor& colour) {
+    std::string text;
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().foreground().color() == colour)
+                text += it.fragment().text().toStdString();
+    return text;
+}
+
+class SqlFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form_ = std::make_unique<TSqlForm>();
+        form_->SetFactory(db_.dbFactory);
+        form_->show();
+    }
+
+    void Run(const QString& text) {
+        form_->SetSqlText(text);
+        form_->RunSql();
+    }
+    QPlainTextEdit& Editor() { return *Control<QPlainTextEdit>(*form_, "edtSql"); }
+    QTextEdit& Info() { return *Control<QTextEdit>(*form_, "memInfo"); }
+    std::string Status() {
+        return Control<QStatusBar>(*form_, "StatusBar")->currentMessage().toStdString();
+    }
+    TPanDBGrid& Grid() { return *Control<TPanDBGrid>(*form_, "SqlGrid"); }
+    bool GridShown() { return Grid().isVisible(); }
+    // Every row the grid holds, its values joined by "|".
+    Lines GridRows() {
+        Lines rows;
+        TQueryRowsModel& model = Grid().Rows();
+        model.FetchAll();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < model.columnCount(); ++column)
+                values << model.Value(row, column);
+            rows.push_back(values.join('|').toStdString());
+        }
+        return rows;
+    }
+    Lines Executed() {
+        Lines statements;
+        for (const auto& line : db_.oracle.TraceLines())
+            if (line.rfind("execute ", 0) == 0) statements.push_back(line.substr(8));
+        return statements;
+    }
+    bool Ran(const std::string& statement) {
+        Lines done = Executed();
+        return std::find(done.begin(), done.end(), statement) != done.end();
+    }
+
+    test::OracleSourceFixture db_;
+    std::unique_ptr<TSqlForm> form_;
+};
+
+TEST_F(SqlFormTest, AQueryFillsTheGridAndCountsItsRecords) {
+    Run("select EMPNO, ENAME from EMP order by EMPNO");
+    EXPECT_TRUE(GridShown());
+    EXPECT_FALSE(Info().isVisible());
+    EXPECT_EQ((Lines{"7369|SMITH", "7499|ALLEN", "7521|WARD"}), GridRows());
+    EXPECT_EQ(0u, Status().find("3 record(s)  ")) << Status();
+    EXPECT_NE(std::string::npos, Status().find(" second(s)")) << Status();
+    EXPECT_EQ("", Info().toPlainText().toStdString());
+}
+
+TEST_F(SqlFormTest, OnlyTheSelectedStatementRuns) {
+    form_->SetSqlText("select DNAME from DEPT where DEPTNO = 10\nselect ENAME from EMP");
+    QTextCursor cursor = Editor().textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    Editor().setTextCursor(cursor);
+    db_.oracle.ClearTrace();
+    form_->RunSql();
+    EXPECT_EQ((Lines{"ACCOUNTING"}), GridRows());
+    EXPECT_FALSE(Ran("select ENAME from EMP"));
+}
+
+TEST_F(SqlFormTest, DefinedValuesReplaceTheirReferencesBeforeTheTextRuns) {
+    db_.oracle.ClearTrace();
+    Run("DEFINE tbl = EMP col= ENAME\nselect &&col from &&tbl where EMPNO = 7369");
+    EXPECT_EQ((Lines{"SMITH"}), GridRows());
+    EXPECT_TRUE(Ran("select ENAME from EMP where EMPNO = 7369"))
+        << ::testing::PrintToString(Executed());
+}
+
+TEST_F(SqlFormTest, AMacroIsAskedForAndACancelledPromptLeavesItEmpty) {
+    struct Case {
+        bool answer;
+        Lines rows;
+    };
+    for (const Case& c : {Case{true, {"7499"}}, Case{false, {}}}) {
+        std::string prompt, title;
+        test::ModalAnswer<QInputDialog> answer([&](QInputDialog& dialog) {
+            title = dialog.windowTitle().toStdString();
+            prompt = dialog.labelText().toStdString();
+            dialog.setTextValue("ALLEN");
+            if (c.answer) dialog.accept();
+            else dialog.reject();
+        });
+        Run("select EMPNO from EMP where ENAME = '&who'");
+        EXPECT_EQ(1, answer.Answered);
+        EXPECT_EQ("Set Value", title);
+        EXPECT_EQ("Enter value for \"who\"", prompt);
+        EXPECT_EQ(c.rows, GridRows()) << c.answer;
+    }
+}
+
+TEST_F(SqlFormTest, AScriptShowsItsAffectedTotal) {
+    Run("insert into DEPT values (30, 'SALES', 'CHICAGO');\n"
+        "update DEPT set LOC = 'BOSTON' where DEPTNO >= 20;");
+    EXPECT_FALSE(GridShown());
+    const std::string info = Info().toPlainText().toStdString();
+    EXPECT_EQ(0u, info.find("3 Affected\n")) << info;
+    EXPECT_NE(std::string::npos, info.find(" seconds. ")) << info;
+    EXPECT_EQ("", TextIn(Info(), Qt::red));
+}
+
+// Events posted before the run are handled while the script runs, once a
+// thousand rows are affected: the window stays responsive.
+TEST_F(SqlFormTest, ALongScriptProcessesEventsEveryThousandRows) {
+    db_.AddNumberedTable("BIG", 2500);
+    std::string seenDuringRun;
+    QTimer::singleShot(0, [&] { seenDuringRun = Info().toPlainText().toStdString(); });
+    Run("update BIG set NAME = 'a' where ID <= 1200;\nupdate BIG set NAME = 'b' where ID > 1200;");
+    EXPECT_EQ("Executing... 1200 Affected", seenDuringRun);
+    EXPECT_EQ(0u, Info().toPlainText().toStdString().find("2500 Affected"));
+}
+
+TEST_F(SqlFormTest, AFailingScriptStatementShowsRedTextStopsAndReconnects) {
+    db_.oracle.ClearTrace();
+    Run("insert into DEPT values (30, 'SALES', 'CHICAGO');\n"
+        "insert into NOPE values (1);\n"
+        "insert into DEPT values (40, 'OPS', 'BOSTON');");
+    const std::string red = TextIn(Info(), Qt::red);
+    EXPECT_NE(std::string::npos, red.find("ORA-00942")) << red;
+    EXPECT_FALSE(Ran("insert into DEPT values (40, 'OPS', 'BOSTON')"));
+    const Lines trace = db_.oracle.TraceLines();
+    const auto logoff = std::find(trace.begin(), trace.end(), "logoff SCOTT");
+    ASSERT_NE(trace.end(), logoff) << ::testing::PrintToString(trace);
+    EXPECT_NE(trace.end(), std::find_if(logoff, trace.end(), [](const std::string& line) {
+                  return line.rfind("logon SCOTT", 0) == 0;
+              }));
+    Run("select count(*) from DEPT");
+    EXPECT_EQ((Lines{"3"}), GridRows());
+}
+
+TEST_F(SqlFormTest, AFailingQueryShowsItsMessageInRed) {
+    Run("select * from NOPE");
+    EXPECT_FALSE(GridShown());
+    EXPECT_NE(std::string::npos, TextIn(Info(), Qt::red).find("ORA-00942"));
+    EXPECT_EQ(std::string::npos, Info().toPlainText().toStdString().find("Executing..."));
+}
+
+// Oracle knows no PRAGMA statement: the test library refuses it as a
+// query when it is prepared. What shows here is that it went to the query
+// (the script runner would have executed it); that no record count is asked
+// for it is proven with the runner (tests/oracle/sql_window_runner_test.cpp).
+TEST_F(SqlFormTest, APragmaGoesToTheQuery) {
+    db_.oracle.ClearTrace();
+    Run("pragma table_info(DEPT)");
+    EXPECT_TRUE(Executed().empty()) << ::testing::PrintToString(db_.oracle.TraceLines());
+    EXPECT_NE(std::string::npos, TextIn(Info(), Qt::red).find("(while opening query)"))
+        << Info().toPlainText().toStdString();
+}
+
+TEST_F(SqlFormTest, WideColumnsAreCappedAt200) {
+    db_.oracle.RunSql("SCOTT",
+                      "CREATE TABLE WIDE (TXT VARCHAR2(400), SHORT VARCHAR2(3));"
+                      "INSERT INTO WIDE VALUES (replace(hex(zeroblob(150)), '0', 'x'), 'ab');");
+    Run("select TXT, SHORT from WIDE");
+    ASSERT_EQ(1u, GridRows().size());
+    EXPECT_EQ(300, GridRows().front().find('|'));
+    EXPECT_EQ(200, Grid().columnWidth(0));
+    EXPECT_LT(Grid().columnWidth(1), 200);
+    EXPECT_GT(Grid().columnWidth(1), 0);
+}
+
+TEST_F(SqlFormTest, AClickOnAMemoCellShowsItsTextInTheViewer) {
+    db_.oracle.RunSql("SCOTT",
+                      "CREATE TABLE NOTES (ID NUMBER(3), BODY CLOB);"
+                      "INSERT INTO NOTES VALUES (1, 'first line' || char(10) || 'second line');");
+    Run("select ID, BODY from NOTES");
+    std::string shown, title;
+    test::ModalAnswer<TTextViewerForm> viewer([&](TTextViewerForm& window) {
+        shown = window.Text().toStdString();
+        title = window.windowTitle().toStdString();
+        window.accept();
+    });
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      Grid().visualRect(Grid().Rows().index(0, 0)).center());
+    EXPECT_EQ(0, viewer.Answered);
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      Grid().visualRect(Grid().Rows().index(0, 1)).center());
+    EXPECT_EQ(1, viewer.Answered);
+    EXPECT_EQ("first line\nsecond line", shown);
+    EXPECT_EQ("Text", title);
+}
+
+// Clicking where a user clicks selects a mode; Copy puts its text on the clipboard.
+TEST_F(SqlFormTest, TheGridCopiesItsSelectionInEachMode) {
+    Run("select DEPTNO, DNAME, LOC from DEPT order by DEPTNO");
+    ASSERT_EQ(2u, GridRows().size());
+    TPanDBGrid& grid = Grid();
+    auto headerPoint = [](QHeaderView& header, int section) {
+        const int at = header.sectionViewportPosition(section) + header.sectionSize(section) / 2;
+        return header.orientation() == Qt::Horizontal ? QPoint(at, header.height() / 2)
+                                                      : QPoint(header.width() / 2, at);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+        TGridSelectMode mode;
+        std::string copied;
+    };
+    const std::vector<Case> cases = {
+        {"title of DNAME",
+         [&] {
+             QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               headerPoint(*grid.horizontalHeader(), 1));
+         },
+         TGridSelectMode::Column, "DNAME\r\nACCOUNTING\r\nRESEARCH\r\n"},
+        {"indicator of record 2",
+         [&] {
+             QTest::mouseClick(grid.verticalHeader()->viewport(), Qt::LeftButton, {},
+                               headerPoint(*grid.verticalHeader(), 1));
+         },
+         TGridSelectMode::Row, "20\tRESEARCH\tDALLAS"},
+        {"cell LOC of record 1",
+         [&] {
+             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                               grid.visualRect(grid.Rows().index(0, 2)).center());
+         },
+         TGridSelectMode::Cell, "NEW YORK"},
+        {"top-left corner",
+         [&] { QTest::mouseClick(grid.findChild<QAbstractButton*>(), Qt::LeftButton); },
+         TGridSelectMode::All,
+         "DEPTNO\tDNAME\tLOC\r\n10\tACCOUNTING\tNEW YORK\r\n20\tRESEARCH\tDALLAS\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->setText("before");
+        c.click();
+        EXPECT_EQ(c.mode, grid.SelectMode());
+        const int current = grid.CurrentRecord();
+        grid.CopySelection();
+        EXPECT_EQ(c.copied, QApplication::clipboard()->text().toStdString());
+        EXPECT_EQ(current, grid.CurrentRecord());
+    }
+}
+
+TEST_F(SqlFormTest, TheIndicatorColumnWidensForLongRecordNumbers) {
+    db_.AddNumberedTable("MANY", 1200);
+    Run("select ID from MANY");
+    Grid().Rows().FetchAll();
+    const int wanted = 4 * Grid().font().pointSize() + 11;
+    EXPECT_GE(Grid().verticalHeader()->width(), std::max(wanted, TPanDBGrid::kMinIndicatorWidth));
+    EXPECT_EQ("1200", Grid().Rows().headerData(1199, Qt::Vertical, Qt::DisplayRole)
+                          .toString().toStdString());
+}
+
+TEST_F(SqlFormTest, SquareBracketsOfASelectAllAreRemoved) {
+    form_->SetSqlText("select * from [EMP]");
+    EXPECT_EQ("select * from EMP", Editor().toPlainText().toStdString());
+}
+
+// The window after a query, with its rows in the grid.
+QUARLEN_SCREENSHOT_WINDOW("sql_form", [] {
+    auto db = std::make_shared<test::OracleSourceFixture>();
+    auto* form = new TSqlForm;
+    form->SetFactory(db->dbFactory);
+    form->SetSqlText("select EMPNO, ENAME, JOB, SAL, HIREDATE from EMP order by EMPNO");
+    form->RunSql();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    return test::WindowOwning(db, form);
+});
+
+QUARLEN_SCREENSHOT_WINDOW("sql_form_script_error", [] {
+    auto db = std::make_shared<test::OracleSourceFixture>();
+    auto* form = new TSqlForm;
+    form->SetFactory(db->dbFactory);
+    form->SetSqlText("update EMP set SAL = SAL * 1.1 where JOB = 'CLERK';\ninsert into NOPE values (1);");
+    form->RunSql();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    return test::WindowOwning(db, form);
+});
+
+QUARLEN_SCREENSHOT_WINDOW("text_viewer", [] {
+    auto* viewer = new TTextViewerForm;
+    viewer->SetText("first line of a CLOB value\nsecond line\n\nand a last one");
+    return std::shared_ptr<QWidget>(viewer);
+});
+
+}  // namespace
+}  // namespace quarlen
