@@ -23,6 +23,7 @@
 #include "session/convert_type_options.h"
 #include "ui/logon_form.h"
 #include "ui/main/db_object_view.h"
+#include "ui/main/form_managers.h"
 #include "ui/main/info_dlg.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
@@ -80,6 +81,8 @@ TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), ap
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 740});
     setCentralWidget(splitter);
+    dbManager_ = std::make_unique<TDBConvertFormManager>(*pager_, *app_.DBObjectFactory());
+    mongoManager_ = std::make_unique<TMongoConvertFormManager>(*pager_, *app_.MongoObjectFactory());
     sourceView_ =
         new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_, *NewWizardPopup("pmSource"));
     sourceView_->OnViewData = [this] { Action("actViewTableData").trigger(); };
@@ -336,7 +339,8 @@ void TMainForm::Logoff() {
     targetView_->Unbind();
     sourceView_->Unbind();
     setWindowTitle("Quarlen -- Not Logged On");
-    pager_->CloseAllPages();
+    mongoManager_->CloseAllPages();
+    dbManager_->CloseAllPages();
 }
 
 void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {

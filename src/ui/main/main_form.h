@@ -25,6 +25,8 @@ class TRARiRezezLogonForm;
 class TDBObjectView;
 class TMongoObjectView;
 class TMDIPager;
+class TDBConvertFormManager;
+class TMongoConvertFormManager;
 
 class TMainForm : public QMainWindow {
 public:
@@ -48,6 +50,8 @@ public:
     TDBObjectView& SourceView() const { return *sourceView_; }
     TMongoObjectView& TargetView() const { return *targetView_; }
     TMDIPager& Pager() const { return *pager_; }
+    TDBConvertFormManager& SqlWindows() const { return *dbManager_; }
+    TMongoConvertFormManager& MongoWindows() const { return *mongoManager_; }
     QTabWidget& LeftPanel() const { return *leftPanel_; }
     // The actions usable only while both databases are logged on.
     const std::vector<QAction*>& LoggedOnActions() const { return loggedOnActions_; }
@@ -89,6 +93,10 @@ private:
     std::string ProviderName() const;
     void ShowDatabaseInformation();
     void OpenHelpContent();
+    // "Source " + the provider name + ":", the caption prefix of SQL windows.
+    QString SourceCaptionPrefix() const;
+    void ViewTableData();
+    void ViewCollectionData();
 
     TRARiRezez& app_;
     std::unique_ptr<TRARiRezezLogonForm> logonDialog_;
@@ -106,6 +114,8 @@ private:
     TMDIPager* pager_ = nullptr;
     TDBObjectView* sourceView_ = nullptr;
     TMongoObjectView* targetView_ = nullptr;
+    std::unique_ptr<TDBConvertFormManager> dbManager_;
+    std::unique_ptr<TMongoConvertFormManager> mongoManager_;
     std::vector<QToolButton*> loggedOnButtons_;
     bool shown_ = false;
     bool loggedOn_ = false;

@@ -2,36 +2,15 @@
 // fetched as the grid scrolls, with their count and a navigator.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QLabel>
-#include <QTableView>
 #include <memory>
-#include <vector>
 
 namespace quarlen {
 
 class TDBObjectFactory;
 class TDBQuery;
-
-// The rows of an open query; more are fetched when the view asks for them.
-class TQueryTableModel : public QAbstractTableModel {
-public:
-    explicit TQueryTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-    // Takes the columns of the open query and its first block of rows; null empties the model.
-    void SetQuery(TDBQuery* query);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
-private:
-    TDBQuery* query_ = nullptr;
-    QStringList headers_;
-    std::vector<QStringList> rows_;
-};
+class TPanDBGrid;
 
 class TViewDataForm : public QDialog {
 public:
@@ -53,8 +32,7 @@ private:
 
     TDBObjectFactory* factory_ = nullptr;
     std::unique_ptr<TDBQuery> query_;
-    TQueryTableModel* model_;
-    QTableView* grid_;
+    TPanDBGrid* grid_;
     QLabel* lblCount_;
 };
 

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
+#include "platform/text_file.h"
 #include "support/mongo_collection_peer.h"
 #include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
@@ -36,6 +38,9 @@
 #include "ui/main/info_dlg.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
+#include "ui/main/mongo_query_form.h"
+#include "ui/main/pan_db_grid.h"
+#include "ui/main/sql_form.h"
 #include "ui/main/table_struct_dlg.h"
 #include "ui/main/view_data_form.h"
 #include "ui/mongo_logon_form.h"
@@ -528,6 +533,87 @@ TEST_F(MainFormTest, OpenSessionAsksForAFileOfItsKindAndACancelDoesNothing) {
         EXPECT_FALSE(window->isVisible() && dynamic_cast<TWizardDlg*>(window));
 }
 
+// --- Query windows ------------------------------------------------------------------
+
+TEST_F(MainFormTest, QueryWindowsOpenUnderTheirCaptions) {
+    ShownForm();
+    form_->Action("actQuerySource").trigger();
+    form_->Action("actQueryTarget").trigger();
+    ASSERT_EQ(form_->Pager().PageCount(), 2);
+    EXPECT_NE(dynamic_cast<TSqlForm*>(form_->Pager().Page(0)), nullptr);
+    EXPECT_EQ(form_->Pager().Page(0)->windowTitle(), "Source Oracle: Query");
+    EXPECT_NE(dynamic_cast<TMongoQueryForm*>(form_->Pager().Page(1)), nullptr);
+    EXPECT_EQ(form_->Pager().Page(1)->windowTitle(), "MongoDB:  Query");
+}
+
+TEST_F(MainFormTest, OpenSqlFileLoadsTheChosenFileIntoAnSqlWindow) {
+    test::ScratchDir dir;
+    const std::string file = (dir.Path() / "emp.sql").string();
+    WriteTextFile(file, "select ENAME from EMP\n");
+    ShownForm();
+    QStringList filters;
+    WindowAnswerer<QFileDialog> files([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        dialog.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    form_->Action("actOpenSql").trigger();
+    EXPECT_EQ(filters, QStringList{"Sql File (*.sql)"});
+    ASSERT_EQ(form_->Pager().PageCount(), 1);
+    QWidget* window = form_->Pager().Page(0);
+    EXPECT_EQ(window->windowTitle(), "Source Oracle: emp.sql");
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, "edtSql")->toPlainText().trimmed(),
+              "select ENAME from EMP");
+}
+
+// The data of the selected object opens in a query window that runs at once;
+// without a selection the user is told what to select.
+TEST_F(MainFormTest, ViewingDataNeedsASelectedObjectAndRunsItsQuery) {
+    mongo_->Insert("people", "{name: \"Ann\"}");
+    ShownForm();
+    struct Case {
+        bool source;
+        QString folder, name;  // empty name: the folder itself
+        std::string message;
+        std::string caption;
+        int rows;
+    };
+    const Case cases[] = {
+        {true, "Tables", "", "Please select a Oracle table or view.", "", 0},
+        {true, "Tables", "EMP", "", R"(Source Oracle: select * from "SCOTT"."EMP")", 3},
+        {true, "Views", "EMP_NAMES", "", R"(Source Oracle: select * from "SCOTT"."EMP_NAMES")", 3},
+        {false, "Collections", "", "Please select a collection.", "", 0},
+        {false, "Collections", "people", "", " db.people.find().limit(20)", 1},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        const int pages = form_->Pager().PageCount();
+        QTreeWidget& tree = c.source ? SourceTree() : TargetTree();
+        QTreeWidgetItem* folder = c.source ? Child(tree.topLevelItem(0), c.folder) : Collections();
+        QTreeWidgetItem* node = c.name.isEmpty() ? folder : Child(folder, c.name);
+        ASSERT_NE(node, nullptr) << c.name.toStdString();
+        tree.setCurrentItem(node);
+        tree.scrollToItem(node);
+        const QPoint point = tree.visualItemRect(node).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, point);
+        if (!c.message.empty()) {
+            EXPECT_EQ(messages_, Names{c.message});
+            EXPECT_EQ(form_->Pager().PageCount(), pages);
+            continue;
+        }
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        ASSERT_EQ(form_->Pager().PageCount(), pages + 1) << c.name.toStdString();
+        QWidget* window = form_->Pager().Page(pages);
+        EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+        if (auto* sql = dynamic_cast<TSqlForm*>(window))
+            EXPECT_EQ(sql->Grid().Rows().rowCount(), c.rows) << c.name.toStdString();
+        else
+            EXPECT_NE(Control<QPlainTextEdit>(*window, "memJson")->toPlainText().indexOf("Ann"),
+                      -1);
+    }
+}
+
 // --- The data viewer and the database information --------------------------------
 
 TEST_F(MainFormTest, DataViewerCapsWideColumnsAndCountsTheRows) {
@@ -631,18 +717,19 @@ struct LoggedOn {
     test::PeerDatabase mongo;
 };
 
-// The main window past its first show, with two query windows open and a table selected.
+// The main window past its first show with the data of the second object of
+// the shown tree in a query window (one only: the windows behind a maximised
+// window would count as overlapping controls).
 std::shared_ptr<QWidget> LoggedOnMainWindow(int leftTab) {
     auto logons = std::make_shared<LoggedOn>();
     auto* form = new TMainForm(logons->app.App());
     form->show();
     QApplication::processEvents();
-    for (const char* caption : {"Source Oracle: Query", " db.customers.find().limit(20)"})
-        form->Pager().OpenChild([] { return new QWidget; }, caption);
     form->LeftPanel().setCurrentIndex(leftTab);
     auto* tree = form->findChild<QTreeWidget*>(leftTab == 0 ? "tvSource" : "tvTarget");
     QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
     tree->setCurrentItem(folder->child(folder->childCount() > 1 ? 1 : 0));
+    form->Action(leftTab == 0 ? "actViewTableData" : "actViewCollectionData").trigger();
     return test::WindowOwning(logons, form);
 }
 
