@@ -37,12 +37,13 @@ namespace {
 
 bool gStartDialogShown = false;
 
-// The help pages: installed beside the documentation, or in the source tree
-// beside a build folder.
+// The help pages: installed with the documentation, or in the source tree
+// of a build folder (the program in build/, the test programs in build/tests/).
 QString HelpIndexFile() {
     const QString programDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {programDir + "/../share/doc/quarlen/help/index.html",
-                                     programDir + "/../docs/help/index.html"})
+    for (const QString& candidate :
+         {programDir + "/../share/doc/quarlen/help/index.html",
+          programDir + "/../docs/help/index.html", programDir + "/../../docs/help/index.html"})
         if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
     return {};
 }

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <set>
 
@@ -26,6 +29,7 @@
 #include "../window_helpers.h"
 #include "app/application.h"
 #include "dest/dest_registration.h"
+#include "modal_answer.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
@@ -56,31 +60,7 @@ namespace {
 using Names = std::vector<std::string>;
 using test::Control;
 using test::MessageBoxAnswerer;
-
-// Answers the first visible top-level window of type T shown while the
-// object lives (modal windows run their own loop, so a timer reaches them).
-template <class T>
-class WindowAnswerer {
-public:
-    explicit WindowAnswerer(std::function<void(T&)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* window = dynamic_cast<T*>(widget);
-                if (!window || !window->isVisible() || done_) continue;
-                done_ = true;
-                timer_.stop();
-                answer_(*window);
-            }
-        });
-        timer_.start(5);
-    }
-    bool Answered() const { return done_; }
-
-private:
-    std::function<void(T&)> answer_;
-    QTimer timer_;
-    bool done_ = false;
-};
+using test::ModalAnswer;
 
 // The texts of the children of a tree node.
 Names ChildTexts(const QTreeWidgetItem* node) {
@@ -159,7 +139,7 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
     App().DBObjectFactory()->GetLogon().Disconnect();
     App().MongoObjectFactory()->GetLogon().Disconnect();
     int logons = 0;
-    WindowAnswerer<TRARiRezezLogonForm> logon([&](TRARiRezezLogonForm& dialog) {
+    ModalAnswer<TRARiRezezLogonForm> logon([&](TRARiRezezLogonForm& dialog) {
         ++logons;
         QWidget& source = dialog.SourceForm();
         Control<QLineEdit>(source, "edtUsername")->setText("scott");
@@ -217,10 +197,10 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
 
 TEST_F(MainFormTest, CancelledLogonLeavesTheWindowNotLoggedOn) {
     App().MongoObjectFactory()->GetLogon().Disconnect();
-    WindowAnswerer<TRARiRezezLogonForm> logon(
+    ModalAnswer<TRARiRezezLogonForm> logon(
         [](TRARiRezezLogonForm& dialog) { Control<QPushButton>(dialog, "Cancel")->click(); });
     TMainForm& form = ShownForm();
-    EXPECT_TRUE(logon.Answered());
+    EXPECT_TRUE(logon.Answered);
     EXPECT_FALSE(form.LoggedOn());
     EXPECT_EQ(form.windowTitle(), "Quarlen");
     EXPECT_TRUE(form.Action("actLogon").isEnabled());
@@ -329,7 +309,7 @@ TEST_F(MainFormTest, ViewTableStructShowsTheColumnsReadOnly) {
     SourceTree().setCurrentItem(SourceNode("Tables", "EMP"));
     Names fields;
     bool editable = true;
-    WindowAnswerer<QDialog> structure([&](QDialog& dialog) {
+    ModalAnswer<QDialog> structure([&](QDialog& dialog) {
         auto* grid = Control<QTableWidget>(dialog, "grdFields");
         for (int row = 0; row < grid->rowCount(); ++row)
             fields.push_back((grid->item(row, 0)->text() + " " + grid->item(row, 1)->text() + " " +
@@ -340,7 +320,7 @@ TEST_F(MainFormTest, ViewTableStructShowsTheColumnsReadOnly) {
         dialog.reject();
     });
     form_->SourceView().MenuItem("View Table Struct")->trigger();
-    ASSERT_TRUE(structure.Answered());
+    ASSERT_TRUE(structure.Answered);
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0], "EMPNO number(4,0) Yes") << "the primary key";
     EXPECT_EQ(fields[1], "ENAME varchar2(10)");
@@ -464,7 +444,7 @@ TEST_F(PagerTest, RenameTakesANameThatIsNotAllBlanks) {
     for (const Case& c : cases) {
         form_->Pager().TabContextPopup(tabs->tabRect(0).center());
         std::string shownName, prefilled;
-        WindowAnswerer<TTabRenameDlg> rename([&](TTabRenameDlg& dialog) {
+        ModalAnswer<TTabRenameDlg> rename([&](TTabRenameDlg& dialog) {
             shownName = Control<QLabel>(dialog, "lblCurrentName")->text().toStdString();
             prefilled = dialog.NewNameEdit().text().toStdString();
             dialog.NewNameEdit().setText(c.typed);
@@ -504,7 +484,7 @@ TEST_F(MainFormTest, EachWizardStartsFromItsAction) {
                           {"actTablesToCollection", "Open Source"}};
     for (const Case& c : cases) {
         std::string shown;
-        WindowAnswerer<TWizardDlg> wizard([&](TWizardDlg& page) {
+        ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
             shown = page.windowTitle().toStdString();
             Control<QPushButton>(page, "btnCancel")->click();
         });
@@ -518,13 +498,13 @@ TEST_F(MainFormTest, OpenSessionAsksForAFileOfItsKindAndACancelDoesNothing) {
     for (const TMainForm::TSessionKind& kind : TMainForm::SessionKinds()) {
         QStringList filters;
         QString suffix;
-        WindowAnswerer<QFileDialog> files([&](QFileDialog& dialog) {
+        ModalAnswer<QFileDialog> files([&](QFileDialog& dialog) {
             filters = dialog.nameFilters();
             suffix = dialog.defaultSuffix();
             dialog.reject();
         });
         form_->Action(kind.Action).trigger();
-        ASSERT_TRUE(files.Answered()) << kind.Action;
+        ASSERT_TRUE(files.Answered) << kind.Action;
         EXPECT_EQ(filters, QStringList{kind.Filter});
         EXPECT_EQ(suffix.toStdString(), kind.Extension);
         EXPECT_TRUE(QString(kind.Filter).endsWith(QString("(*.") + kind.Extension + ")"));
@@ -552,7 +532,7 @@ TEST_F(MainFormTest, OpenSqlFileLoadsTheChosenFileIntoAnSqlWindow) {
     WriteTextFile(file, "select ENAME from EMP\n");
     ShownForm();
     QStringList filters;
-    WindowAnswerer<QFileDialog> files([&](QFileDialog& dialog) {
+    ModalAnswer<QFileDialog> files([&](QFileDialog& dialog) {
         filters = dialog.nameFilters();
         dialog.selectFile(QString::fromStdString(file));
         static_cast<QDialog&>(dialog).accept();
@@ -614,6 +594,51 @@ TEST_F(MainFormTest, ViewingDataNeedsASelectedObjectAndRunsItsQuery) {
     }
 }
 
+// --- Help and tools ----------------------------------------------------------------
+
+// Keeps the addresses the program asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> Urls;
+
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+TEST_F(MainFormTest, HelpContentOpensTheHelpPagesInTheBrowser) {
+    ShownForm();
+    UrlRecorder desktop;
+    form_->Action("actHelpContent").trigger();
+    ASSERT_EQ(desktop.Urls.size(), 1);
+    const QString file = desktop.Urls.front().toLocalFile();
+    EXPECT_TRUE(file.endsWith("/docs/help/index.html")) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// Each tool opens its window modally, logged on or not.
+TEST_F(MainFormTest, ToolsOpenTheirWindows) {
+    ShownForm();
+    struct Case {
+        const char* action;
+        std::string title;
+    };
+    const Case cases[] = {{"actShowLog", "Log"},
+                          {"actDatabaseInformation", "Database Information"}};
+    for (const Case& c : cases) {
+        std::string shown;
+        ModalAnswer<QDialog> dialog([&](QDialog& window) {
+            shown = window.windowTitle().toStdString();
+            window.reject();
+        });
+        form_->Action(c.action).trigger();
+        EXPECT_EQ(shown, c.title) << c.action;
+    }
+}
+
 // --- The data viewer and the database information --------------------------------
 
 TEST_F(MainFormTest, DataViewerCapsWideColumnsAndCountsTheRows) {
@@ -652,14 +677,14 @@ TEST_F(MainFormTest, DataViewerFetchesManyRowsAsTheGridAsks) {
 TEST_F(MainFormTest, DatabaseInformationShowsBothServersAndCopiesItsText) {
     ShownForm();
     std::string info, copied;
-    WindowAnswerer<TRARiRezezInfoDlg> dialog([&](TRARiRezezInfoDlg& window) {
+    ModalAnswer<TRARiRezezInfoDlg> dialog([&](TRARiRezezInfoDlg& window) {
         info = Control<QPlainTextEdit>(window, "memInfo")->toPlainText().toStdString();
         window.Copy();
         copied = QApplication::clipboard()->text().toStdString();
         window.accept();
     });
     form_->Action("actDatabaseInformation").trigger();
-    ASSERT_TRUE(dialog.Answered());
+    ASSERT_TRUE(dialog.Answered);
     EXPECT_NE(info.find("System Language: "), std::string::npos) << info;
     EXPECT_NE(info.find("\nSource DB Version: Oracle Database 19c"), std::string::npos) << info;
     EXPECT_NE(info.find("\nDest DB Version: "), std::string::npos) << info;
@@ -763,3 +788,5 @@ QUARLEN_SCREENSHOT_WINDOW("tab_rename", [] {
 
 }  // namespace
 }  // namespace quarlen
+
+#include "main_form_test.moc"
