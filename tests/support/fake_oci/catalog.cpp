@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kCatalogTables[] = {
     "CREATE TABLE IF NOT EXISTS SYS.DUAL (DUMMY VARCHAR2(1))",
-    "CREATE TABLE IF NOT EXISTS SYS.PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION "
-    "VARCHAR2(80), STATUS VARCHAR2(80))",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_USERS (USERNAME VARCHAR2(128), USER_ID NUMBER, CREATED "
     "DATE)",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_TABLES (OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), "
@@ -256,14 +254,11 @@ void BuildCatalog(Database& db, const std::vector<std::string>& schemas) {
     db.Execute("BEGIN");
     try {
         for (const char* table :
-             {"DUAL", "PRODUCT_COMPONENT_VERSION", "ALL_USERS", "ALL_TABLES", "ALL_VIEWS", "ALL_TAB_COLUMNS", "ALL_INDEXES",
+             {"DUAL", "ALL_USERS", "ALL_TABLES", "ALL_VIEWS", "ALL_TAB_COLUMNS", "ALL_INDEXES",
               "ALL_IND_COLUMNS", "ALL_CONSTRAINTS", "ALL_CONS_COLUMNS"}) {
             db.Execute(std::string("DELETE FROM SYS.") + table);
         }
         db.Execute("INSERT INTO SYS.DUAL VALUES ('X')");
-        db.Execute(
-            "INSERT INTO SYS.PRODUCT_COMPONENT_VERSION VALUES ('Oracle Database 19c Enterprise "
-            "Edition ', '19.0.0.0.0', 'Production')");
         CatalogInserters out(db);
         int64_t userId = 100;
         for (const std::string& schema : schemas) AddSchema(db, out, schema, userId++);

@@ -674,7 +674,17 @@ TEST_F(MainFormTest, DataViewerFetchesManyRowsAsTheGridAsks) {
     EXPECT_EQ(model->index(119, 1).data().toString(), "n120");
 }
 
+// The catalogue's product versions, which the test library leaves to the schema.
+void AddProductVersion(const test::FakeOracle& oracle) {
+    oracle.RunSql("SCOTT",
+                  "CREATE TABLE PRODUCT_COMPONENT_VERSION (PRODUCT VARCHAR2(80), VERSION "
+                  "VARCHAR2(20));"
+                  "INSERT INTO PRODUCT_COMPONENT_VERSION VALUES ('Oracle Database 19c "
+                  "Enterprise Edition ', '19.0.0.0.0');");
+}
+
 TEST_F(MainFormTest, DatabaseInformationShowsBothServersAndCopiesItsText) {
+    AddProductVersion(db_.oracle);
     ShownForm();
     std::string info, copied;
     ModalAnswer<TRARiRezezInfoDlg> dialog([&](TRARiRezezInfoDlg& window) {
@@ -777,6 +787,7 @@ QUARLEN_SCREENSHOT_WINDOW("view_data", [] {
 
 QUARLEN_SCREENSHOT_WINDOW("database_information", [] {
     auto logons = std::make_shared<LoggedOn>();
+    AddProductVersion(logons->db.oracle);
     return test::WindowOwning(logons, new TRARiRezezInfoDlg);
 });
 
