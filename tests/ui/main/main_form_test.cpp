@@ -460,6 +460,34 @@ TEST_F(PagerTest, RenameTakesANameThatIsNotAllBlanks) {
     EXPECT_EQ(form_->Pager().RenameDialog().windowTitle(), "Rename Tab Name");
 }
 
+// The Window menu's entries act on the child windows.
+TEST_F(PagerTest, WindowMenuArrangesAndClosesTheChildren) {
+    ShownForm();
+    auto* area = Control<QMdiArea>(*form_, "mdiArea");
+    QMenu* menu = Control<QMenu>(*form_, "mnuWindow");
+    auto entry = [menu](const QString& caption) {
+        for (QAction* action : menu->actions())
+            if (action->text() == caption) return action;
+        throw std::runtime_error("no entry " + caption.toStdString());
+    };
+    Open({"a", "b"});
+    QList<QMdiSubWindow*> children = area->subWindowList(QMdiArea::CreationOrder);
+    entry("Tile &Horizontally")->trigger();
+    EXPECT_EQ(children[0]->width(), area->viewport()->width());
+    EXPECT_EQ(children[1]->width(), area->viewport()->width());
+    EXPECT_LT(children[0]->y(), children[1]->y()) << "one above the other";
+    entry("&Tile Vertically")->trigger();
+    EXPECT_EQ(children[0]->height(), area->viewport()->height());
+    EXPECT_LT(children[0]->x(), children[1]->x()) << "side by side";
+    entry("&Minimize All")->trigger();
+    EXPECT_TRUE(children[0]->isMinimized() && children[1]->isMinimized());
+    form_->Pager().ShowPage(0);
+    entry("C&lose")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Tabs(), Names{"b"});
+    EXPECT_EQ(menu->actions().size(), 6);
+}
+
 TEST_F(PagerTest, AWindowThatCannotBeCreatedIsReportedWithoutATab) {
     ShownForm();
     MessageBoxAnswerer boxes;
