@@ -25,6 +25,7 @@
 #include "platform/folders.h"
 #include "platform/user_store.h"
 #include "session/batch_file.h"
+#include "session/session_saver.h"
 
 namespace quarlen {
 
@@ -176,6 +177,7 @@ void TConvertApp::Construct() {
         SetUseCanonicalDateTimeText(UseCanonicalDateTimeText());
         batchFileCreator_ =
             std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
+        sessionManager_ = std::make_unique<TSessionManager>(*batchFileCreator_);
     } catch (const std::exception& e) {
         // The failure is shown (logged here) and start-up ends silently.
         TLog::GetLogger().Error(e.what());

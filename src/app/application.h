@@ -15,6 +15,7 @@ class TFileLogAppender;
 class TConvertSessionObjectFactory;
 class TLogonBatchFileCreator;
 class TLogonOption;
+class TSessionManager;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TMongoObjectFactory;
@@ -86,6 +87,8 @@ public:
     TConvertSessionObjectFactory& SessionObjectFactory() { return *sessionFactory_; }
     // Holds the logons of the current connections for the batch-file dialogs.
     TLogonBatchFileCreator& BatchFileCreator() { return *batchFileCreator_; }
+    // Asks about and saves the sessions of the wizards; holds the batch-file creator.
+    TSessionManager& SessionManager() { return *sessionManager_; }
 
 protected:
     TConvertApp();
@@ -94,6 +97,7 @@ protected:
 
     std::unique_ptr<TConvertSessionObjectFactory> sessionFactory_;
     std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
+    std::unique_ptr<TSessionManager> sessionManager_;
 };
 
 class TRARiRezez : public TConvertApp {

@@ -66,7 +66,10 @@ bool TConvertSession::SameAs(const TTaskSession& other) const {
 
 bool TConvertSession::IsBlank() const {
     if (!FileName.empty()) return false;
-    return destSet_->GetDestText().empty() || ItemCount() == 0;
+    if (destSet_->GetDestText().empty() || ItemCount() == 0) return true;
+    // A one-item session describes its destination ("Collection: ") before
+    // the user has named one; without the name there is nothing to keep.
+    return dynamic_cast<const T1ItemDestSetOptions*>(destSet_.get()) && GetDestName().empty();
 }
 
 std::unique_ptr<TTaskSession> TConvertSession::NewSession() const {

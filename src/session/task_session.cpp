@@ -1,6 +1,12 @@
 #include "session/task_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "base/log.h"
 #include "platform/user_store.h"
@@ -84,11 +90,35 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
     SectionName = setting.SectionName;
 }
 
+// The session is compared in the form its file keeps: written to a scratch
+// file and loaded back. What the pages fill in but the file does not keep
+// (the default null-if texts of the field map, for one) would otherwise make
+// a session count as changed right after it was saved.
 bool TTaskSession::IsChanged() const {
     if (FileName.empty()) return true;
-    std::unique_ptr<TTaskSession> saved = NewSession();
-    saved->LoadFromFile(FileName);
-    return !SameAs(*saved);
+    std::string scratch = (fs::temp_directory_path() / "quarlen-compare-XXXXXX").string() +
+                          fs::path(FileName).extension().string();
+    int fd = ::mkstemps(scratch.data(), static_cast<int>(fs::path(FileName).extension().string().size()));
+    if (fd < 0) throw std::runtime_error("Cannot create a scratch file: " + std::string(std::strerror(errno)));
+    ::close(fd);
+    struct TRemove {
+        std::string file;
+        ~TRemove() {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+        }
+    } remove{scratch};
+    // Writing does not change the session; the interface is not const for
+    // the models' writers.
+    const_cast<TTaskSession*>(this)->WriteToFile(scratch);
+    return !LoadedCopy(scratch)->SameAs(*LoadedCopy(FileName));
+}
+
+std::unique_ptr<TTaskSession> TTaskSession::LoadedCopy(const std::string& file) const {
+    std::unique_ptr<TTaskSession> copy = NewSession();
+    copy->MruList.SetSubKey({});  // a comparison is no use of the file
+    copy->LoadFromFile(file);
+    return copy;
 }
 
 std::string TTaskSession::GetCaption() const {

@@ -54,9 +54,15 @@ public:
     virtual std::string GetDefaultCaption() const = 0;
 
     void SetFileSetting(const TSessionFileSetting& setting);
-    // True for a never-saved session, else compares with a fresh load of the file.
+    // True for a never-saved session, else compares what its file would hold
+    // now with a fresh load of the file.
     bool IsChanged() const;
     std::string GetCaption() const;
+
+private:
+    // A new session of the same kind loaded from the file, without touching
+    // the recent list.
+    std::unique_ptr<TTaskSession> LoadedCopy(const std::string& file) const;
 };
 
 }  // namespace quarlen

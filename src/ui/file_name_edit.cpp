@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStyle>
 
 namespace quarlen {
@@ -14,12 +15,26 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent) {
     connect(browse, &QAction::triggered, this, [this] { Browse(); });
 }
 
+void TFileNameEdit::SetFileDialog(const QString& caption, const QString& filter,
+                                  const QString& defaultExt) {
+    caption_ = caption;
+    // "Description(*.ext)|*.ext|..." names each filter once, before its pattern.
+    QStringList parts = filter.split('|');
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2) names.push_back(parts[i]);
+    filter_ = names.join(";;");
+    defaultExt_ = defaultExt;
+}
+
 void TFileNameEdit::Browse() {
     QString start = text().isEmpty() ? proposed_ : text();
-    QString chosen =
-        QFileDialog::getSaveFileName(this, "Log File", start, "Log files (*.log);;All files (*)",
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty()) setText(chosen);
+    QString chosen = QFileDialog::getSaveFileName(this, caption_, start,
+                                                  filter_ + ";;All files (*)", nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return;
+    if (!defaultExt_.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += "." + defaultExt_;
+    setText(chosen);
 }
 
 }  // namespace quarlen

@@ -1,5 +1,5 @@
 // A file-name edit: the name is chosen with a file dialog (the button at its
-// right end), never typed.
+// right end); by default it is never typed (setReadOnly(false) allows typing).
 #pragma once
 
 #include <QLineEdit>
@@ -13,11 +13,18 @@ public:
     // The name the file dialog offers when the edit is empty.
     void SetProposedName(const QString& name) { proposed_ = name; }
     const QString& ProposedName() const { return proposed_; }
+    // The file dialog's caption, its filter in the session-file form
+    // ("Table To Collection Session(*.uld)|*.uld") and the extension added
+    // to a chosen name without one.
+    void SetFileDialog(const QString& caption, const QString& filter, const QString& defaultExt);
 
 private:
     void Browse();
 
     QString proposed_;
+    QString caption_ = "Log File";
+    QString filter_ = "Log files (*.log)";
+    QString defaultExt_;
 };
 
 }  // namespace quarlen

@@ -12,6 +12,11 @@ std::function<void(const std::string&)>& Handler() {
     return handler;
 }
 
+std::function<bool(const std::string&)>& QuestionHandler() {
+    static std::function<bool(const std::string&)> handler;
+    return handler;
+}
+
 }  // namespace
 
 void ShowUIMessage(const std::string& text) {
@@ -24,6 +29,18 @@ void ShowUIMessage(const std::string& text) {
 
 void SetUIMessageHandler(std::function<void(const std::string& text)> handler) {
     Handler() = std::move(handler);
+}
+
+bool AskUIQuestion(const std::string& text) {
+    if (QuestionHandler()) return QuestionHandler()(text);
+    return QMessageBox::question(QApplication::activeWindow(), "Quarlen",
+                                 QString::fromStdString(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SetUIQuestionHandler(std::function<bool(const std::string& text)> handler) {
+    QuestionHandler() = std::move(handler);
 }
 
 }  // namespace quarlen

@@ -32,7 +32,7 @@ bool TConvertSessionFormMapper::Validate() {
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    TConvertUIPackage& package)
-    : session_(session), package_(package) {
+    : session_(session), package_(package), saveLoadAgent_(session, formMapper_) {
     CreateControllers();
     SetHandlers();
     for (auto& controller : controllers_) formMapper_.Add(controller.get());
@@ -121,9 +121,12 @@ void TConvertSessionViewConfiguration::FieldMapChanged() {
 }
 
 void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
-    session_.LoadFromFile(fileName);
-    formMapper_.LoadSessionOptions();
+    saveLoadAgent_.LoadSession(fileName);
 }
+
+bool TConvertSessionViewConfiguration::CanClose() { return saveLoadAgent_.CanClose(); }
+
+bool TConvertSessionViewConfiguration::SaveSession() { return saveLoadAgent_.SaveSession(); }
 
 void TConvertSessionViewConfiguration::SaveSessionOptions() { formMapper_.SaveSessionOptions(); }
 

@@ -11,6 +11,7 @@
 #include "session/convert_session.h"
 #include "ui/convert_ui_package.h"
 #include "ui/data_convert_controller.h"
+#include "ui/session_save_load_agent.h"
 
 namespace quarlen {
 
@@ -43,6 +44,9 @@ public:
     // The session reads the file, then every page loads from it.
     void LoadSession(const std::string& fileName);
     void SaveSessionOptions();
+    // The run page's "Close" and "Save Session" (the save/load agent).
+    bool CanClose();
+    bool SaveSession();
     bool Execute();
     void Stop();
     void ViewData();
@@ -72,6 +76,7 @@ private:
     TConvertUIPackage& package_;
     std::vector<std::unique_ptr<TDataConvertController>> controllers_;
     TConvertSessionFormMapper formMapper_;
+    TConvertSessionSaveLoadAgent saveLoadAgent_;
     TDataConvertController* sourceSet_ = nullptr;
     TDataConvertController* destSet_ = nullptr;
     TDataConvertController* itemMap_ = nullptr;

@@ -80,6 +80,10 @@ void TConvertWizard::SetWindowEvents() {
     }
     convertWindow_->OnStop = [this](TWizardDlg&) { viewConfiguration_->Stop(); };
     convertWindow_->OnView = [this](TWizardDlg&) { viewConfiguration_->ViewData(); };
+    convertWindow_->OnSaveSession = [this](TWizardDlg&) { viewConfiguration_->SaveSession(); };
+    convertWindow_->OnCanClose = [this](TWizardDlg&, bool& canClose) {
+        canClose = viewConfiguration_->CanClose();
+    };
 }
 
 // Window i of the page order shows step i of the step list, and step i's name as its caption.
