@@ -6,6 +6,7 @@
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_query_form.h"
 #include "ui/main/sql_form.h"
+#include "ui/task_list_form.h"
 
 namespace quarlen {
 
@@ -29,6 +30,10 @@ void TMDIFormManager::ShowPage(int index) { pager_.ShowPage(index); }
 int TMDIFormManager::PageCount() const { return pager_.PageCount(); }
 
 void TMDIFormManager::CloseAllPages() { pager_.CloseAllPages(); }
+
+void TConvertFormManager::ShowScheduledTasks(QWidget* parent) {
+    quarlen::ShowScheduledTasks(parent);
+}
 
 void TConvertFormManager::ShowLog(QWidget* parent) { ShowLogViewer(parent); }
 

@@ -42,6 +42,8 @@ private:
 class TConvertFormManager : public TMDIFormManager {
 public:
     using TMDIFormManager::TMDIFormManager;
+    // The task list window, modal.
+    static void ShowScheduledTasks(QWidget* parent);
     // The log viewer, modal.
     static void ShowLog(QWidget* parent);
 };

@@ -3,10 +3,12 @@
 #include "app/application.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
+#include "ui/batch_file_dlg.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/form_managers.h"
 #include "ui/main/main_form.h"
 #include "ui/main/mongo_object_view.h"
+#include "ui/main/start_task_dlg.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
@@ -26,8 +28,10 @@ void TMainForm::CreateToolActions() {
         },
         true);
     NewAction(
-        "actCreateBatchFile", "Create Batch File", [] {}, true);  // INTERIM
-    NewAction("actScheduledTasks", "Scheduled Tasks", [] {});     // INTERIM
+        "actCreateBatchFile", "Create Batch File", [this] { ShowBatchFileDialogForNew(this); },
+        true);
+    NewAction("actScheduledTasks", "Scheduled Tasks",
+              [this] { TConvertFormManager::ShowScheduledTasks(this); });
     NewAction("actShowLog", "Show Log", [this] { TConvertFormManager::ShowLog(this); });
     NewAction(
         "actSelectTask", "Select Task", [this] { ShowStartDialog(); }, true);
@@ -60,6 +64,16 @@ void TMainForm::ViewCollectionData() {
                                  "");
 }
 
-void TMainForm::ShowStartDialog() {}  // INTERIM
+void TMainForm::ShowStartDialog() {
+    TStartTaskActions actions;
+    actions.StartWizard = [this](const std::string& kind) { RunWizard(kind); };
+    actions.OpenSessionWithDialog = [this](const std::string& kind) {
+        OpenSessionWithDialog(kind);
+    };
+    actions.OpenSessionFile = [this](const std::string& kind, const std::string& file) {
+        RunWizard(kind, file);
+    };
+    ShowStartTaskDialog(actions, this);
+}
 
 }  // namespace quarlen

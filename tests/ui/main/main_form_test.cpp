@@ -34,6 +34,7 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
 #include "platform/text_file.h"
+#include "support/crontab_stand_in.h"
 #include "support/mongo_collection_peer.h"
 #include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
@@ -45,6 +46,7 @@
 #include "ui/main/mongo_query_form.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/sql_form.h"
+#include "ui/main/start_task_dlg.h"
 #include "ui/main/table_struct_dlg.h"
 #include "ui/main/view_data_form.h"
 #include "ui/mongo_logon_form.h"
@@ -654,8 +656,11 @@ TEST_F(MainFormTest, ToolsOpenTheirWindows) {
         const char* action;
         std::string title;
     };
+    test::CrontabStandIn crontab;  // never the machine's own
     const Case cases[] = {{"actShowLog", "Log"},
-                          {"actDatabaseInformation", "Database Information"}};
+                          {"actDatabaseInformation", "Database Information"},
+                          {"actCreateBatchFile", "Create Batch File"},
+                          {"actScheduledTasks", "Task Scheduler"}};
     for (const Case& c : cases) {
         std::string shown;
         ModalAnswer<QDialog> dialog([&](QDialog& window) {
@@ -664,6 +669,51 @@ TEST_F(MainFormTest, ToolsOpenTheirWindows) {
         });
         form_->Action(c.action).trigger();
         EXPECT_EQ(shown, c.title) << c.action;
+    }
+}
+
+// --- The start dialog -------------------------------------------------------------
+
+// The start dialog follows the first successful logon at the first show,
+// once per run of the program, and only while "show on start" is on.
+TEST_F(MainFormTest, TheStartDialogShowsAtMostOnceAfterTheFirstLogon) {
+    struct Case {
+        bool showLaunch;
+        bool logonFails;
+        int shown;
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        SetShowLaunch(c.showLaunch);
+        TMainForm::ResetStartDialogShownForTests();
+        if (c.logonFails) App().MongoObjectFactory()->GetLogon().Disconnect();
+        ModalAnswer<TRARiRezezLogonForm> logon(
+            [](TRARiRezezLogonForm& dialog) { dialog.reject(); });
+        ModalAnswer<TStartTaskDlg> start(
+            [](TStartTaskDlg& dialog) { Control<QPushButton>(dialog, "btnClose")->click(); });
+        for (int window = 0; window < 2; ++window) ShownForm();
+        EXPECT_EQ(start.Answered, c.shown) << c.showLaunch << c.logonFails;
+        if (c.logonFails) app_->Connection().Connect();
+    }
+}
+
+TEST_F(MainFormTest, SelectTaskRunsTheChosenWizard) {
+    ShownForm();
+    struct Case {
+        const char* link;
+        std::string firstPage;
+    };
+    const Case cases[] = {{"lnkWizardTable", "Source"}, {"lnkWizardTables", "Open Source"}};
+    for (const Case& c : cases) {
+        ModalAnswer<TStartTaskDlg> start(
+            [&](TStartTaskDlg& dialog) { Control<QAbstractButton>(dialog, c.link)->click(); });
+        std::string shown;
+        ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
+            shown = page.windowTitle().toStdString();
+            Control<QPushButton>(page, "btnCancel")->click();
+        });
+        form_->Action("actSelectTask").trigger();
+        EXPECT_EQ(start.Answered, 1);
+        EXPECT_EQ(shown, c.firstPage) << c.link;
     }
 }
 
