@@ -53,6 +53,7 @@
 #include "ui/oracle_logon_form.h"
 #include "ui/quarlen_logon_form.h"
 #include "ui/ui_messages.h"
+#include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/wizard_dlg.h"
 #include "ui/wizard/wizard_registration.h"
 
@@ -541,6 +542,36 @@ TEST_F(MainFormTest, OpenSessionAsksForAFileOfItsKindAndACancelDoesNothing) {
     }
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible() && dynamic_cast<TWizardDlg*>(window));
+}
+
+// A session saved by the table wizard reopens from the File menu on its summary page.
+TEST_F(MainFormTest, OpenSessionRunsTheWizardOnTheChosenFile) {
+    test::ScratchDir dir;
+    const std::string file = (dir.Path() / "dept.uld").string();
+    {
+        const TConvertTypeOptions type = TConvertTypeOptions::FromKind("TableToMongoCollection");
+        T1To1Wizard wizard(type);
+        wizard.Start();
+        auto* tables = Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+        tables->setCurrentIndex(tables->findText("DEPT"));
+        Control<QPushButton>(wizard.SourceWindow(), "btnNext")->click();
+        Control<QPushButton>(wizard.DestWindow(), "btnNext")->click();
+        wizard.ViewConfiguration().SaveSessionOptions();
+        wizard.Session().SaveToFile(file);
+    }
+    ShownForm();
+    ModalAnswer<QFileDialog> files([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(file));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    std::string shown;
+    ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
+        shown = page.windowTitle().toStdString();
+        Control<QPushButton>(page, "btnCancel")->click();
+    });
+    form_->Action("actTableToCollectionSession").trigger();
+    EXPECT_EQ(files.Answered, 1);
+    EXPECT_EQ(shown, "Summary");
 }
 
 // --- Query windows ------------------------------------------------------------------
