@@ -37,6 +37,20 @@ namespace {
 
 bool gStartDialogShown = false;
 
+// The actions that start a wizard for a new session of the kind.
+struct TWizardAction {
+    const char* Action;
+    const char* Caption;
+    const char* Kind;
+};
+
+const TWizardAction kWizardActions[] = {
+    {"actTableToCollection", "TableToCollection", "TableToMongoCollection"},
+    {"actQueryToCollection", "Query To Collection", "QueryToMongoCollection"},
+    {"actTablesToCollections", "Tables To Collections", "TableSetToMongoCollectionSet"},
+    {"actTablesToCollection", "Tables To 1 Collection", "TableSetToMongoCollection"},
+};
+
 // The help pages: installed with the documentation, or in the source tree
 // of a build folder (the program in build/, the test programs in build/tests/).
 QString HelpIndexFile() {
@@ -112,18 +126,10 @@ QAction* TMainForm::NewAction(const char* name, const QString& caption,
 }
 
 void TMainForm::CreateActions() {
-    NewAction(
-        "actTableToCollection", "TableToCollection",
-        [this] { RunWizard("TableToMongoCollection"); }, true);
-    NewAction(
-        "actQueryToCollection", "Query To Collection",
-        [this] { RunWizard("QueryToMongoCollection"); }, true);
-    NewAction(
-        "actTablesToCollections", "Tables To Collections",
-        [this] { RunWizard("TableSetToMongoCollectionSet"); }, true);
-    NewAction(
-        "actTablesToCollection", "Tables To 1 Collection",
-        [this] { RunWizard("TableSetToMongoCollection"); }, true);
+    for (const TWizardAction& wizard : kWizardActions)
+        NewAction(
+            wizard.Action, wizard.Caption,
+            [this, kind = std::string(wizard.Kind)] { RunWizard(kind); }, true);
     for (const TSessionKind& kind : SessionKinds())
         NewAction(
             kind.Action, kind.Caption,
@@ -149,9 +155,7 @@ void TMainForm::CreateActions() {
 void TMainForm::CreateMenus() {
     QMenu* file = menuBar()->addMenu("File");
     file->setObjectName("mnuFile");
-    for (const char* name : {"actTableToCollection", "actQueryToCollection",
-                             "actTablesToCollections", "actTablesToCollection"})
-        file->addAction(&Action(name));
+    AddWizardActions(*file);
     file->addSeparator();
     file->addAction(&Action("actOpenSql"));
     file->addAction(&Action("actQueryTarget"));
@@ -201,17 +205,15 @@ void TMainForm::CreateToolBar() {
     toolbar->addAction(&Action("actLogon"));
     toolbar->addAction(&Action("actLogoff"));
     toolbar->addSeparator();
-    wizardMenu_ = new QMenu(this);
-    for (const char* name : {"actTableToCollection", "actQueryToCollection",
-                             "actTablesToCollections", "actTablesToCollection"})
-        wizardMenu_->addAction(&Action(name));
-    queryMenu_ = new QMenu(this);
-    queryMenu_->addAction(&Action("actQuerySource"));
-    queryMenu_->addAction(&Action("actQueryTarget"));
+    auto* wizards = new QMenu(this);
+    AddWizardActions(*wizards);
+    auto* queries = new QMenu(this);
+    queries->addAction(&Action("actQuerySource"));
+    queries->addAction(&Action("actQueryTarget"));
     auto* sessions = new QMenu(this);
     for (const TSessionKind& kind : SessionKinds()) sessions->addAction(&Action(kind.Action));
-    for (QToolButton* button : {NewDropDownButton("btnImport", "Import", wizardMenu_),
-                                NewDropDownButton("btnSqlQuery", "Sql Query", queryMenu_),
+    for (QToolButton* button : {NewDropDownButton("btnImport", "Import", wizards),
+                                NewDropDownButton("btnSqlQuery", "Sql Query", queries),
                                 NewDropDownButton("btnOpenSession", "Open Session File", sessions)})
         toolbar->addWidget(button);
     toolbar->addAction(&Action("actSelectTask"));
@@ -228,13 +230,15 @@ QToolButton* TMainForm::NewDropDownButton(const char* name, const QString& hint,
     return button;
 }
 
+void TMainForm::AddWizardActions(QMenu& menu) const {
+    for (const TWizardAction& wizard : kWizardActions) menu.addAction(&Action(wizard.Action));
+}
+
 QMenu* TMainForm::NewWizardPopup(const char* name) {
     auto* popup = new QMenu(this);
     popup->setObjectName(name);
     popup->setToolTipsVisible(true);
-    for (const char* action : {"actTableToCollection", "actQueryToCollection",
-                               "actTablesToCollections", "actTablesToCollection"})
-        popup->addAction(&Action(action));
+    AddWizardActions(*popup);
     return popup;
 }
 

@@ -82,6 +82,7 @@ private:
     QWidget* CreateLeftPanel();
     QWidget* CreateChildArea();
     QMenu* NewWizardPopup(const char* name);
+    void AddWizardActions(QMenu& menu) const;
     void SetLoggedOn(bool loggedOn);
     // Both connections are open: the trees, the tab captions, the caption.
     void ShowLoggedOn();
@@ -101,9 +102,7 @@ private:
     TRARiRezez& app_;
     std::unique_ptr<TRARiRezezLogonForm> logonDialog_;
     std::vector<QAction*> loggedOnActions_;
-    QMenu* wizardMenu_ = nullptr;
     QMenu* sessionMenu_ = nullptr;
-    QMenu* queryMenu_ = nullptr;
     QTabWidget* leftPanel_ = nullptr;
     QLabel* lblSchema_ = nullptr;
     QComboBox* cbbSchema_ = nullptr;
