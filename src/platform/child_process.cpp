@@ -66,7 +66,8 @@ void Exchange(TPipe& in, TPipe& out, TPipe& err, const std::string& input, TProg
     if (input.empty()) in.CloseWrite();
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen || in.Write() >= 0) {
-        pollfd fds[3] = {{out.Read(), POLLIN, 0}, {err.Read(), POLLIN, 0}, {in.Write(), POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out.Read(), POLLIN, 0}, {err.Read(), POLLIN, 0}, {in.Write(), POLLOUT, 0}};
         if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error(std::strerror(errno));
@@ -119,7 +120,8 @@ TProgramResult RunProgram(const std::vector<std::string>& argv, const std::strin
     out.CloseWrite();
     err.CloseWrite();
     // A program that exits before reading its input must not kill us with SIGPIPE.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old);
     TProgramResult result;

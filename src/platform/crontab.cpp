@@ -16,9 +16,11 @@ struct TFieldRange {
     int Low, High;
 };
 
-constexpr TFieldRange kFields[5] = {
-    {"minute", 0, 59}, {"hour", 0, 23}, {"day of month", 1, 31}, {"month", 1, 12},
-    {"day of week", 0, 7}};
+constexpr TFieldRange kFields[5] = {{"minute", 0, 59},
+                                    {"hour", 0, 23},
+                                    {"day of month", 1, 31},
+                                    {"month", 1, 12},
+                                    {"day of week", 0, 7}};
 
 using TFieldSet = std::bitset<64>;
 
@@ -39,7 +41,8 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::optional<int> Number(const std::string& text) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return std::stoi(text);
 }

@@ -29,6 +29,30 @@ void AddToRecent(TMruList& list, const std::string& file) {
     }
 }
 
+// An empty file of the temporary folder with the given extension, removed
+// with the object.
+class TScratchFile {
+public:
+    explicit TScratchFile(const std::string& extension)
+        : name_((fs::temp_directory_path() / "quarlen-compare-XXXXXX").string() + extension) {
+        int fd = ::mkstemps(name_.data(), static_cast<int>(extension.size()));
+        if (fd < 0)
+            throw std::runtime_error("Cannot create a scratch file: " +
+                                     std::string(std::strerror(errno)));
+        ::close(fd);
+    }
+    ~TScratchFile() {
+        std::error_code ignored;
+        fs::remove(name_, ignored);
+    }
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
 }  // namespace
 
 TMruList::TMruList(std::string subKey) { SetSubKey(std::move(subKey)); }
@@ -96,22 +120,11 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
 // a session count as changed right after it was saved.
 bool TTaskSession::IsChanged() const {
     if (FileName.empty()) return true;
-    std::string scratch = (fs::temp_directory_path() / "quarlen-compare-XXXXXX").string() +
-                          fs::path(FileName).extension().string();
-    int fd = ::mkstemps(scratch.data(), static_cast<int>(fs::path(FileName).extension().string().size()));
-    if (fd < 0) throw std::runtime_error("Cannot create a scratch file: " + std::string(std::strerror(errno)));
-    ::close(fd);
-    struct TRemove {
-        std::string file;
-        ~TRemove() {
-            std::error_code ignored;
-            fs::remove(file, ignored);
-        }
-    } remove{scratch};
+    TScratchFile current(fs::path(FileName).extension().string());
     // Writing does not change the session; the interface is not const for
     // the models' writers.
-    const_cast<TTaskSession*>(this)->WriteToFile(scratch);
-    return !LoadedCopy(scratch)->SameAs(*LoadedCopy(FileName));
+    const_cast<TTaskSession*>(this)->WriteToFile(current.Name());
+    return !LoadedCopy(current.Name())->SameAs(*LoadedCopy(FileName));
 }
 
 std::unique_ptr<TTaskSession> TTaskSession::LoadedCopy(const std::string& file) const {

@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "session/batch_file.h"
+#include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
 #include "ui/task_list_form.h"
 #include "ui/ui_messages.h"
@@ -82,8 +83,8 @@ void TLogonBatchFileCreateDlg::Build() {
 
     edtSessionFile_ = new TFileNameEdit(this);
     edtSessionFile_->setObjectName("edtSessionFile");
-    edtSessionFile_->SetFileDialog("Session File",
-                                   "Sessions (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls", "");
+    edtSessionFile_->SetFileDialog(
+        "Session File", "Sessions (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls", "");
     edtLogFile_ = new TFileNameEdit(this);
     edtLogFile_->setObjectName("edtLogFile");
     edtLogFile_->SetFileDialog("Log File", "Log files (*.log)|*.log", "log");
@@ -102,15 +103,11 @@ void TLogonBatchFileCreateDlg::Build() {
         files->addWidget(edit, row++, 1);
     }
 
-    auto* btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
+    QPushButton* btnOK = NewDialogButton(this, "btnOK", "OK");
     btnOK->setDefault(true);
-    auto* btnScheduleTask = new QPushButton("Create && Schedule Task", this);
-    btnScheduleTask->setObjectName("btnScheduleTask");
-    btnScheduleTask->setAutoDefault(false);
-    auto* btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setAutoDefault(false);
+    QPushButton* btnScheduleTask =
+        NewDialogButton(this, "btnScheduleTask", "Create && Schedule Task");
+    QPushButton* btnCancel = NewDialogButton(this, "btnCancel", "Cancel");
     connect(btnOK, &QPushButton::clicked, this, [this] { OKClicked(); });
     connect(btnScheduleTask, &QPushButton::clicked, this, [this] { ScheduleTaskClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {

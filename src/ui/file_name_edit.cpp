@@ -28,12 +28,11 @@ void TFileNameEdit::SetFileDialog(const QString& caption, const QString& filter,
 
 void TFileNameEdit::Browse() {
     QString start = text().isEmpty() ? proposed_ : text();
-    QString chosen = QFileDialog::getSaveFileName(this, caption_, start,
-                                                  filter_ + ";;All files (*)", nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+    QString chosen =
+        QFileDialog::getSaveFileName(this, caption_, start, filter_ + ";;All files (*)", nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return;
-    if (!defaultExt_.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += "." + defaultExt_;
+    if (!defaultExt_.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += "." + defaultExt_;
     setText(chosen);
 }
 

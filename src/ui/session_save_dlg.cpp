@@ -9,21 +9,11 @@
 
 #include "app/application.h"
 #include "ui/batch_file_dlg.h"
+#include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
-
-namespace {
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
 
 TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("SessionSaveDlg");
@@ -38,10 +28,10 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
     lblDescription_->setObjectName("lblDescription");
     lblDescription_->setWordWrap(true);
 
-    QPushButton* ok = NewButton(this, "btnOK", "OK");
+    QPushButton* ok = NewDialogButton(this, "btnOK", "OK");
     ok->setDefault(true);
-    QPushButton* cancel = NewButton(this, "btnCancel", "Cancel");
-    QPushButton* batch = NewButton(this, "btnSaveAndMakeBatch", "Save && Make Batch File");
+    QPushButton* cancel = NewDialogButton(this, "btnCancel", "Cancel");
+    QPushButton* batch = NewDialogButton(this, "btnSaveAndMakeBatch", "Save && Make Batch File");
     connect(ok, &QPushButton::clicked, this, [this] { Accept(false); });
     connect(batch, &QPushButton::clicked, this, [this] { Accept(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
+#include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
 #include "ui/ui_messages.h"
 
@@ -79,13 +80,6 @@ TPreset PresetOf(const std::string& schedule) {
     return preset.Kind == kCustom ? TPreset{} : preset;
 }
 
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 // The wizard.
@@ -139,9 +133,9 @@ void TNewTaskWizard::Build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* finish = NewButton(this, "btnFinish", "Finish");
+    QPushButton* finish = NewDialogButton(this, "btnFinish", "Finish");
     finish->setDefault(true);
-    QPushButton* cancel = NewButton(this, "btnCancel", "Cancel");
+    QPushButton* cancel = NewDialogButton(this, "btnCancel", "Cancel");
     buttons->addWidget(finish);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
@@ -233,12 +227,11 @@ void TTaskListForm::Build() {
         {"btnNewTask", "New Task"}, {"btnRun", "Run"},         {"btnProperties", "Properties"},
         {"btnDelete", "Delete"},    {"btnRefresh", "Refresh"}, {"btnClose", "Close"}};
     const std::function<void()> kActions[] = {
-        [this] { NewTaskClicked(); },    [this] { RunClicked(); },
-        [this] { PropertiesClicked(); }, [this] { DeleteClicked(); },
-        [this] { Refresh(); },           [this] { accept(); }};
+        [this] { NewTaskClicked(); }, [this] { RunClicked(); }, [this] { PropertiesClicked(); },
+        [this] { DeleteClicked(); },  [this] { Refresh(); },    [this] { accept(); }};
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         if (i + 1 == std::size(kButtons)) buttons->addStretch();
-        QPushButton* button = NewButton(this, kButtons[i].first, kButtons[i].second);
+        QPushButton* button = NewDialogButton(this, kButtons[i].first, kButtons[i].second);
         connect(button, &QPushButton::clicked, this, kActions[i]);
         buttons->addWidget(button);
     }
@@ -257,9 +250,9 @@ void TTaskListForm::Refresh() {
     }
     const QString creator = Q(UserName());
     for (const TCronTask& task : tasks_) {
-        lvTasks_->addTopLevelItem(new QTreeWidgetItem(
-            {Q(task.Name), Q(task.Schedule), NextRunText(task.Schedule), "", StatusOf(task),
-             creator}));
+        lvTasks_->addTopLevelItem(
+            new QTreeWidgetItem({Q(task.Name), Q(task.Schedule), NextRunText(task.Schedule), "",
+                                 StatusOf(task), creator}));
     }
     for (int column = 0; column < lvTasks_->columnCount(); ++column)
         lvTasks_->resizeColumnToContents(column);

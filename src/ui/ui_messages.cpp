@@ -34,8 +34,7 @@ void SetUIMessageHandler(std::function<void(const std::string& text)> handler) {
 bool AskUIQuestion(const std::string& text) {
     if (QuestionHandler()) return QuestionHandler()(text);
     return QMessageBox::question(QApplication::activeWindow(), "Quarlen",
-                                 QString::fromStdString(text),
-                                 QMessageBox::Yes | QMessageBox::No,
+                                 QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -45,8 +45,8 @@ TEST(Crontab, ALastForeignLineWithoutLineEndGetsOneOnlyWhenATaskFollows) {
 }
 
 TEST(Crontab, ProgramPathsWithQuotesBlanksAndPercentRoundTrip) {
-    const std::string paths[] = {"/home/ann/My Sessions/emp.sh", "/tmp/it's.sh",
-                                 "/tmp/100%done.sh", "/tmp/a\\b.sh"};
+    const std::string paths[] = {"/home/ann/My Sessions/emp.sh", "/tmp/it's.sh", "/tmp/100%done.sh",
+                                 "/tmp/a\\b.sh"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         TCrontab table;
@@ -86,8 +86,10 @@ TEST(Crontab, SchedulesAreCheckedForShape) {
         {"*/15 8-18 * * 1-5", ""},
         {"0 0 1,15 1-12/3 0,7", ""},
         {"  5   4  *  *  * ", ""},
-        {"30 2 * *", "The schedule needs five fields: minute, hour, day of month, month, day of week."},
-        {"30 2 * * * *", "The schedule needs five fields: minute, hour, day of month, month, day of week."},
+        {"30 2 * *",
+         "The schedule needs five fields: minute, hour, day of month, month, day of week."},
+        {"30 2 * * * *",
+         "The schedule needs five fields: minute, hour, day of month, month, day of week."},
         {"60 2 * * *", "Invalid minute field \"60\" in the schedule."},
         {"0 24 * * *", "Invalid hour field \"24\" in the schedule."},
         {"0 0 0 * *", "Invalid day of month field \"0\" in the schedule."},
@@ -96,7 +98,8 @@ TEST(Crontab, SchedulesAreCheckedForShape) {
         {"*/0 * * * *", "Invalid minute field \"*/0\" in the schedule."},
         {"5-1 * * * *", "Invalid minute field \"5-1\" in the schedule."},
         {"1,,2 * * * *", "Invalid minute field \"1,,2\" in the schedule."},
-        {"@daily", "The schedule needs five fields: minute, hour, day of month, month, day of week."},
+        {"@daily",
+         "The schedule needs five fields: minute, hour, day of month, month, day of week."},
         {"x * * * *", "Invalid minute field \"x\" in the schedule."},
     };
     for (const Case& c : cases) EXPECT_EQ(c.error, ScheduleError(c.schedule)) << c.schedule;
@@ -108,12 +111,9 @@ TEST(Crontab, TasksThatCannotBeWrittenAsOneLineAreRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {{"emp", "0 1 * * *", "/a.sh"}, true},
-        {{"", "0 1 * * *", "/a.sh"}, false},
-        {{"50% off", "0 1 * * *", "/a.sh"}, false},
-        {{"two\nlines", "0 1 * * *", "/a.sh"}, false},
-        {{"emp", "0 1 * * *", ""}, false},
-        {{"emp", "0 1 * * *", "/a\n.sh"}, false},
+        {{"emp", "0 1 * * *", "/a.sh"}, true},      {{"", "0 1 * * *", "/a.sh"}, false},
+        {{"50% off", "0 1 * * *", "/a.sh"}, false}, {{"two\nlines", "0 1 * * *", "/a.sh"}, false},
+        {{"emp", "0 1 * * *", ""}, false},          {{"emp", "0 1 * * *", "/a\n.sh"}, false},
         {{"emp", "0 1 * *", "/a.sh"}, false},
     };
     for (const Case& c : cases) {

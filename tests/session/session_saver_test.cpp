@@ -118,8 +118,8 @@ protected:
 
     std::unique_ptr<TConvertSession> EmpSession() {
         auto s = factory_.CreateSession(TConvertTypeOptions::FromKind("TableToMongoCollection"));
-        auto& source = dynamic_cast<test::FakeTableSourceOptions&>(
-            s->SourceSetOptions().SourceOptions());
+        auto& source =
+            dynamic_cast<test::FakeTableSourceOptions&>(s->SourceSetOptions().SourceOptions());
         source.SourceSchema = "SCOTT";
         source.SourceTable = "EMP";
         dynamic_cast<test::FakeCollectionDestOptions&>(s->DestSetOptions().DestOptions())
@@ -205,8 +205,8 @@ TEST_F(SessionSaverTest, SavingUnderABareNameAndAgainLeavesABackup) {
     EXPECT_NE(std::string::npos, first.find("EMP"));
     EXPECT_EQ(file.string(), emp->MruList.Items().front());
 
-    dynamic_cast<test::FakeCollectionDestOptions&>(emp->DestSetOptions().DestOptions())
-        .Collection = "emp2";
+    dynamic_cast<test::FakeCollectionDestOptions&>(emp->DestSetOptions().DestOptions()).Collection =
+        "emp2";
     view_.Typed = file.string();
     ASSERT_TRUE(manager_.SaveSessionAs(*emp));
     EXPECT_EQ(first, ReadFileBytes(file.string() + ".bak"));

@@ -16,23 +16,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "screenshot_windows.h"
-#include "window_helpers.h"
-#include "modal_helpers.h"
 #include "app/application.h"
 #include "dest/mongo_logon_option.h"
+#include "modal_helpers.h"
 #include "oracle/db_logon_option.h"
 #include "platform/ini_file.h"
+#include "screenshot_windows.h"
 #include "session/batch_file.h"
 #include "support/crontab_stand_in.h"
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
 #include "ui/file_name_edit.h"
 #include "ui/task_list_form.h"
+#include "window_helpers.h"
 
 namespace quarlen {
 namespace {
@@ -42,13 +43,9 @@ using Names = std::vector<std::string>;
 using test::Control;
 using test::WhenShown;
 
-void Click(const QWidget& window, const char* name) { Control<QPushButton>(window, name)->click(); }
 std::string Text(const QWidget& window, const char* name) {
     if (auto* label = window.findChild<QLabel*>(name)) return label->text().toStdString();
     return Control<QLineEdit>(window, name)->text().toStdString();
-}
-void SetText(const QWidget& window, const char* name, const std::string& text) {
-    Control<QLineEdit>(window, name)->setText(QString::fromStdString(text));
 }
 
 void FillLogons(TOracleDBLogonOption& oracle, TMongoLogonOption& mongo) {
@@ -113,14 +110,14 @@ TEST_F(BatchFileDlgTest, FromNewTheNamesAreEmptyAndThePasswordsMaskedButTheFileG
                dynamic_cast<TMongoLogonOption&>(*app.GetDestLogonOption()));
     std::map<std::string, std::string> shown;
     WhenShown<TLogonBatchFileCreateDlg>([&](TLogonBatchFileCreateDlg& dialog) {
-        for (const char* name : {"edtSessionFile", "edtLogFile", "edtBatchFile", "lblSourceDBType",
-                                 "lblSourceDBOptionString", "lblDestDBType",
-                                 "lblDestDBOptionString"})
+        for (const char* name :
+             {"edtSessionFile", "edtLogFile", "edtBatchFile", "lblSourceDBType",
+              "lblSourceDBOptionString", "lblDestDBType", "lblDestDBOptionString"})
             shown[name] = Text(dialog, name);
-        SetText(dialog, "edtSessionFile", session_);
-        SetText(dialog, "edtLogFile", (scratch_ / "emp.log").string());
-        SetText(dialog, "edtBatchFile", Script());
-        Click(dialog, "btnOK");
+        test::SetEditText(dialog, "edtSessionFile", session_);
+        test::SetEditText(dialog, "edtLogFile", (scratch_ / "emp.log").string());
+        test::SetEditText(dialog, "edtBatchFile", Script());
+        test::Press(dialog, "btnOK");
     });
     ShowBatchFileDialogForNew(nullptr);
 
@@ -152,7 +149,7 @@ TEST_F(BatchFileDlgTest, OKWritesTheScriptSaysSoAndOpensIt) {
     Names names;
     EXPECT_TRUE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
         names = {Text(dialog, "edtLogFile"), Text(dialog, "edtBatchFile")};
-        Click(dialog, "btnOK");
+        test::Press(dialog, "btnOK");
         visibleAfter = dialog.isVisible();
     }));
     EXPECT_EQ((Names{(scratch_ / "emp.log").string(), Script()}), names);
@@ -180,11 +177,11 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
         bool stillOpen = false;
         std::string logShown;
         EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
-            SetText(dialog, c.emptied, "");
-            for (const char* button : {"btnOK", "btnScheduleTask"}) Click(dialog, button);
+            test::SetEditText(dialog, c.emptied, "");
+            for (const char* button : {"btnOK", "btnScheduleTask"}) test::Press(dialog, button);
             stillOpen = dialog.isVisible();
             logShown = Text(dialog, "edtLogFile");
-            Click(dialog, "btnCancel");
+            test::Press(dialog, "btnCancel");
         }));
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ((Names{c.message, c.message}), user_.Messages);
@@ -195,6 +192,23 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
         EXPECT_EQ("[Convert]\r\nSourceTable=EMP\r\n", test::ReadFileBytes(session_));
         EXPECT_TRUE(opened_.empty());
     }
+}
+
+TEST_F(BatchFileDlgTest, AScriptThatCannotBeWrittenIsAnErrorAndTheDialogStaysOpen) {
+    bool stillOpen = false;
+    EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
+        test::SetEditText(dialog, "edtBatchFile", "/no/such/folder/emp.sh");
+        // The failure goes to the application's error handling (it logs and
+        // shows it) from the button's click.
+        QTimer::singleShot(0, [&dialog, &stillOpen] {
+            stillOpen = dialog.isVisible();
+            test::Press(dialog, "btnCancel");
+        });
+        test::Press(dialog, "btnOK");
+    }));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(user_.Messages.empty()) << ::testing::PrintToString(user_.Messages);
+    EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(BatchFileDlgTest, CreateAndScheduleWritesTheFilesFirstThenAddsACrontabLine) {
@@ -209,12 +223,12 @@ TEST_F(BatchFileDlgTest, CreateAndScheduleWritesTheFilesFirstThenAddsACrontabLin
         Control<QTimeEdit>(wizard, "tmeTime")->setTime(QTime(23, 45));
         WhenShown<TTaskListForm>([&](TTaskListForm& list) {
             listed = Rows(list);
-            Click(list, "btnClose");
+            test::Press(list, "btnClose");
         });
-        Click(wizard, "btnFinish");
+        test::Press(wizard, "btnFinish");
     });
     EXPECT_TRUE(ExecuteForSession(
-        [](TLogonBatchFileCreateDlg& dialog) { Click(dialog, "btnScheduleTask"); }));
+        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnScheduleTask"); }));
     EXPECT_TRUE(filesBeforeWizard);
     EXPECT_EQ(Script(), program);
     EXPECT_EQ(Names{"emp | 45 23 * * *"}, listed);
@@ -228,12 +242,12 @@ TEST_F(BatchFileDlgTest, CancellingTheWizardKeepsBothFilesAndStillShowsTheList) 
     WhenShown<TNewTaskWizard>([&](TNewTaskWizard& wizard) {
         WhenShown<TTaskListForm>([&](TTaskListForm& list) {
             listShown = true;
-            Click(list, "btnClose");
+            test::Press(list, "btnClose");
         });
-        Click(wizard, "btnCancel");
+        test::Press(wizard, "btnCancel");
     });
     EXPECT_TRUE(ExecuteForSession(
-        [](TLogonBatchFileCreateDlg& dialog) { Click(dialog, "btnScheduleTask"); }));
+        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnScheduleTask"); }));
     EXPECT_TRUE(listShown);
     EXPECT_TRUE(fs::exists(Script()));
     EXPECT_NE(std::string::npos, test::ReadFileBytes(session_).find("[SourceDB]"));
@@ -242,9 +256,8 @@ TEST_F(BatchFileDlgTest, CancellingTheWizardKeepsBothFilesAndStillShowsTheList) 
 
 TEST_F(BatchFileDlgTest, CancelLeavesTheSessionFileAndAnExistingScriptUntouched) {
     test::WriteFileBytes(Script(), "old script\n");
-    EXPECT_FALSE(ExecuteForSession([](TLogonBatchFileCreateDlg& dialog) {
-        Click(dialog, "btnCancel");
-    }));
+    EXPECT_FALSE(ExecuteForSession(
+        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnCancel"); }));
     EXPECT_EQ("old script\n", test::ReadFileBytes(Script()));
     EXPECT_EQ("[Convert]\r\nSourceTable=EMP\r\n", test::ReadFileBytes(session_));
 }
@@ -261,7 +274,7 @@ protected:
     void WithList(std::function<void(TTaskListForm&)> action) {
         WhenShown<TTaskListForm>([action](TTaskListForm& list) {
             action(list);
-            Click(list, "btnClose");
+            test::Press(list, "btnClose");
         });
         ShowScheduledTasks(nullptr);
     }
@@ -286,10 +299,10 @@ TEST_F(TaskListTest, ListsOnlyItsOwnLinesAndDeletesAfterTheQuestion) {
         before = Rows(list);
         Select(list, 0);
         user_.Answer = false;
-        Click(list, "btnDelete");
+        test::Press(list, "btnDelete");
         afterNo = Rows(list);
         user_.Answer = true;
-        Click(list, "btnDelete");
+        test::Press(list, "btnDelete");
         afterYes = Rows(list);
     });
     EXPECT_EQ((Names{"emp | 30 2 * * *", "dept | 0 * * * *"}), before);
@@ -305,13 +318,13 @@ TEST_F(TaskListTest, PropertiesChangeTheScheduleInPlace) {
     crontab_.SetTable(kForeign + Task("emp", "30 2 * * *", "/s/emp.sh") + "# end\n");
     WhenShown<TNewTaskWizard>([](TNewTaskWizard& wizard) {
         Control<QComboBox>(wizard, "cbbScheduleKind")->setCurrentText("Custom");
-        SetText(wizard, "edtSchedule", "*/10 8-18 * * 1-5");
-        Click(wizard, "btnFinish");
+        test::SetEditText(wizard, "edtSchedule", "*/10 8-18 * * 1-5");
+        test::Press(wizard, "btnFinish");
     });
     Names rows;
     WithList([&](TTaskListForm& list) {
         Select(list, 0);
-        Click(list, "btnProperties");
+        test::Press(list, "btnProperties");
         rows = Rows(list);
     });
     EXPECT_EQ(Names{"emp | */10 8-18 * * 1-5"}, rows);
@@ -322,15 +335,15 @@ TEST_F(TaskListTest, PropertiesChangeTheScheduleInPlace) {
 TEST_F(TaskListTest, ABadScheduleKeepsTheWizardOpenWithTheReason) {
     bool stillOpen = false;
     WhenShown<TNewTaskWizard>([&](TNewTaskWizard& wizard) {
-        SetText(wizard, "edtTaskName", "nightly");
-        SetText(wizard, "edtProgram", "/s/emp.sh");
+        test::SetEditText(wizard, "edtTaskName", "nightly");
+        test::SetEditText(wizard, "edtProgram", "/s/emp.sh");
         Control<QComboBox>(wizard, "cbbScheduleKind")->setCurrentText("Custom");
-        SetText(wizard, "edtSchedule", "0 25 * * *");
-        Click(wizard, "btnFinish");
+        test::SetEditText(wizard, "edtSchedule", "0 25 * * *");
+        test::Press(wizard, "btnFinish");
         stillOpen = wizard.isVisible();
-        Click(wizard, "btnCancel");
+        test::Press(wizard, "btnCancel");
     });
-    WithList([](TTaskListForm& list) { Click(list, "btnNewTask"); });
+    WithList([](TTaskListForm& list) { test::Press(list, "btnNewTask"); });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Names{"Invalid hour field \"25\" in the schedule."}, user_.Messages);
     EXPECT_FALSE(crontab_.HasTable());
@@ -338,7 +351,7 @@ TEST_F(TaskListTest, ABadScheduleKeepsTheWizardOpenWithTheReason) {
 
 TEST_F(TaskListTest, ARefusalOfCrontabIsShownWithItsErrorOutput) {
     crontab_.Refuse("\"-\":1: bad day-of-week\n");
-    WhenShown<TNewTaskWizard>([](TNewTaskWizard& wizard) { Click(wizard, "btnFinish"); });
+    WhenShown<TNewTaskWizard>([](TNewTaskWizard& wizard) { test::Press(wizard, "btnFinish"); });
     TTaskListForm list;
     EXPECT_FALSE(list.NewTask("/s/emp.sh"));
     EXPECT_EQ(Names{"crontab - failed: \"-\":1: bad day-of-week"}, user_.Messages);
@@ -352,7 +365,7 @@ TEST_F(TaskListTest, RunStartsTheTasksProgram) {
     crontab_.SetTable(Task("run", "0 0 * * *", script.string()));
     WithList([](TTaskListForm& list) {
         Select(list, 0);
-        Click(list, "btnRun");
+        test::Press(list, "btnRun");
     });
     // The script runs detached; it ends on its own.
     for (int i = 0; i < 1000 && !fs::exists(marker); ++i) QThread::msleep(10);

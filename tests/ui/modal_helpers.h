@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,20 @@ void WhenShown(std::function<void(T&)> action) {
         }
     });
     timer->start(5);
+}
+
+// Presses the named button of the window; fails when there is none.
+inline void Press(const QWidget& window, const char* name) {
+    auto* button = window.findChild<QPushButton*>(name);
+    if (!button) throw std::runtime_error(std::string("no button ") + name);
+    button->click();
+}
+
+// Puts the text into the named line edit, as typing would leave it.
+inline void SetEditText(const QWidget& window, const char* name, const std::string& text) {
+    auto* edit = window.findChild<QLineEdit*>(name);
+    if (!edit) throw std::runtime_error(std::string("no edit ") + name);
+    edit->setText(QString::fromStdString(text));
 }
 
 // Records what the windows tell the user and answers their questions.

@@ -112,7 +112,8 @@ void TStartTaskDlg::AddSessionLinks(QWidget* group) {
         auto* menu = new QMenu(button);
         menu->setObjectName(QString("mnuRecent") + link.Name);
         for (const std::string& file : RecentSessions(kind)) {
-            QAction* item = menu->addAction(QString::fromStdString(file));
+            // A menu takes "&" as the mark of a shortcut key; a path shows it as is.
+            QAction* item = menu->addAction(QString::fromStdString(file).replace("&", "&&"));
             connect(item, &QAction::triggered, this, [this, kind, file] {
                 Choose([kind, file](const TStartTaskActions& actions) {
                     if (actions.OpenSessionFile) actions.OpenSessionFile(kind, file);

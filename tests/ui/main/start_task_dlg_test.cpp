@@ -90,16 +90,17 @@ TEST_F(StartTaskTest, EachLinkRunsItsActionAfterTheDialogHasClosed) {
 TEST_F(StartTaskTest, TheDropDownsListEachKindsRecentSessionsNewestFirst) {
     TMruList tables("TableToCollectionSessions"), queries("QueryToCollectionSessions");
     tables.Add("/s/old.uld");
-    tables.Add("/s/new.uld");
+    tables.Add("/s/new & better.uld");
     queries.Add("/s/q.ulq");
     tables.Add("/s/old.uld");  // opened again: first once more
     Show([this](TStartTaskDlg& dialog) {
-        EXPECT_EQ((Names{"/s/old.uld", "/s/new.uld"}), MenuItems(dialog, "btnSessionTable"));
+        EXPECT_EQ((Names{"/s/old.uld", "/s/new && better.uld"}),
+                  MenuItems(dialog, "btnSessionTable"));
         EXPECT_EQ(Names{"/s/q.ulq"}, MenuItems(dialog, "btnSessionQuery"));
         EXPECT_TRUE(MenuItems(dialog, "btnSessionTables").empty());
         Control<QToolButton>(dialog, "btnSessionTable")->menu()->actions()[1]->trigger();
     });
-    EXPECT_EQ(Names{"open TableToMongoCollection /s/new.uld"}, calls_);
+    EXPECT_EQ(Names{"open TableToMongoCollection /s/new & better.uld"}, calls_);
 }
 
 TEST_F(StartTaskTest, DoNotShowOnStartIsStoredAtOnce) {

@@ -71,8 +71,14 @@ protected:
         RegisterWizardClasses();
         TGUIApplication::SetShowMessages(false);
         SetUIMessageHandler([this](const std::string& text) { messages_.push_back(text); });
+        // Closing a changed session asks whether to save it; these tests decline.
+        SetUIQuestionHandler([this](const std::string& text) {
+            questions_.push_back(text);
+            return false;
+        });
     }
     void TearDown() override {
+        SetUIQuestionHandler({});
         SetUIMessageHandler({});
         TGUIApplication::SetShowMessages(true);
         reader_.reset();
@@ -92,6 +98,7 @@ protected:
     std::unique_ptr<test::PeerApplication> app_;
     std::unique_ptr<test::PeerDatabase> reader_;
     Names messages_;
+    Names questions_;
 };
 
 // A table-to-collection wizard on its first page.
@@ -185,6 +192,7 @@ TEST_F(OneTableWizardTest, TheRunPageStaysOpenWhenClosedDuringTheRun) {
     EXPECT_EQ(25, reader_->Count("NUMS"));
     Click(run, "btnClose");
     EXPECT_TRUE(Visible().empty());
+    EXPECT_EQ(1u, questions_.size());  // the unsaved session was offered for saving
 }
 
 TEST_F(OneTableWizardTest, ARefusedCheckKeepsTheUserOnThePage) {

@@ -40,11 +40,6 @@ using Names = std::vector<std::string>;
 using test::Control;
 using test::WhenShown;
 
-void Click(const QWidget& window, const char* name) { Control<QPushButton>(window, name)->click(); }
-void Type(const QWidget& window, const char* name, const std::string& text) {
-    Control<QLineEdit>(window, name)->setText(QString::fromStdString(text));
-}
-
 bool AnyVisible(const TConvertWizard& wizard) {
     for (TWizardDlg* window : wizard.Windows())
         if (window->isVisible()) return true;
@@ -79,16 +74,16 @@ protected:
     void ToRunPage() {
         auto* tables = Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable");
         tables->setCurrentIndex(tables->findText("DEPT"));
-        Click(wizard_->SourceWindow(), "btnNext");
-        Click(wizard_->DestWindow(), "btnNext");
-        Click(wizard_->SummaryWindow(), "btnNext");
+        test::Press(wizard_->SourceWindow(), "btnNext");
+        test::Press(wizard_->DestWindow(), "btnNext");
+        test::Press(wizard_->SummaryWindow(), "btnNext");
         ASSERT_TRUE(wizard_->ConvertWindow().isVisible());
     }
     // The save dialog, when it is shown: type the name, then press the button.
     static void AnswerSaveDialog(const std::string& typed, const char* button) {
         WhenShown<TSessionSaveDlg>([typed, button](TSessionSaveDlg& dialog) {
-            Type(dialog, "edtSessionFile", typed);
-            Click(dialog, button);
+            test::SetEditText(dialog, "edtSessionFile", typed);
+            test::Press(dialog, button);
         });
     }
     fs::path InDocuments(const std::string& name) const {
@@ -109,7 +104,7 @@ TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnSta
     TMruList("TableToCollectionSessions").Add("/s/older.uld");
     ToRunPage();
     AnswerSaveDialog("dept to mongo", "btnOK");
-    Click(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     const fs::path file = InDocuments("dept_to_mongo.uld");
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(std::string::npos, test::ReadFileBytes(file).find("DEPT"));
@@ -119,14 +114,14 @@ TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnSta
     WhenShown<TStartTaskDlg>([&recent](TStartTaskDlg& dialog) {
         for (QAction* item : Control<QToolButton>(dialog, "btnSessionTable")->menu()->actions())
             recent.push_back(item->text().toStdString());
-        Click(dialog, "btnClose");
+        test::Press(dialog, "btnClose");
     });
     ShowStartTaskDialog({}, nullptr);
     EXPECT_EQ((Names{file.string(), "/s/older.uld"}), recent);
 
     // Saved and unchanged: closing asks nothing.
     user_.Answer = false;
-    Click(wizard_->ConvertWindow(), "btnClose");
+    test::Press(wizard_->ConvertWindow(), "btnClose");
     EXPECT_TRUE(user_.Questions.empty());
     EXPECT_FALSE(AnyVisible(*wizard_));
 }
@@ -143,15 +138,14 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
         {true, "btnOK", true},
     };
     ToRunPage();
-    const std::string question =
-        "Save changed session now?\r\n" + wizard_->Session().GetCaption();
+    const std::string question = "Save changed session now?\r\n" + wizard_->Session().GetCaption();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saveButton ? c.saveButton : "No");
         user_.Questions.clear();
         user_.Answer = c.yes;
         if (c.saveButton) AnswerSaveDialog("closing", c.saveButton);
         wizard_->ConvertWindow().show();
-        Click(wizard_->ConvertWindow(), "btnClose");
+        test::Press(wizard_->ConvertWindow(), "btnClose");
         EXPECT_EQ(Names{question}, user_.Questions);
         EXPECT_FALSE(AnyVisible(*wizard_));
         EXPECT_EQ(c.saved, fs::exists(InDocuments("closing.uld")));
@@ -160,7 +154,7 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
 
 TEST_F(SessionSaveTest, ABlankSessionClosesWithoutTheQuestion) {
     user_.Answer = false;
-    Click(wizard_->ConvertWindow(), "btnClose");
+    test::Press(wizard_->ConvertWindow(), "btnClose");
     EXPECT_TRUE(user_.Questions.empty());
     EXPECT_FALSE(AnyVisible(*wizard_));
 }
@@ -178,7 +172,7 @@ public:
                 for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
                     names.push_back(Control<QLineEdit>(*dialog, edit)->text().toStdString());
                 Shown.push_back(names);
-                Click(*dialog, "btnCancel");
+                test::Press(*dialog, "btnCancel");
             }
         });
         timer_.start(5);
@@ -197,26 +191,27 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
     // saves nothing and opens no batch dialog.
     bool stillOpen = false;
     WhenShown<TSessionSaveDlg>([&stillOpen](TSessionSaveDlg& dialog) {
-        Type(dialog, "edtSessionFile", "/no/such/folder/dept");
-        Click(dialog, "btnSaveAndMakeBatch");
+        test::SetEditText(dialog, "edtSessionFile", "/no/such/folder/dept");
+        test::Press(dialog, "btnSaveAndMakeBatch");
         stillOpen = dialog.isVisible();
-        Click(dialog, "btnCancel");
+        test::Press(dialog, "btnCancel");
     });
-    Click(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(1u, user_.Messages.size());
-    EXPECT_EQ(0u, user_.Messages[0].find("Can not create Session file \"/no/such/folder/dept.uld\": "))
+    EXPECT_EQ(0u,
+              user_.Messages[0].find("Can not create Session file \"/no/such/folder/dept.uld\": "))
         << user_.Messages[0];
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
     // "OK" saves without the batch dialog; the batch button saves, then opens it.
     AnswerSaveDialog("dept plain", "btnOK");
-    Click(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     EXPECT_TRUE(fs::exists(InDocuments("dept_plain.uld")));
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
     AnswerSaveDialog("dept batch", "btnSaveAndMakeBatch");
-    Click(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     const std::string file = InDocuments("dept_batch").string();
     ASSERT_EQ(1u, batchDialogs.Shown.size());
     EXPECT_EQ((Names{file + ".uld", file + ".log", file + ".sh"}), batchDialogs.Shown[0]);
