@@ -1,7 +1,5 @@
 #include "dest/mongo_query_text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
 #include <stdexcept>
 
@@ -10,6 +8,7 @@
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
 #include "mongo/mongo_wire_query.h"
+#include "platform/text_codec.h"
 
 namespace quarlen {
 
@@ -17,19 +16,6 @@ const char* const kEvalUnavailableNote =
     "eval is not available on this server; ran the text as a command";
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<int> LimitOf(const std::string& text, const std::string& lower) {
     const auto start = lower.find(".limit(");
@@ -49,27 +35,67 @@ std::optional<int> LimitOf(const std::string& text, const std::string& lower) {
     return limit;
 }
 
-// The text inside the parentheses of ".find(...)": up to the ")." that ends
-// the call when more calls follow, else up to the last ")".
+// Where the find call begins: the first ".find" followed by "(", so that a
+// collection named "findings" is not taken for the call; else the first ".find".
+size_t FindCallAt(const std::string& lower) {
+    static const std::regex call(R"(\.find\s*\()");
+    std::smatch match;
+    if (std::regex_search(lower, match, call)) return static_cast<size_t>(match.position(0));
+    return lower.find(".find");
+}
+
+// Where the bracket at `open` is closed, brackets of every kind nested
+// and texts in quotes skipped; npos when it is not closed.
+size_t ClosingBracket(const std::string& text, size_t open) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == '}' || c == ']') && --depth == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The text inside the parentheses of ".find(...)". A text whose brackets do
+// not pair up is cut as written: up to the ")." that ends the call when more
+// calls follow, else up to the last ")".
 std::string FindArguments(const std::string& text, size_t findAt) {
     const auto open = text.find('(', findAt);
     if (open == std::string::npos) return {};
+    const auto close = ClosingBracket(text, open);
+    if (close != std::string::npos) return Trim(text.substr(open + 1, close - open - 1));
     std::string rest = text.substr(open + 1);
     const auto chained = rest.find(").");
     if (chained != std::string::npos) return Trim(rest.substr(0, chained));
-    const auto close = rest.rfind(')');
-    return Trim(close == std::string::npos ? rest : rest.substr(0, close));
+    const auto last = rest.rfind(')');
+    return Trim(last == std::string::npos ? rest : rest.substr(0, last));
 }
 
+// The filter and the projection are split where "}", ",", "{" meet, but
+// only after the whole first document: a filter such as
+// {$or: [{a: 1}, {b: 2}]} holds that sequence itself.
 void SplitArguments(const std::string& arguments, TMongoQueryText& query) {
     static const std::regex separator(R"(\}\s*,\s*\{)");
+    const size_t end = arguments.front() == '{' ? ClosingBracket(arguments, 0) : std::string::npos;
     std::smatch match;
-    if (!std::regex_search(arguments, match, separator)) {
+    const std::string rest = end == std::string::npos ? std::string() : arguments.substr(end);
+    if (!std::regex_search(rest, match, separator) || match.position(0) != 0) {
         query.Filter = arguments;
         return;
     }
-    query.Filter = arguments.substr(0, match.position(0)) + "}";
-    query.Projection = "{" + arguments.substr(match.position(0) + match.length(0));
+    query.Filter = arguments.substr(0, end + 1);
+    query.Projection = "{" + rest.substr(static_cast<size_t>(match.length(0)));
 }
 
 IBSONDocumentPtr DocumentOf(const std::string& json) {
@@ -114,7 +140,7 @@ std::string AnswerOf(const IBSONDocument& reply) {
 }
 
 bool IsUnknownCommand(const std::string& message) {
-    const std::string lower = Lower(message);
+    const std::string lower = LowerAscii(message);
     return lower.find("no such command") != std::string::npos ||
            lower.find("command not found") != std::string::npos ||
            lower.find("unknown command") != std::string::npos ||
@@ -141,7 +167,8 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
     try {
         reply = wire.RunCommand(eval);
     } catch (const EMongoException& error) {
-        IBSONDocumentPtr command = IsUnknownCommand(error.what()) ? CommandDocumentOf(text) : nullptr;
+        IBSONDocumentPtr command =
+            IsUnknownCommand(error.what()) ? CommandDocumentOf(text) : nullptr;
         if (!command) throw;
         reply = wire.RunCommand(command);
         result.Note = kEvalUnavailableNote;
@@ -154,13 +181,14 @@ TMongoQueryResult RunCommandText(TMongoConnection& connection, const std::string
 
 TMongoQueryText ParseMongoQueryText(const std::string& text) {
     TMongoQueryText query;
-    const std::string lower = Lower(text);
-    const auto findAt = lower.find(".find");
-    if (findAt == std::string::npos || lower.find(".count(") != std::string::npos) return query;
+    const std::string lower = LowerAscii(text);
+    if (lower.find(".find") == std::string::npos || lower.find(".count(") != std::string::npos)
+        return query;
+    const auto findAt = FindCallAt(lower);
     query.IsFind = true;
     query.Limit = LimitOf(text, lower);
     query.Collection = Trim(text.substr(0, findAt));
-    if (Lower(query.Collection).rfind("db.", 0) == 0) query.Collection.erase(0, 3);
+    if (LowerAscii(query.Collection).rfind("db.", 0) == 0) query.Collection.erase(0, 3);
     const std::string arguments = FindArguments(text, findAt + 5);
     if (!arguments.empty()) SplitArguments(arguments, query);
     return query;
@@ -175,12 +203,17 @@ std::string IndentJson(const std::string& json) {
         const char c = json[i];
         if (inText) {
             out += c;
-            if (c == '\\' && i + 1 < json.size()) out += json[++i];
-            else if (c == '"') inText = false;
+            if (c == '\\' && i + 1 < json.size())
+                out += json[++i];
+            else if (c == '"')
+                inText = false;
             continue;
         }
         switch (c) {
-            case '"': inText = true; out += c; break;
+            case '"':
+                inText = true;
+                out += c;
+                break;
             case '{':
             case '[':
                 out += c;
@@ -197,9 +230,15 @@ std::string IndentJson(const std::string& json) {
                 newLine();
                 out += c;
                 break;
-            case ',': out += c; newLine(); break;
-            case ':': out += ": "; break;
-            default: out += c;
+            case ',':
+                out += c;
+                newLine();
+                break;
+            case ':':
+                out += ": ";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

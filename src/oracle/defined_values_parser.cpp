@@ -4,6 +4,8 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/text_codec.h"
+
 namespace quarlen {
 
 namespace {
@@ -31,19 +33,10 @@ std::string JoinAssignments(std::string text) {
     return text;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 const TNameValueList::TLine* Defined(const TNameValueList& values, const std::string& name) {
     const TNameValueList::TLine* found = nullptr;
     for (const auto& line : values)
-        if (SameNoCase(line.Name, name)) found = &line;
+        if (SameTextAscii(line.Name, name)) found = &line;
     return found;
 }
 
@@ -120,7 +113,7 @@ std::vector<std::string> TDefinedValuesParser::MacroNames(const std::string& tex
     std::vector<std::string> names;
     ForEachMacro(text, [&](size_t, size_t, const std::string& name) {
         for (const auto& known : names)
-            if (SameNoCase(known, name)) return;
+            if (SameTextAscii(known, name)) return;
         names.push_back(name);
     });
     return names;
@@ -131,7 +124,7 @@ std::string TDefinedValuesParser::ReplaceMacro(const std::string& text, const st
     std::string out;
     size_t copied = 0;
     ForEachMacro(text, [&](size_t start, size_t length, const std::string& found) {
-        if (!SameNoCase(found, name)) return;
+        if (!SameTextAscii(found, name)) return;
         out += text.substr(copied, start - copied) + value;
         copied = start + length;
     });

@@ -1,28 +1,12 @@
 #include "oracle/sql_window_runner.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/log.h"
 #include "dbaccess/db_connection.h"
-#include "dbaccess/db_error.h"
+#include "platform/text_codec.h"
 
 namespace quarlen {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -54,7 +38,7 @@ std::string TSqlWindowRunner::PrepareText(const std::string& text) {
 }
 
 bool TSqlWindowRunner::IsQueryText(const std::string& text) {
-    const std::string lower = Lower(Trim(text));
+    const std::string lower = LowerAscii(Trim(text));
     if (!StartsWith(lower, "select") && !StartsWith(lower, "pragma")) return false;
     return SplitSqlStatements(text).size() <= 1;
 }
@@ -68,7 +52,7 @@ bool TSqlWindowRunner::Execute(const std::string& text) {
 }
 
 bool TSqlWindowRunner::RunQuery(const std::string& sql) {
-    const std::string lower = Lower(Trim(sql));
+    const std::string lower = LowerAscii(Trim(sql));
     if (StartsWith(lower, "pragma") || lower.find(" pivot") != std::string::npos)
         recordCounting_ = false;
     // The one statement without its terminating ";", which the server refuses.
@@ -102,6 +86,9 @@ void TSqlWindowRunner::OpenCounted(const std::string& sql) {
 
 bool TSqlWindowRunner::RunScript(const std::string& sql) {
     script_.SetSQL(sql);
+    // The rows a script leaves are not counted: its count failures could
+    // not be answered by running the one query again.
+    recordCounting_ = false;
     query_.SetQueryRecCount(false);
     try {
         script_.Execute();

@@ -27,6 +27,13 @@ TEST(MongoQueryText, ReadsAFind) {
         {"db.p.find({a: 1}).sort({b: 1})", "p", "{a: 1}", "", std::nullopt},
         {"db.p.find({t: \"x)\"})", "p", "{t: \"x)\"}", "", std::nullopt},
         {"db.my coll.find({})", "my coll", "{}", "", std::nullopt},
+        {"db.findings.find({a: 1})", "findings", "{a: 1}", "", std::nullopt},
+        {"db.p.find ({a: 1})", "p", "{a: 1}", "", std::nullopt},
+        {"db.p.find({$or: [{a: 1}, {b: \"}, {\"}]}, {a: 1})", "p", "{$or: [{a: 1}, {b: \"}, {\"}]}",
+         "{a: 1}", std::nullopt},
+        {"db.p.find({$or: [{a: 1},{b: 2}]})", "p", "{$or: [{a: 1},{b: 2}]}", "", std::nullopt},
+        {"db.p.find({t: \"a).\"}, {t: 1}).limit(2)", "p", "{t: \"a).\"}", "{t: 1}", 2},
+        {"db.p.find({t: 1}", "p", "{t: 1}", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,7 +56,8 @@ TEST(MongoQueryText, AnythingElseIsACommand) {
 }
 
 TEST(MongoQueryText, ALimitMustBeAWholeNumber) {
-    for (const char* text : {"db.p.find().limit(x)", "db.p.find().limit()", "db.p.find().limit(5x)"})
+    for (const char* text :
+         {"db.p.find().limit(x)", "db.p.find().limit()", "db.p.find().limit(5x)"})
         EXPECT_THROW(ParseMongoQueryText(text), std::invalid_argument) << text;
 }
 

@@ -62,7 +62,8 @@ TEST(DefinedValuesParser, SplitsWordsAsACommandLine) {
         {"\tDEFINE\t a=\"\"", {"DEFINE", "a="}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.words, TDefinedValuesParser::SplitWords(c.line)) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.words, TDefinedValuesParser::SplitWords(c.line)) << c.line;
 }
 
 TEST(DefinedValuesParser, FindsAndReplacesMacros) {
@@ -74,17 +75,24 @@ TEST(DefinedValuesParser, FindsAndReplacesMacros) {
         const char* replaced;
     };
     const Case cases[] = {
-        {"select * from EMP where ENAME = '&who' and JOB = &&job", {"who", "job"}, "who", "SMITH",
+        {"select * from EMP where ENAME = '&who' and JOB = &&job",
+         {"who", "job"},
+         "who",
+         "SMITH",
          "select * from EMP where ENAME = 'SMITH' and JOB = &&job"},
         {"select &a, &A, &&a from dual", {"a"}, "A", "1", "select 1, 1, 1 from dual"},
-        {"select 1 -- &notme\nfrom dual /* &norme */ where &x = 1", {"x"}, "x", "2",
+        {"select 1 -- &notme\nfrom dual /* &norme */ where &x = 1",
+         {"x"},
+         "x",
+         "2",
          "select 1 -- &notme\nfrom dual /* &norme */ where 2 = 1"},
         {"select 'a & b' from dual", {}, "b", "x", "select 'a & b' from dual"},
         {"select &ab from dual", {"ab"}, "a", "x", "select &ab from dual"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.names, TDefinedValuesParser::MacroNames(c.text)) << c.text;
-        EXPECT_EQ(c.replaced, TDefinedValuesParser::ReplaceMacro(c.text, c.name, c.value)) << c.text;
+        EXPECT_EQ(c.replaced, TDefinedValuesParser::ReplaceMacro(c.text, c.name, c.value))
+            << c.text;
     }
 }
 

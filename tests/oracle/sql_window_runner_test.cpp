@@ -141,12 +141,15 @@ TEST_F(SqlWindowRunnerTest, ReportsTheAffectedTotalEveryThousandRows) {
     };
     const Case cases[] = {
         {"update BIG set NAME = 'a' where ID <= 1200; update BIG set NAME = 'b' where ID > 1200",
-         2500, {1200, 2500}},
+         2500,
+         {1200, 2500}},
         {"update BIG set NAME = 'a' where ID <= 999; update BIG set NAME = 'b' where ID = 1000",
-         1000, {1000}},
+         1000,
+         {1000}},
         {"update BIG set NAME = 'a' where ID <= 500; update BIG set NAME = 'b' where ID = 2000;"
          "update BIG set NAME = 'c' where ID = 0",
-         501, {}},
+         501,
+         {}},
     };
     for (const Case& c : cases) {
         progress_.clear();

@@ -1,5 +1,6 @@
 #include "ui/main/log_viewer.h"
 
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -12,6 +13,9 @@ TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent), memo_(new QPl
     setWindowTitle("Log");
     memo_->setObjectName("memLog");
     memo_->setReadOnly(true);
+    memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The log separates its columns with tabs; four blanks keep a line short.
+    memo_->setTabStopDistance(memo_->fontMetrics().horizontalAdvance(' ') * 4);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setPlainText(QString::fromStdString(TDebugHelper::GetLog()));
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());

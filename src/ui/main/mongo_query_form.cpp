@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -20,26 +20,17 @@ TMongoQueryForm::TMongoQueryForm(QWidget* parent)
     : QWidget(parent), editor_(new QPlainTextEdit), json_(new QPlainTextEdit) {
     setObjectName("MongoQueryForm");
     setWindowTitle("Query");
+    setAttribute(Qt::WA_DeleteOnClose);
     editor_->setObjectName("edtQuery");
     json_->setObjectName("memJson");
     json_->setReadOnly(true);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    editor_->setFont(fixed);
+    json_->setFont(fixed);
     tools_ = BuildQueryToolBar(*this, *editor_,
                                {"mq", "Mongo Query File (*.mq)", "Mongo Query File"}, recent_);
     connect(tools_.Run, &QAction::triggered, this, &TMongoQueryForm::RunQuery);
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(editor_);
-    splitter->addWidget(json_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
-    status_ = new QStatusBar;
-    status_->setObjectName("StatusBar");
-    status_->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools_.Bar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(status_);
+    status_ = LayOutQueryWindow(*this, tools_, *editor_, *json_);
     resize(720, 560);
 }
 
@@ -58,11 +49,13 @@ void TMongoQueryForm::RunQuery() {
     elapsed.start();
     try {
         const TMongoQueryText query = ParseMongoQueryText(text);
-        const TMongoQueryResult result = RunMongoQueryText(
-            factory_->GetConnection(), text,
-            [this](const std::string& json) { json_->appendPlainText(QString::fromStdString(json)); });
+        const TMongoQueryResult result =
+            RunMongoQueryText(factory_->GetConnection(), text, [this](const std::string& json) {
+                json_->appendPlainText(QString::fromStdString(json));
+            });
         if (query.IsFind && result.Count == 0) json_->setPlainText("Empty");
-        const QString seconds = QString::number(static_cast<double>(elapsed.elapsed()) / 1000.0, 'f', 3);
+        const QString seconds =
+            QString::number(static_cast<double>(elapsed.elapsed()) / 1000.0, 'f', 3);
         QString message = (result.Count <= 20 ? "First " : "") + QString::number(result.Count) +
                           " records in " + seconds + " seconds. ";
         if (!result.Note.empty()) message += QString::fromStdString(result.Note);
@@ -88,6 +81,7 @@ void TMongoQueryForm::ShowQuery(TMongoObjectFactory& factory, const QString& tex
     dialog.setObjectName("MongoQueryDialog");
     dialog.setWindowTitle("Query");
     auto* form = new TMongoQueryForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);

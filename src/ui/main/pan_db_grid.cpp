@@ -139,8 +139,12 @@ QString TPanDBGrid::SelectionText() {
             for (int row = 0; row < rows_->rowCount(); ++row)
                 text += rows_->Value(row, column) + "\r\n";
             break;
-        case TGridSelectMode::Row: text = RowText(current); break;
-        case TGridSelectMode::Cell: text = rows_->Value(current, column); break;
+        case TGridSelectMode::Row:
+            text = RowText(current);
+            break;
+        case TGridSelectMode::Cell:
+            text = rows_->Value(current, column);
+            break;
         case TGridSelectMode::All: {
             rows_->FetchAll();
             QStringList titles;
@@ -150,7 +154,8 @@ QString TPanDBGrid::SelectionText() {
             for (int row = 0; row < rows_->rowCount(); ++row) text += RowText(row) + "\r\n";
             break;
         }
-        case TGridSelectMode::None: break;
+        case TGridSelectMode::None:
+            break;
     }
     return text;
 }

@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QTextStream>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include "ui/ui_messages.h"
 
@@ -34,7 +35,8 @@ void SaveFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kin
     const QString file = dialog.selectedFiles().front();
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowUIMessage("Cannot write \"" + file.toStdString() + "\": " + out.errorString().toStdString());
+        ShowUIMessage("Cannot write \"" + file.toStdString() +
+                      "\": " + out.errorString().toStdString());
         return;
     }
     out.write(editor.toPlainText().toUtf8());
@@ -48,16 +50,35 @@ void SaveFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kin
 bool LoadQueryFile(QPlainTextEdit& editor, const QString& fileName) {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
-        ShowUIMessage("Cannot read \"" + fileName.toStdString() + "\": " +
-                      in.errorString().toStdString());
+        ShowUIMessage("Cannot read \"" + fileName.toStdString() +
+                      "\": " + in.errorString().toStdString());
         return false;
     }
     editor.setPlainText(QString::fromUtf8(in.readAll()));
     return true;
 }
 
-TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor,
-                                const TQueryFileKind& kind, TMruList& recent) {
+QStatusBar* LayOutQueryWindow(QWidget& window, const TQueryToolBar& tools, QWidget& editor,
+                              QWidget& output) {
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(&editor);
+    splitter->addWidget(&output);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    auto* status = new QStatusBar;
+    status->setObjectName("StatusBar");
+    status->setSizeGripEnabled(false);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools.Bar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(status);
+    return status;
+}
+
+TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
+                                TMruList& recent) {
     TQueryToolBar tools;
     tools.Bar = new QToolBar(&window);
     tools.Bar->setObjectName("ToolBar");

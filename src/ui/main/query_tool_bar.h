@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QString>
 #include <QToolBar>
 
@@ -30,8 +31,13 @@ struct TQueryToolBar {
 
 // Builds the toolbar of the window; Clear and Word Wrap act on the editor
 // already, Open and Save on its files; Run is left to the window.
-TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor,
-                                const TQueryFileKind& kind, TMruList& recent);
+TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
+                                TMruList& recent);
+
+// Lays the window out: the toolbar, the editor above the output (in a
+// splitter the user can move), and a status bar, which it answers.
+QStatusBar* LayOutQueryWindow(QWidget& window, const TQueryToolBar& tools, QWidget& editor,
+                              QWidget& output);
 
 // Loads the file into the editor; false (with a message) when it cannot be read.
 bool LoadQueryFile(QPlainTextEdit& editor, const QString& fileName);

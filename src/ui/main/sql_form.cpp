@@ -3,17 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "dbaccess/db_connection.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/sql_window_runner.h"
@@ -82,18 +79,7 @@ TSqlForm::TSqlForm(QWidget* parent)
     panels_->addWidget(resultPanel_);
     panels_->addWidget(infoPanel_);
     panels_->setCurrentWidget(infoPanel_);
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(editor_);
-    splitter->addWidget(panels_);
-    status_ = new QStatusBar;
-    status_->setObjectName("StatusBar");
-    status_->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools_.Bar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(status_);
+    status_ = LayOutQueryWindow(*this, tools_, *editor_, *panels_);
     BuildGridMenu();
     connect(grid_, &QTableView::clicked, this, &TSqlForm::ShowCell);
     resize(760, 520);
@@ -142,7 +128,9 @@ void TSqlForm::SetFactory(TDBObjectFactory& factory) {
     runner_->Events.Progress = [this](int64_t total) { ShowProgress(total); };
 }
 
-void TSqlForm::LoadFile(const QString& fileName) { LoadQueryFile(*editor_, fileName); }
+void TSqlForm::LoadFile(const QString& fileName) {
+    if (LoadQueryFile(*editor_, fileName)) recent_.Add(fileName.toStdString());
+}
 
 void TSqlForm::SetSqlText(const QString& text) {
     QString sql = text;
@@ -165,8 +153,10 @@ void TSqlForm::RunSql() {
     runner_->SetRecordCounting(factory_->GetDictionary().CanQueryRecCount(text.toStdString()));
     Execute(text);
     RemoveFirstInfoLine();
-    if (runner_->Query().Active() && runner_->Query().FieldCount() > 0) ShowResult();
-    else ShowAffected();
+    if (runner_->Query().Active() && runner_->Query().FieldCount() > 0)
+        ShowResult();
+    else
+        ShowAffected();
     tools_.Run->setEnabled(true);
     running_ = false;
 }
@@ -239,7 +229,13 @@ QString TSqlForm::ElapsedSeconds() const {
     return QString::number(static_cast<double>(elapsed_.elapsed()) / 1000.0, 'f', 3);
 }
 
+// A run processes events, so a close can arrive in the middle of it; the
+// window stays until the run is over rather than going away under it.
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
     grid_->Rows().SetQuery(nullptr);
     if (runner_) runner_->Query().Close();
     QWidget::closeEvent(event);

@@ -97,6 +97,9 @@ TSqlEdit::TSqlEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
 void TSqlEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.addAction("Undo", this, &QPlainTextEdit::undo)
+        ->setEnabled(!isReadOnly() && document()->isUndoAvailable());
+    menu.addSeparator();
     menu.addAction("Cut", this, &QPlainTextEdit::cut)->setEnabled(!isReadOnly());
     menu.addAction("Copy", this, &QPlainTextEdit::copy);
     menu.addAction("Paste", this, &QPlainTextEdit::paste)->setEnabled(canPaste());

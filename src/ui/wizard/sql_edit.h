@@ -1,6 +1,6 @@
 // The SQL editor of the query page: a plain-text editor that colours SQL
-// keywords, string literals and comments, with a popup menu of cut, copy,
-// paste and select all.
+// keywords, string literals and comments, with a popup menu of undo, cut,
+// copy, paste and select all.
 #pragma once
 
 #include <QPlainTextEdit>

@@ -4,6 +4,8 @@
 // a find without documents reads "Empty"; a command runs with eval where
 // the server has it and as a command document where it has not, which the
 // window says; the wizard's "View" opens the window modally on a collection.
+#include "ui/main/mongo_query_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -17,7 +19,6 @@
 #include "dest/mongo_query_text.h"
 #include "modal_answer.h"
 #include "support/mongo_collection_peer.h"
-#include "ui/main/mongo_query_form.h"
 #include "ui/wizard/dest_controllers.h"
 
 namespace quarlen {
@@ -48,6 +49,7 @@ protected:
         data_ = std::make_unique<test::PeerDatabase>(peer, database);
         FillPeople(*data_);
         app_ = std::make_unique<test::PeerApplication>(peer, database);
+        form_.setAttribute(Qt::WA_DeleteOnClose, false);
         form_.SetFactory(*app_->App().MongoObjectFactory());
         form_.show();
     }
@@ -57,7 +59,9 @@ protected:
         form_.SetQueryText(text);
         form_.RunQuery();
     }
-    std::string Json() { return Control<QPlainTextEdit>(form_, "memJson")->toPlainText().toStdString(); }
+    std::string Json() {
+        return Control<QPlainTextEdit>(form_, "memJson")->toPlainText().toStdString();
+    }
     std::string Status() {
         return Control<QStatusBar>(form_, "StatusBar")->currentMessage().toStdString();
     }
@@ -75,7 +79,8 @@ TEST_P(MongoQueryFormTest, AFindWithFilterProjectionAndLimitListsAtMostThatMany)
     EXPECT_EQ(0, Occurrences(json, "\"n\"")) << json;
     for (const char* odd : {"\"p1\"", "\"p3\"", "\"p5\"", "\"p7\"", "\"p9\"", "\"p11\""})
         EXPECT_EQ(std::string::npos, json.find(odd)) << odd;
-    EXPECT_TRUE(std::regex_match(Status(), std::regex(R"(First 5 records in \d+\.\d{3} seconds\. )")))
+    EXPECT_TRUE(
+        std::regex_match(Status(), std::regex(R"(First 5 records in \d+\.\d{3} seconds\. )")))
         << Status();
 }
 
@@ -126,23 +131,65 @@ INSTANTIATE_TEST_SUITE_P(Peers, MongoQueryFormTest, ::testing::ValuesIn(test::Wr
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A server of the MONGODB-CR era keeps eval: the text goes as {eval: text}
-// and the answer's retval is shown.
+// and the answer's retval is shown. An answer holding an element type the
+// reader does not know still means the command ran: the memo reads
+// "Executed"; any other failure shows its message.
 TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
-    QUARLEN_START_MONGO_PEER(peer, test::MongoPeer::PythonServer());
+    QUARLEN_START_MONGO_PEER(peer,
+                             test::MongoPeer::PythonServer({"--fault", "badcol=bad_element_type"}));
     test::PeerApplication app(*peer, "test");
     TMongoQueryForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.SetFactory(*app.App().MongoObjectFactory());
-    form.SetQueryText("[1, 2, 3]");
-    form.RunQuery();
-    EXPECT_EQ("[\n    1,\n    2,\n    3\n]",
-              Control<QPlainTextEdit>(form, "memJson")->toPlainText().toStdString());
-    const std::string status =
-        Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
-    EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
+    auto memo = [&form] {
+        return Control<QPlainTextEdit>(form, "memJson")->toPlainText().toStdString();
+    };
+    struct Case {
+        const char* text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"[1, 2, 3]", "[\n    1,\n    2,\n    3\n]"},
+        {"{'a': {'b': 1}}", "{\n    \"a\": {\n        \"b\": 1\n    }\n}"},
+        {"db.badcol.find()", "Executed"},
+        {"this is no literal", "Command \"eval\" failed: eval: cannot evaluate"},
+    };
+    for (const Case& c : cases) {
+        form.SetQueryText(c.text);
+        form.RunQuery();
+        EXPECT_EQ(0u, memo().find(c.shown)) << c.text << "\n" << memo();
+        const std::string status =
+            Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
+        EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
+    }
     bool sentEval = false;
-    for (const auto& request : peer->Records()) sentEval = sentEval || request.keys.rfind("eval", 0) == 0;
+    for (const auto& request : peer->Records())
+        sentEval = sentEval || request.keys.rfind("eval", 0) == 0;
     EXPECT_TRUE(sentEval);
 }
+
+// The window after a find with a filter, a projection and a limit.
+struct ScreenshotPeople {
+    std::unique_ptr<test::PeerDatabase> data;
+    std::unique_ptr<test::PeerApplication> app;
+};
+
+QUARLEN_SCREENSHOT_WINDOW("mongo_query_form", [] {
+    auto* form = new TMongoQueryForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto people = std::make_shared<ScreenshotPeople>();
+    test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
+    if (peer.Available()) {
+        const std::string database = test::FreshCollectionName("mshot");
+        people->data = std::make_unique<test::PeerDatabase>(peer, database);
+        FillPeople(*people->data);
+        people->app = std::make_unique<test::PeerApplication>(peer, database);
+        form->SetFactory(*people->app->App().MongoObjectFactory());
+    }
+    form->SetQueryText("db.people.find({kind: \"even\"}, {name: 1, n: 1}).limit(5)");
+    form->RunQuery();
+    return test::WindowOwning(people, form);
+});
 
 }  // namespace
 }  // namespace quarlen

@@ -5,26 +5,30 @@
 // totals while the window keeps processing events, a failing script
 // statement shows red text and reconnects, and the grid copies its
 // selection in each mode.
+#include "ui/main/sql_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
 #include "modal_answer.h"
 #include "support/oracle_source_fixture.h"
 #include "ui/main/pan_db_grid.h"
-#include "ui/main/sql_form.h"
 #include "ui/main/text_viewer.h"
 
 namespace quarlen {
@@ -43,10 +47,18 @@ std::string TextIn(const QTextEdit& memo, const QColor& colour) {
     return text;
 }
 
+// The action of a menu or toolbar with that text; the test fails without one.
+QAction* ActionWithText(const QWidget& owner, const char* text) {
+    for (QAction* action : owner.actions())
+        if (action->text() == text) return action;
+    throw std::runtime_error(std::string("no action ") + text);
+}
+
 class SqlFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form_ = std::make_unique<TSqlForm>();
+        form_->setAttribute(Qt::WA_DeleteOnClose, false);
         form_->SetFactory(db_.dbFactory);
         form_->show();
     }
@@ -131,8 +143,10 @@ TEST_F(SqlFormTest, AMacroIsAskedForAndACancelledPromptLeavesItEmpty) {
             title = dialog.windowTitle().toStdString();
             prompt = dialog.labelText().toStdString();
             dialog.setTextValue("ALLEN");
-            if (c.answer) dialog.accept();
-            else dialog.reject();
+            if (c.answer)
+                dialog.accept();
+            else
+                dialog.reject();
         });
         Run("select EMPNO from EMP where ENAME = '&who'");
         EXPECT_EQ(1, answer.Answered);
@@ -157,9 +171,15 @@ TEST_F(SqlFormTest, AScriptShowsItsAffectedTotal) {
 TEST_F(SqlFormTest, ALongScriptProcessesEventsEveryThousandRows) {
     db_.AddNumberedTable("BIG", 2500);
     std::string seenDuringRun;
-    QTimer::singleShot(0, [&] { seenDuringRun = Info().toPlainText().toStdString(); });
+    bool closed = true;
+    QTimer::singleShot(0, [&] {
+        seenDuringRun = Info().toPlainText().toStdString();
+        closed = form_->close();
+    });
     Run("update BIG set NAME = 'a' where ID <= 1200;\nupdate BIG set NAME = 'b' where ID > 1200;");
     EXPECT_EQ("Executing... 1200 Affected", seenDuringRun);
+    EXPECT_FALSE(closed) << "the window stays while its run goes on";
+    EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(0u, Info().toPlainText().toStdString().find("2500 Affected"));
 }
 
@@ -212,25 +232,60 @@ TEST_F(SqlFormTest, WideColumnsAreCappedAt200) {
     EXPECT_GT(Grid().columnWidth(1), 0);
 }
 
-TEST_F(SqlFormTest, AClickOnAMemoCellShowsItsTextInTheViewer) {
+TEST_F(SqlFormTest, AClickOnAMemoOrByteCellShowsItsTextInTheViewer) {
     db_.oracle.RunSql("SCOTT",
-                      "CREATE TABLE NOTES (ID NUMBER(3), BODY CLOB);"
-                      "INSERT INTO NOTES VALUES (1, 'first line' || char(10) || 'second line');");
-    Run("select ID, BODY from NOTES");
-    std::string shown, title;
-    test::ModalAnswer<TTextViewerForm> viewer([&](TTextViewerForm& window) {
-        shown = window.Text().toStdString();
-        title = window.windowTitle().toStdString();
-        window.accept();
-    });
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
-                      Grid().visualRect(Grid().Rows().index(0, 0)).center());
-    EXPECT_EQ(0, viewer.Answered);
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
-                      Grid().visualRect(Grid().Rows().index(0, 1)).center());
-    EXPECT_EQ(1, viewer.Answered);
-    EXPECT_EQ("first line\nsecond line", shown);
-    EXPECT_EQ("Text", title);
+                      "CREATE TABLE NOTES (ID NUMBER(3), BODY CLOB, BIN RAW(4), PIC BLOB);"
+                      "INSERT INTO NOTES VALUES (1, 'first line' || char(10) || 'second line',"
+                      " X'0A1BFF', X'00C0FFEE');");
+    Run("select ID, BODY, BIN, PIC from NOTES");
+    struct Case {
+        int column;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, std::nullopt},
+        {1, "first line\nsecond line"},
+        {2, "0A1BFF"},
+        {3, "00C0FFEE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        std::string shown, title;
+        test::ModalAnswer<TTextViewerForm> viewer([&](TTextViewerForm& window) {
+            shown = window.Text().toStdString();
+            title = window.windowTitle().toStdString();
+            window.accept();
+        });
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                          Grid().visualRect(Grid().Rows().index(0, c.column)).center());
+        EXPECT_EQ(c.shown ? 1 : 0, viewer.Answered);
+        if (!c.shown) continue;
+        EXPECT_EQ(*c.shown, shown);
+        EXPECT_EQ("Text", title);
+    }
+}
+
+TEST_F(SqlFormTest, TheGridPopupSetsTheFontAndCopies) {
+    Run("select DNAME from DEPT order by DEPTNO");
+    auto& popup = *Control<QMenu>(*form_, "GridPopup");
+    auto action = [&popup](const char* text) { return ActionWithText(popup, text); };
+    EXPECT_EQ("Copy From Grid", action("Copy")->toolTip().toStdString());
+    EXPECT_EQ("Paste To Grid", action("Paste")->toolTip().toStdString());
+    QFont chosen = Grid().font();
+    chosen.setPointSize(chosen.pointSize() + 5);
+    {
+        test::ModalAnswer<QFontDialog> dialog([&](QFontDialog& window) {
+            window.setCurrentFont(chosen);
+            window.accept();
+        });
+        action("Font")->trigger();
+        EXPECT_EQ(1, dialog.Answered);
+    }
+    EXPECT_EQ(chosen.pointSize(), Grid().font().pointSize());
+    Grid().SelectColumn(0);
+    action("Copy")->trigger();
+    EXPECT_EQ("DNAME\r\nACCOUNTING\r\nRESEARCH\r\n",
+              QApplication::clipboard()->text().toStdString());
 }
 
 // Clicking where a user clicks selects a mode; Copy puts its text on the clipboard.
@@ -285,14 +340,40 @@ TEST_F(SqlFormTest, TheGridCopiesItsSelectionInEachMode) {
     }
 }
 
+TEST_F(SqlFormTest, PasteSetsTheSelectedFieldOfTheCurrentRecord) {
+    Run("select DEPTNO, DNAME from DEPT order by DEPTNO");
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {},
+                      Grid().visualRect(Grid().Rows().index(1, 1)).center());
+    QApplication::clipboard()->setText("PASTED");
+    Grid().PasteToCurrent();
+    EXPECT_EQ((Lines{"10|ACCOUNTING", "20|PASTED"}), GridRows());
+}
+
+TEST_F(SqlFormTest, TheNavigatorMovesTheCurrentRecord) {
+    Run("select ID from NUMS order by ID");
+    auto& navigator = *Control<QToolBar>(*form_, "DBNavigator");
+    struct Step {
+        const char* button;
+        int record;
+    };
+    const Step steps[] = {{"Next", 1},  {"Next", 2},  {"Prior", 1}, {"Last", 24},
+                          {"Next", 24}, {"First", 0}, {"Prior", 0}};
+    for (const Step& step : steps) {
+        ActionWithText(navigator, step.button)->trigger();
+        EXPECT_EQ(step.record, Grid().CurrentRecord()) << step.button;
+    }
+    EXPECT_EQ(TGridSelectMode::Row, Grid().SelectMode());
+}
+
 TEST_F(SqlFormTest, TheIndicatorColumnWidensForLongRecordNumbers) {
     db_.AddNumberedTable("MANY", 1200);
     Run("select ID from MANY");
     Grid().Rows().FetchAll();
     const int wanted = 4 * Grid().font().pointSize() + 11;
     EXPECT_GE(Grid().verticalHeader()->width(), std::max(wanted, TPanDBGrid::kMinIndicatorWidth));
-    EXPECT_EQ("1200", Grid().Rows().headerData(1199, Qt::Vertical, Qt::DisplayRole)
-                          .toString().toStdString());
+    EXPECT_EQ(
+        "1200",
+        Grid().Rows().headerData(1199, Qt::Vertical, Qt::DisplayRole).toString().toStdString());
 }
 
 TEST_F(SqlFormTest, SquareBracketsOfASelectAllAreRemoved) {
@@ -300,25 +381,24 @@ TEST_F(SqlFormTest, SquareBracketsOfASelectAllAreRemoved) {
     EXPECT_EQ("select * from EMP", Editor().toPlainText().toStdString());
 }
 
-// The window after a query, with its rows in the grid.
-QUARLEN_SCREENSHOT_WINDOW("sql_form", [] {
+// The window after running the text on the SCOTT schema.
+std::shared_ptr<QWidget> SqlFormAfterRun(const QString& text) {
     auto db = std::make_shared<test::OracleSourceFixture>();
     auto* form = new TSqlForm;
-    form->SetFactory(db->dbFactory);
-    form->SetSqlText("select EMPNO, ENAME, JOB, SAL, HIREDATE from EMP order by EMPNO");
-    form->RunSql();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetFactory(db->dbFactory);
+    form->SetSqlText(text);
+    form->RunSql();
     return test::WindowOwning(db, form);
+}
+
+QUARLEN_SCREENSHOT_WINDOW("sql_form", [] {
+    return SqlFormAfterRun("select EMPNO, ENAME, JOB, SAL, HIREDATE from EMP order by EMPNO");
 });
 
 QUARLEN_SCREENSHOT_WINDOW("sql_form_script_error", [] {
-    auto db = std::make_shared<test::OracleSourceFixture>();
-    auto* form = new TSqlForm;
-    form->SetFactory(db->dbFactory);
-    form->SetSqlText("update EMP set SAL = SAL * 1.1 where JOB = 'CLERK';\ninsert into NOPE values (1);");
-    form->RunSql();
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    return test::WindowOwning(db, form);
+    return SqlFormAfterRun(
+        "update EMP set SAL = SAL * 1.1 where JOB = 'CLERK';\ninsert into NOPE values (1);");
 });
 
 QUARLEN_SCREENSHOT_WINDOW("text_viewer", [] {
