@@ -64,6 +64,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions
 void Exchange(TPipe& in, TPipe& out, TPipe& err, const std::string& input, TProgramResult& result) {
     size_t written = 0;
     if (input.empty()) in.CloseWrite();
+    // A blocking write of more than the pipe holds would wait for a reader
+    // that itself waits for us to read its output.
+    if (in.Write() >= 0) ::fcntl(in.Write(), F_SETFL, ::fcntl(in.Write(), F_GETFL) | O_NONBLOCK);
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen || in.Write() >= 0) {
         pollfd fds[3] = {
@@ -87,7 +90,8 @@ void Exchange(TPipe& in, TPipe& out, TPipe& err, const std::string& input, TProg
         if (in.Write() >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t n = ::write(in.Write(), input.data() + written, input.size() - written);
             if (n > 0) written += static_cast<size_t>(n);
-            if ((n < 0 && errno != EINTR) || written == input.size()) in.CloseWrite();
+            bool retry = n < 0 && (errno == EINTR || errno == EAGAIN);
+            if ((n < 0 && !retry) || written == input.size()) in.CloseWrite();
         }
     }
 }
