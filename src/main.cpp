@@ -5,7 +5,7 @@
 #include "app/cmd_line_params.h"
 #include "base/log.h"
 #include "ui/gui_application.h"
-#include "ui/wizard/desktop_start.h"
+#include "ui/main/main_form.h"
 #include "ui/wizard/wizard_registration.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
         app.SetArguments(std::move(arguments));
         SetGUIRunner([](TApp& desktop) {
             RegisterWizardClasses();
-            return RunDesktop(desktop, ShowLogonAndWizard);
+            return RunDesktop(desktop, [](TApp& product) {
+                return ShowMainForm(dynamic_cast<TRARiRezez&>(product));
+            });
         });
         code = app.Run();
     } catch (const EAbort&) {

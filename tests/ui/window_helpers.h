@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -15,16 +16,20 @@
 
 namespace quarlen::test {
 
-// Closes every message box shown while the object lives and keeps its text.
+// Closes every message box shown while the object lives and keeps its text;
+// a box that asks is answered with the given button.
 class MessageBoxAnswerer {
 public:
-    MessageBoxAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(widget);
                 if (!box || !box->isVisible()) continue;
                 Texts.push_back(box->text().toStdString());
-                box->done(QMessageBox::Ok);
+                if (QAbstractButton* button = box->button(answer))
+                    button->click();
+                else
+                    box->done(answer);
             }
         });
         timer_.start(5);

@@ -17,7 +17,7 @@ public:
     explicit ModalAnswer(std::function<void(Window&)> answer) : answer_(std::move(answer)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* window = qobject_cast<Window*>(widget);
+                auto* window = dynamic_cast<Window*>(widget);
                 if (!window || !window->isVisible()) continue;
                 ++Answered;
                 answer_(*window);

@@ -29,7 +29,6 @@
 #include "ui/gui_application.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
-#include "ui/wizard/desktop_start.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {
@@ -361,27 +360,6 @@ TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ("Error ItemType/DlgType: Spreadsheet/Dest", e.what());
     }
-}
-
-// Started without parameters, the program logs on and then offers the
-// table-to-collection wizard; cancelling it ends the program.
-TEST_F(WizardTest, TheDesktopStartOpensTheWizardAfterTheLogon) {
-    Names shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible()) continue;
-            if (window->windowTitle() == "Quarlen Logon") {
-                Click(*window, "Ok");
-            } else if (auto* page = dynamic_cast<TWizardDlg*>(window)) {
-                shown.push_back(page->windowTitle().toStdString());
-                Click(*page, "btnCancel");
-            }
-        }
-    });
-    poll.start(5);
-    EXPECT_EQ(0, ShowLogonAndWizard(app_->App()));
-    EXPECT_EQ(Names{"Source"}, shown);
 }
 
 }  // namespace

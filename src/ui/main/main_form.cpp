@@ -1,0 +1,423 @@
+#include "ui/main/main_form.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "app/application.h"
+#include "app/cmd_line_params.h"
+#include "dest/mongo_object_factory.h"
+#include "oracle/db_dictionary.h"
+#include "oracle/db_logon.h"
+#include "oracle/db_object_factory.h"
+#include "platform/folders.h"
+#include "session/convert_type_options.h"
+#include "ui/logon_form.h"
+#include "ui/main/db_object_view.h"
+#include "ui/main/form_managers.h"
+#include "ui/main/info_dlg.h"
+#include "ui/main/mdi_pager.h"
+#include "ui/main/mongo_object_view.h"
+#include "ui/quarlen_logon_form.h"
+#include "ui/ui_messages.h"
+#include "ui/wizard/convert_wizard.h"
+
+namespace quarlen {
+
+namespace {
+
+bool gStartDialogShown = false;
+
+// The actions that start a wizard for a new session of the kind.
+struct TWizardAction {
+    const char* Action;
+    const char* Caption;
+    const char* Kind;
+};
+
+const TWizardAction kWizardActions[] = {
+    {"actTableToCollection", "TableToCollection", "TableToMongoCollection"},
+    {"actQueryToCollection", "Query To Collection", "QueryToMongoCollection"},
+    {"actTablesToCollections", "Tables To Collections", "TableSetToMongoCollectionSet"},
+    {"actTablesToCollection", "Tables To 1 Collection", "TableSetToMongoCollection"},
+};
+
+// The help pages: installed with the documentation, or in the source tree
+// of a build folder (the program in build/, the test programs in build/tests/).
+QString HelpIndexFile() {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {programDir + "/../share/doc/quarlen/help/index.html",
+          programDir + "/../docs/help/index.html", programDir + "/../../docs/help/index.html"})
+        if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+}  // namespace
+
+const char* const TMainForm::kSqlFileFilter = "Sql File (*.sql)";
+
+const std::vector<TMainForm::TSessionKind>& TMainForm::SessionKinds() {
+    static const std::vector<TSessionKind> kinds = {
+        {"TableToMongoCollection", "actTableToCollectionSession", "Table To Collection Session",
+         "uld", "Convert Table To Collection Session File (*.uld)"},
+        {"QueryToMongoCollection", "actQueryToCollectionSession", "Query To Collection Session",
+         "ulq", "Convert Qeury To Collection Session File (*.ulq)"},
+        {"TableSetToMongoCollectionSet", "actTablesToCollectionsSession",
+         "Tables To Collections Session", "ula",
+         "Convert Tables To Collections Session File (*.ula)"},
+        {"TableSetToMongoCollection", "actTablesToCollectionSession",
+         "Similar Tables To 1 Collection Session", "uls",
+         "Convert Similar Tables To 1 Collection Session File (*.uls)"},
+    };
+    return kinds;
+}
+
+TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setObjectName("MainForm");
+    logonDialog_ = std::make_unique<TRARiRezezLogonForm>(
+        app_.DBObjectFactory()->GetLogon(), app_.MongoObjectFactory()->GetLogon(), this);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName("Splitter");
+    splitter->addWidget(CreateLeftPanel());
+    splitter->addWidget(CreateChildArea());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 740});
+    setCentralWidget(splitter);
+    dbManager_ = std::make_unique<TDBConvertFormManager>(*pager_, *app_.DBObjectFactory());
+    mongoManager_ = std::make_unique<TMongoConvertFormManager>(*pager_, *app_.MongoObjectFactory());
+    sourceView_ =
+        new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_, *NewWizardPopup("pmSource"));
+    sourceView_->OnViewData = [this] { Action("actViewTableData").trigger(); };
+    targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup("pmTarget"));
+    targetView_->OnViewData = [this] { Action("actViewCollectionData").trigger(); };
+    SetLoggedOn(false);
+    setWindowTitle("Quarlen");
+    resize(1000, 640);
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction& TMainForm::Action(const char* name) const {
+    auto* action = findChild<QAction*>(name);
+    if (!action) throw std::logic_error(std::string("TMainForm has no action ") + name);
+    return *action;
+}
+
+QAction* TMainForm::NewAction(const char* name, const QString& caption,
+                              const std::function<void()>& run, bool loggedOn) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [run] { RunReported(run); });
+    if (loggedOn) loggedOnActions_.push_back(action);
+    return action;
+}
+
+void TMainForm::CreateActions() {
+    for (const TWizardAction& wizard : kWizardActions)
+        NewAction(
+            wizard.Action, wizard.Caption,
+            [this, kind = std::string(wizard.Kind)] { RunWizard(kind); }, true);
+    for (const TSessionKind& kind : SessionKinds())
+        NewAction(
+            kind.Action, kind.Caption,
+            [this, k = std::string(kind.Kind)] { OpenSessionWithDialog(k); }, true);
+    CreateToolActions();
+    NewAction("actExit", "Exit", [this] { close(); });
+    NewAction("actLogon", "Logon", [this] { Logon(); });
+    NewAction("actLogoff", "Logoff", [this] { Logoff(); });
+    NewAction("actDatabaseInformation", "Database Information",
+              [this] { ShowDatabaseInformation(); });
+    NewAction("actHelpContent", "Content", [this] { OpenHelpContent(); });
+    NewAction("actOpenExceptionFile", "Open Exception File", [] {
+        const auto file = AppConfigFolder("Quarlen") / "exception.log";
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    });
+    NewAction("actAbout", "About Quarlen", [this] {
+        QMessageBox::about(
+            this, "About Quarlen",
+            QString::fromStdString(VersionText()) + "\nCopies Oracle data into MongoDB.");
+    });
+}
+
+void TMainForm::CreateMenus() {
+    QMenu* file = menuBar()->addMenu("File");
+    file->setObjectName("mnuFile");
+    AddWizardActions(*file);
+    file->addSeparator();
+    file->addAction(&Action("actOpenSql"));
+    file->addAction(&Action("actQueryTarget"));
+    sessionMenu_ = file->addMenu("Open Session");
+    sessionMenu_->setObjectName("mnuOpenSession");
+    for (const TSessionKind& kind : SessionKinds()) sessionMenu_->addAction(&Action(kind.Action));
+    file->addSeparator();
+    file->addAction(&Action("actExit"));
+
+    QMenu* database = menuBar()->addMenu("Database");
+    database->setObjectName("mnuDatabase");
+    database->addAction(&Action("actLogon"));
+    database->addAction(&Action("actLogoff"));
+    database->addSeparator();
+    database->addAction(&Action("actDatabaseInformation"));
+
+    QMenu* tools = menuBar()->addMenu("Tools");
+    tools->setObjectName("mnuTools");
+    tools->addAction(&Action("actCreateBatchFile"));
+    tools->addAction(&Action("actScheduledTasks"));
+
+    QMenu* window = menuBar()->addMenu("Window");
+    window->setObjectName("mnuWindow");
+    window->addAction("&Arrange", this, [this] { mdiArea_->tileSubWindows(); });
+    window->addAction("&Cascade", this, [this] { mdiArea_->cascadeSubWindows(); });
+    window->addAction("C&lose", this, [this] { mdiArea_->closeActiveSubWindow(); });
+    window->addAction("&Minimize All", this, [this] {
+        for (QMdiSubWindow* child : mdiArea_->subWindowList()) child->showMinimized();
+    });
+    window->addAction("Tile &Horizontally", this, [this] { TileChildren(Qt::Vertical); });
+    window->addAction("&Tile Vertically", this, [this] { TileChildren(Qt::Horizontal); });
+
+    QMenu* help = menuBar()->addMenu("Help");
+    help->setObjectName("mnuHelp");
+    help->addAction(&Action("actHelpContent"));
+    help->addAction(&Action("actShowLog"));
+    help->addAction(&Action("actOpenExceptionFile"));
+    help->addSeparator();
+    help->addAction(&Action("actAbout"));
+}
+
+void TMainForm::CreateToolBar() {
+    QToolBar* toolbar = addToolBar("Main");
+    toolbar->setObjectName("ToolBar");
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addAction(&Action("actLogon"));
+    toolbar->addAction(&Action("actLogoff"));
+    toolbar->addSeparator();
+    auto* wizards = new QMenu(this);
+    AddWizardActions(*wizards);
+    auto* queries = new QMenu(this);
+    queries->addAction(&Action("actQuerySource"));
+    queries->addAction(&Action("actQueryTarget"));
+    auto* sessions = new QMenu(this);
+    for (const TSessionKind& kind : SessionKinds()) sessions->addAction(&Action(kind.Action));
+    for (QToolButton* button : {NewDropDownButton("btnImport", "Import", wizards),
+                                NewDropDownButton("btnSqlQuery", "Sql Query", queries),
+                                NewDropDownButton("btnOpenSession", "Open Session File", sessions)})
+        toolbar->addWidget(button);
+    toolbar->addAction(&Action("actSelectTask"));
+}
+
+QToolButton* TMainForm::NewDropDownButton(const char* name, const QString& hint, QMenu* menu) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(hint);
+    button->setToolTip(hint);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    loggedOnButtons_.push_back(button);
+    return button;
+}
+
+void TMainForm::AddWizardActions(QMenu& menu) const {
+    for (const TWizardAction& wizard : kWizardActions) menu.addAction(&Action(wizard.Action));
+}
+
+QMenu* TMainForm::NewWizardPopup(const char* name) {
+    auto* popup = new QMenu(this);
+    popup->setObjectName(name);
+    popup->setToolTipsVisible(true);
+    AddWizardActions(*popup);
+    return popup;
+}
+
+QWidget* TMainForm::CreateLeftPanel() {
+    leftPanel_ = new QTabWidget(this);
+    leftPanel_->setObjectName("pcObjects");
+    auto* source = new QWidget;
+    source->setObjectName("tsSourceDB");
+    auto* layout = new QVBoxLayout(source);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* schemaRow = new QHBoxLayout;
+    lblSchema_ = new QLabel("Schema", source);
+    lblSchema_->setObjectName("lblSchema");
+    cbbSchema_ = new QComboBox(source);
+    cbbSchema_->setObjectName("cbbSchema");
+    cbbSchema_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    schemaRow->addWidget(lblSchema_);
+    schemaRow->addWidget(cbbSchema_);
+    layout->addLayout(schemaRow);
+    tvSource_ = new QTreeWidget(source);
+    tvSource_->setObjectName("tvSource");
+    layout->addWidget(tvSource_);
+    leftPanel_->addTab(source, "Source DB");
+    tvTarget_ = new QTreeWidget;
+    tvTarget_->setObjectName("tvTarget");
+    leftPanel_->addTab(tvTarget_, "Target MongoDB");
+    return leftPanel_;
+}
+
+QWidget* TMainForm::CreateChildArea() {
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tcPages_ = new QTabBar(area);
+    tcPages_->setObjectName("tcPages");
+    tcPages_->setExpanding(false);
+    layout->addWidget(tcPages_);
+    mdiArea_ = new QMdiArea(area);
+    mdiArea_->setObjectName("mdiArea");
+    layout->addWidget(mdiArea_, 1);
+    pager_ = new TMDIPager(*mdiArea_, *tcPages_);
+    return area;
+}
+
+void TMainForm::TileChildren(Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (!child->isMinimized()) children << child;
+    if (children.isEmpty()) return;
+    const QRect area = mdiArea_->viewport()->rect();
+    const int count = static_cast<int>(children.size());
+    for (int i = 0; i < count; ++i) {
+        children[i]->showNormal();
+        if (orientation == Qt::Vertical)
+            children[i]->setGeometry(0, area.height() * i / count, area.width(),
+                                     area.height() / count);
+        else
+            children[i]->setGeometry(area.width() * i / count, 0, area.width() / count,
+                                     area.height());
+    }
+}
+
+void TMainForm::SetLoggedOn(bool loggedOn) {
+    loggedOn_ = loggedOn;
+    for (QAction* action : loggedOnActions_) action->setEnabled(loggedOn);
+    for (QToolButton* button : loggedOnButtons_) button->setEnabled(loggedOn);
+    sessionMenu_->setEnabled(loggedOn);
+    Action("actLogon").setEnabled(!loggedOn);
+    Action("actLogoff").setEnabled(loggedOn);
+}
+
+std::string TMainForm::ProviderName() const {
+    return app_.DBObjectFactory()->GetDictionary().GetProviderName();
+}
+
+void TMainForm::Logon() {
+    if (logonDialog_->ShowLogon()) ShowLoggedOn();
+}
+
+void TMainForm::ShowLoggedOn() {
+    SetLoggedOn(true);
+    TDBObjectFactory& source = *app_.DBObjectFactory();
+    sourceView_->Bind(source);
+    const std::string provider = ProviderName();
+    leftPanel_->setTabText(0, QString::fromStdString(provider + " (Source)"));
+    TMongoObjectFactory& target = *app_.MongoObjectFactory();
+    targetView_->Bind(target);
+    leftPanel_->setTabText(1, "Mongo (Target)");
+    setWindowTitle(QString::fromStdString(
+        "Quarlen -- Source " + provider + ": " + source.GetDictionary().GetConnectionName() +
+        "  Target Mongo" + ": " + target.GetLogon().GetConnectionName()));
+}
+
+void TMainForm::Logoff() {
+    TMongoLogon& target = app_.MongoObjectFactory()->GetLogon();
+    TDBLogon& source = app_.DBObjectFactory()->GetLogon();
+    // A failed logout is shown; the wire is dropped all the same.
+    RunReported([&] { target.Disconnect(); });
+    source.Disconnect();
+    if (target.IsConnected() || source.IsConnected()) return;
+    SetLoggedOn(false);
+    targetView_->Unbind();
+    sourceView_->Unbind();
+    setWindowTitle("Quarlen -- Not Logged On");
+    mongoManager_->CloseAllPages();
+    dbManager_->CloseAllPages();
+}
+
+void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
+    const TConvertTypeOptions type = TConvertTypeOptions::FromKind(kind);
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(type);
+    if (sessionFile.empty())
+        wizard->Run();
+    else
+        wizard->OpenSession(sessionFile);
+    raise();
+    activateWindow();
+}
+
+void TMainForm::OpenSessionWithDialog(const std::string& kind) {
+    for (const TSessionKind& sessionKind : SessionKinds()) {
+        if (sessionKind.Kind != kind) continue;
+        const QString file = ChooseFile(sessionKind.Filter, sessionKind.Extension);
+        if (!file.isEmpty()) RunWizard(kind, file.toStdString());
+        return;
+    }
+}
+
+QString TMainForm::ChooseFile(const QString& filter, const QString& defaultSuffix) {
+    QFileDialog dialog(this, "Open");
+    dialog.setObjectName("OpenDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // After the window is on screen: the logon dialog stands in front of it.
+    QMetaObject::invokeMethod(
+        this, [this] { RunReported([this] { FirstShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FirstShow() {
+    if (!app_.DBObjectFactory()->GetLogon().IsConnected() ||
+        !app_.MongoObjectFactory()->GetLogon().IsConnected())
+        Logon();
+    else
+        ShowLoggedOn();
+    if (!loggedOn_) return;
+    if (gStartDialogShown || !ShowLaunch()) return;
+    gStartDialogShown = true;
+    ShowStartDialog();
+}
+
+void TMainForm::ResetStartDialogShownForTests() { gStartDialogShown = false; }
+
+void TMainForm::ShowDatabaseInformation() {
+    TRARiRezezInfoDlg dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::OpenHelpContent() {
+    const QString index = HelpIndexFile();
+    if (index.isEmpty()) throw std::runtime_error("Can not find the help pages (help/index.html)");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(index));
+}
+
+int ShowMainForm(TRARiRezez& app) {
+    TMainForm form(app);
+    form.show();
+    return QApplication::exec();
+}
+
+}  // namespace quarlen
