@@ -23,7 +23,6 @@
 
 #include "app/application.h"
 #include "dest/mongo_logon_option.h"
-#include "modal_helpers.h"
 #include "oracle/db_logon_option.h"
 #include "platform/ini_file.h"
 #include "screenshot_windows.h"

@@ -5,7 +5,7 @@
 
 #include "../screenshot_windows.h"
 #include "base/log.h"
-#include "modal_answer.h"
+#include "../window_helpers.h"
 
 namespace quarlen {
 namespace {

@@ -29,7 +29,6 @@
 #include "../window_helpers.h"
 #include "app/application.h"
 #include "dest/dest_registration.h"
-#include "modal_answer.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
@@ -540,8 +539,7 @@ TEST_F(MainFormTest, OpenSessionAsksForAFileOfItsKindAndACancelDoesNothing) {
         EXPECT_EQ(suffix.toStdString(), kind.Extension);
         EXPECT_TRUE(QString(kind.Filter).endsWith(QString("(*.") + kind.Extension + ")"));
     }
-    for (QWidget* window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(window->isVisible() && dynamic_cast<TWizardDlg*>(window));
+    EXPECT_EQ(test::VisibleWindow<TWizardDlg>(), nullptr);
 }
 
 // A session saved by the table wizard reopens from the File menu on its summary page.

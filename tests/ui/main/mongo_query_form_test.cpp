@@ -17,7 +17,6 @@
 #include "../window_helpers.h"
 #include "dest/collection_dest_options.h"
 #include "dest/mongo_query_text.h"
-#include "modal_answer.h"
 #include "support/mongo_collection_peer.h"
 #include "ui/wizard/dest_controllers.h"
 

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "../window_helpers.h"
-#include "modal_answer.h"
 #include "session/sql_mru_list.h"
 #include "support/oracle_source_fixture.h"
 #include "support/test_env.h"

@@ -26,7 +26,6 @@
 
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
-#include "modal_answer.h"
 #include "support/oracle_source_fixture.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/text_viewer.h"

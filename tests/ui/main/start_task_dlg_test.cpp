@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "../modal_helpers.h"
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
 #include "app/application.h"
@@ -32,9 +31,7 @@ class StartTaskTest : public ::testing::Test {
 protected:
     StartTaskTest() {
         auto record = [this](const std::string& what) {
-            bool open = false;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                open = open || (dynamic_cast<TStartTaskDlg*>(window) && window->isVisible());
+            const bool open = test::VisibleWindow<TStartTaskDlg>() != nullptr;
             calls_.push_back(what + (open ? " (dialog still open)" : ""));
         };
         actions_.StartWizard = [record](const std::string& kind) { record("wizard " + kind); };

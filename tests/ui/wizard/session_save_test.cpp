@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "../modal_helpers.h"
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
 #include "app/application.h"
@@ -165,15 +164,13 @@ class BatchDialogWatcher {
 public:
     BatchDialogWatcher() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* dialog = dynamic_cast<TLogonBatchFileCreateDlg*>(window);
-                if (!dialog || !dialog->isVisible()) continue;
-                Names names;
-                for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
-                    names.push_back(Control<QLineEdit>(*dialog, edit)->text().toStdString());
-                Shown.push_back(names);
-                test::Press(*dialog, "btnCancel");
-            }
+            auto* dialog = test::VisibleWindow<TLogonBatchFileCreateDlg>();
+            if (!dialog) return;
+            Names names;
+            for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
+                names.push_back(Control<QLineEdit>(*dialog, edit)->text().toStdString());
+            Shown.push_back(names);
+            test::Press(*dialog, "btnCancel");
         });
         timer_.start(5);
     }
