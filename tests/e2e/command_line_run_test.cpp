@@ -593,6 +593,7 @@ public:
         return test::MongoPeersDir() / "ferretdb-1.24.2" / "bin" / "ferretdb";
     }
     void Start() {
+        fs::create_directories(state_);
         port_ = test::FreeLoopbackPort();
         std::vector<std::string> argv = {Program().string(),
                                          "--handler=sqlite",
@@ -606,6 +607,9 @@ public:
         ASSERT_TRUE(test::WaitForPort(port_, 30000));
     }
     void Stop() { process_.reset(); }
+    // Gone at once, connections cut: a graceful stop would let the run go on
+    // while the server waits for its clients.
+    void Kill() { process_->Kill(); }
     int Port() const { return port_; }
 
 private:
@@ -660,6 +664,19 @@ protected:
         run_.join();
         return exitCode_;
     }
+    // Starts the run on FerretDB with an allowance of five errors and kills
+    // the server under it: six failed writes exceed the allowance, so the run
+    // fails and says so. `entries` gets the run log.
+    void RunUntilTheServerStops(FerretDbProcess& ferret, const std::string& batchParam,
+                                Lines& entries) {
+        ASSERT_NO_FATAL_FAILURE(ferret.Start());
+        Start(ferret.Port(), "ErrorsToAllow=5\n", batchParam);
+        ferret.Kill();
+        EXPECT_EQ(Wait(), 1);
+        entries = test::RunLogEntries(Log());
+        EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
+            << ::testing::PrintToString(entries);
+    }
     int Pid() const { return std::stoi(test::ReadFileBytes(dir_ / "pid")); }
     std::string Log() const { return (dir_ / "run.log").string(); }
     // The rows counted as converted, from the item's summary line.
@@ -680,16 +697,9 @@ protected:
 TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     if (!fs::exists(FerretDbProcess::Program()))
         GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
-    fs::create_directories(dir_ / "state");
     FerretDbProcess ferret(dir_ / "state");
-    ASSERT_NO_FATAL_FAILURE(ferret.Start());
-    Start(ferret.Port(), "ErrorsToAllow=5\n", "mongo_batch_size=1");
-    ferret.Stop();
-    EXPECT_EQ(Wait(), 1);
-    Lines entries = test::RunLogEntries(Log());
-    // Six failed writes exceed the allowance of five.
-    EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
-        << ::testing::PrintToString(entries);
+    Lines entries;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheServerStops(ferret, "mongo_batch_size=1", entries));
     long long converted = Converted(entries);
     // The bad-rows file holds the six rows that followed the last one written.
     std::string expectedBad = "\xEF\xBB\xBF";
@@ -714,15 +724,9 @@ TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
 TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
     if (!fs::exists(FerretDbProcess::Program()))
         GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
-    fs::create_directories(dir_ / "state");
     FerretDbProcess ferret(dir_ / "state");
-    ASSERT_NO_FATAL_FAILURE(ferret.Start());
-    Start(ferret.Port(), "ErrorsToAllow=5\n", "mongo_batch_size=500");
-    ferret.Stop();
-    EXPECT_EQ(Wait(), 1);
-    Lines entries = test::RunLogEntries(Log());
-    EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
-        << ::testing::PrintToString(entries);
+    Lines entries;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheServerStops(ferret, "mongo_batch_size=500", entries));
     long long converted = Converted(entries);
     std::string bad = test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "big_bad.csv");
     ASSERT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);

@@ -42,7 +42,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     int Pid() const { return pid_; }
     bool Running() const;
+    // SIGTERM, then SIGKILL after five seconds.
     void Stop();
+    // SIGKILL at once: the process goes away as in a crash.
+    void Kill();
 
 private:
     int pid_ = -1;
