@@ -40,17 +40,33 @@ void TIterativeConverter::FinalizeAfterFailure() {
 void TIterativeConverter::RunLoop() {
     processedCount_ = 0;
     step_ = "HasNext";
-    while (HasNext() && !ShouldStop()) {
-        step_ = "ConvertOneRecord";
-        ConvertOneRecord();
-        step_ = "DoAfterConvertSome";
-        DoAfterConvertSome(false);
-        step_ = "Next";
-        Next();
-        ++processedCount_;
-        step_ = "HasNext";
+    try {
+        while (HasNext() && !ShouldStop()) {
+            step_ = "ConvertOneRecord";
+            ConvertOneRecord();
+            step_ = "DoAfterConvertSome";
+            DoAfterConvertSome(false);
+            step_ = "Next";
+            Next();
+            ++processedCount_;
+            step_ = "HasNext";
+        }
+    } catch (...) {
+        FlushAfterFailure();
+        throw;
     }
     DoAfterConvertAll();
+}
+
+// The rows handed to the writer before the failure are still written: a
+// writer that sends in batches holds them until the flush. The failure that
+// ended the loop stays the one reported.
+void TIterativeConverter::FlushAfterFailure() {
+    try {
+        DoAfterConvertAll();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug(std::string("Flush after a failure: ") + e.what());
+    }
 }
 
 void TIterativeConverter::StartConvert() {

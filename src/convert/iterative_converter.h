@@ -59,6 +59,7 @@ protected:
 
 private:
     void RunLoop();
+    void FlushAfterFailure();
     void FinalizeAfterFailure();
 
     TConvertStatus status_;

@@ -301,16 +301,23 @@ TEST_F(GridDataConverterTest, FailedFetchThatMovesOnCountsOneRow) {
     EXPECT_EQ(Writer().Written.size(), 10u);
 }
 
+// The four rows read before the cursor got stuck are written, also by a
+// writer that holds rows for a batch (the fourth is still in its buffer).
 TEST_F(GridDataConverterTest, FetchThatCannotMoveEndsTheItem) {
-    session_->MiscOptions().ErrorsToAllow = 0;
-    Table().FailNext = [](std::int64_t record) { return record == 4; };
-    Table().NextAdvancesOnFailure = false;
-    session_->ConfigOne(0);
-    EXPECT_THROW(converter_.Execute(), std::runtime_error);
-    EXPECT_EQ(converter_.Step(), "Next");
-    EXPECT_EQ(Status().ErrorRows, 1);
-    EXPECT_EQ(Writer().Written.size(), 4u);
-    EXPECT_FALSE(Reader().IsOpen());
+    for (int batchSize : {0, 3}) {
+        SCOPED_TRACE("batch size " + std::to_string(batchSize));
+        Writer().Written.clear();
+        Writer().BatchSize = batchSize;
+        session_->MiscOptions().ErrorsToAllow = 0;
+        Table().FailNext = [](std::int64_t record) { return record == 4; };
+        Table().NextAdvancesOnFailure = false;
+        session_->ConfigOne(0);
+        EXPECT_THROW(converter_.Execute(), std::runtime_error);
+        EXPECT_EQ(converter_.Step(), "Next");
+        EXPECT_EQ(Status().ErrorRows, 1);
+        EXPECT_EQ(Writer().Written.size(), 4u);
+        EXPECT_FALSE(Reader().IsOpen());
+    }
 }
 
 TEST_F(GridDataConverterTest, EmptySourceIsSkippedWhenEmptyExportsAreNotWanted) {
