@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  ccache  # rebuilds of another checkout reuse the objects of an earlier one
   qt6-base-dev qt6-base-dev-tools  # the windows (Qt 6 Widgets) and Qt Test
   xvfb  # a display for the screenshots of the windows
   libpcre2-dev libssl-dev libssh-dev libsqlite3-dev libgtest-dev
