@@ -2,6 +2,8 @@
 // time as indexed texts.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,22 @@
 namespace quarlen {
 
 class TTableStruct;
+
+// What a writer's destination confirmed of the rows handed to Write since
+// BeforeWork. The row loop sets it against the rows it read, so that no row
+// is lost without the item saying so.
+struct TWriteReckoning {
+    // Rows the destination confirmed as stored.
+    std::int64_t Acknowledged = 0;
+    // Rows that may or may not be stored (the connection was lost while they
+    // were on their way). They are also among the failed rows the writer
+    // reports, so they reach the bad-rows file.
+    std::int64_t UnknownFate = 0;
+
+    void MarkAcknowledged(std::int64_t rows) { Acknowledged += rows; }
+    void MarkUnknownFate(std::int64_t rows) { UnknownFate += rows; }
+    void Clear() { Acknowledged = UnknownFate = 0; }
+};
 
 class TDataWriter {
 public:
@@ -43,6 +61,10 @@ public:
     // The source's column types, one per column in order, given once the
     // reader of an item is open; a writer may store values by them.
     virtual void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types);
+    // The writer's counts since BeforeWork. None (the default): the writer
+    // keeps no count, and the row loop takes every row that did not fail as
+    // stored.
+    virtual std::optional<TWriteReckoning> GetReckoning() { return std::nullopt; }
 
     // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDestDesc().
     std::string GetDescription();

@@ -280,6 +280,7 @@ void TMongoWriter::BeforeWork() {
     if (sender_.HasSent()) sender_.Wait();
     filling_.Clear();
     ClearReport();
+    reckoning_.Clear();
     DropCollectionIfNeed();
     NewDocument();
 }
@@ -445,7 +446,7 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text,
 void TMongoWriter::Write() {
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
     if (!IsBatchMode()) {
-        connection_->RequireWire().Insert(Collection, document_);
+        InsertOne();
         return;
     }
     ClearReport();
@@ -457,6 +458,24 @@ void TMongoWriter::Write() {
     AddToBatch();
     if (filling_.Count() >= static_cast<std::size_t>(BatchSize())) Dispatch();
     ThrowIfFailed();
+}
+
+// A refused or unsent row is a failed row; any other failure came while the
+// insert was on its way, so the row may or may not be stored.
+void TMongoWriter::InsertOne() {
+    try {
+        connection_->RequireWire().Insert(Collection, document_);
+    } catch (const EMongoCommandError&) {
+        throw;
+    } catch (const EMongoQueryError&) {
+        throw;
+    } catch (const EMongoNotConnected&) {
+        throw;
+    } catch (const std::exception&) {
+        reckoning_.MarkUnknownFate(1);
+        throw;
+    }
+    reckoning_.MarkAcknowledged(1);
 }
 
 void TMongoWriter::FlushBatch() {
@@ -490,6 +509,7 @@ void TMongoWriter::Dispatch() {
 void TMongoWriter::CollectSent() {
     if (!sender_.HasSent()) return;
     const TMongoBatchResult& result = sender_.Wait();
+    ReckonSent(result);
     for (const TMongoWriteError& error : result.Outcome.Errors)
         AddFailedRow(sending_.Line(error.Index), error.Message);
     if (result.NotSent) {
@@ -504,6 +524,15 @@ void TMongoWriter::CollectSent() {
                          "not known whether written, the connection was lost: " + result.Failure);
         }
     }
+}
+
+void TMongoWriter::ReckonSent(const TMongoBatchResult& result) {
+    if (result.NotSent) return;
+    const TMongoInsertOutcome& outcome = result.Outcome;
+    reckoning_.MarkAcknowledged(static_cast<std::int64_t>(outcome.Answered) -
+                                static_cast<std::int64_t>(outcome.Errors.size()));
+    if (result.Lost)
+        reckoning_.MarkUnknownFate(static_cast<std::int64_t>(sending_.Count() - outcome.Answered));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
     // Lines of the bad-rows file, the last one without its line end.
     std::string GetBatchBadRows() override { return failedLines_; }
     std::string GetDestDesc() override { return "To Collection: " + Collection; }
+    // Rows the server acknowledged, and rows lost with the connection, since BeforeWork.
+    std::optional<TWriteReckoning> GetReckoning() override { return reckoning_; }
     // Logs, once per typed field, the kind its column type gives it.
     void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) override;
 
@@ -93,9 +96,13 @@ private:
     void AddToBatch();
     // Hands the filled batch to the sender, after the one under way was answered.
     void Dispatch();
+    // One insert command for the current document, answered before it returns.
+    void InsertOne();
     // Waits for the batch under way and adds its failed rows to the report.
     void CollectSent();
     void AddFailedRow(std::string_view line, const std::string& message);
+    // Counts the rows of the batch under way by what the server answered.
+    void ReckonSent(const TMongoBatchResult& result);
     void ClearReport();
     // Raises the report's summary when it holds failed rows.
     void ThrowIfFailed() const;
@@ -121,6 +128,7 @@ private:
     std::string failedText_;
     std::string failedLines_;
     std::string lostMessage_;
+    TWriteReckoning reckoning_;
 };
 
 }  // namespace quarlen

@@ -177,6 +177,10 @@ TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
     WriteRow({"2", "c"});
     EXPECT_EQ(ReadBack(), "--- 0\n" + Line("_id", "int64", "1") + Text("v", "a") + "--- 1\n" +
                               Line("_id", "int64", "2") + Text("v", "c"));
+    // The refused row is a failed row, not one of unknown fate.
+    ASSERT_TRUE(writer_->GetReckoning());
+    EXPECT_EQ(writer_->GetReckoning()->Acknowledged, 2);
+    EXPECT_EQ(writer_->GetReckoning()->UnknownFate, 0);
 }
 
 // A server that goes away in the middle of a run: every later row fails with
@@ -227,6 +231,8 @@ TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
         << result.ErrorText;
     EXPECT_NE(result.ErrorText.find("uplicate"), std::string::npos) << result.ErrorText;
     EXPECT_EQ(database_->Count(writer_->Collection), 9);
+    EXPECT_EQ(writer_->GetReckoning()->Acknowledged, 9);
+    EXPECT_EQ(writer_->GetReckoning()->UnknownFate, 0);
     EXPECT_EQ(database_->Connection.RequireWire().UsesOpMsg(),
               std::string(GetParam().name) != "JavaServer1_41");
 }
@@ -265,7 +271,41 @@ TEST(WriterConnectionLost, RowsOfUnknownFateGoToTheBadRows) {
         EXPECT_NE(result.ErrorText.find("Write Data Error, row \"7\": MongoWire: not connected"),
                   std::string::npos)
             << result.ErrorText;
+        // The first batch was answered, the second was lost on its way, the
+        // last row was never sent (a failed row).
+        EXPECT_EQ(writer->GetReckoning()->Acknowledged, 3) << version;
+        EXPECT_EQ(writer->GetReckoning()->UnknownFate, 3) << version;
+        // A new run counts afresh.
+        test::RunInBatches(*writer, {"v"}, {});
+        EXPECT_EQ(writer->GetReckoning()->Acknowledged, 0) << version;
+        EXPECT_EQ(writer->GetReckoning()->UnknownFate, 0) << version;
     }
+}
+
+// With batch size 1 the insert whose answer the lost connection swallowed
+// is of unknown fate; the row after it is never sent and simply fails.
+TEST(WriterConnectionLost, SingleInsertWithoutAnAnswerIsOfUnknownFate) {
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8",
+                                                                    "--close-after-inserts", "1"}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 1;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "lostone";
+    writer->SetFieldNames({"v"});
+    writer->BeforeWork();
+    int failed = 0;
+    for (const char* value : {"1", "2", "3"}) {
+        writer->BeginRecord();
+        writer->SetValue(0, value);
+        try {
+            writer->Write();
+        } catch (const std::exception&) {
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(writer->GetReckoning()->Acknowledged, 1);
+    EXPECT_EQ(writer->GetReckoning()->UnknownFate, 1);
 }
 
 // A full batch is on its way while the next rows are read and encoded: the
