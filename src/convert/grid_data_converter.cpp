@@ -38,6 +38,7 @@ void TGridDataConverter::Init() {
     if (!reader_ || !writer_)
         throw std::logic_error("TGridDataConverter.Init: the convert item has no reader or writer");
     ErrorsToAllow = convertItem_->GetErrorsToAllow();
+    writer_->OnNotice = [this](const std::string& text) { ReportNotice(text); };
     Status().SourceDesc = reader_->GetSourceDesc();
     Status().DestDesc = writer_->GetDestDesc();
     NeedDebugOnRecordLevel = true;
@@ -170,13 +171,40 @@ void TGridDataConverter::EndConvert() {
         ReportError(e);
         return;
     }
+    EndWriterWork();
     if (badFileCreator_->HasRows())
         ReportError(
             std::runtime_error("Please see the Bad File: " + badFileCreator_->FileName() + "."));
     TIterativeConverter::EndConvert();
 }
 
+// A complete item of a many-to-one run leaves the writer to the last item;
+// one that stopped or failed ends the writer's run at once.
+void TGridDataConverter::EndWriterWork() {
+    TWorkEnd end = Stopped()           ? TWorkEnd::Stopped
+                   : ErrorsExceeded() ? TWorkEnd::Failed
+                                      : TWorkEnd::Complete;
+    if (end == TWorkEnd::Complete && !EndsWriter()) return;
+    try {
+        writer_->EndWork(end);
+    } catch (const std::exception& e) {
+        ReportError(e);
+        throw;
+    }
+}
+
+void TGridDataConverter::EndAfterFailure() {
+    if (writer_) writer_->EndWork(TWorkEnd::Failed);
+}
+
+void TGridDataConverter::ReportNotice(const std::string& text) {
+    Status().ErrorMessage = text;
+    Status().FireError();
+    Log().Log(TLogLevel::Warn, text);
+}
+
 void TGridDataConverter::Finalize() {
+    if (writer_) writer_->OnNotice = nullptr;
     if (badFileCreator_) badFileCreator_->FinishCreate();
     if (reader_) reader_->Close();
 }

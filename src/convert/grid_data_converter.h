@@ -28,6 +28,7 @@ protected:
     void DoAfterConvertAll() override;
     void EndConvert() override;
     void Finalize() override;
+    void EndAfterFailure() override;
     bool ShouldSkip() override;
     bool HasNext() override;
     void Next() override;
@@ -45,6 +46,10 @@ private:
     // with the last one.
     bool StartsWriter() const;
     bool EndsWriter() const;
+    // Tells the writer how the run ended; a writer that cannot make a
+    // complete load visible fails the item.
+    void EndWriterWork();
+    void ReportNotice(const std::string& text);
 
     TConvertItem* convertItem_ = nullptr;
     TDataReader* reader_ = nullptr;

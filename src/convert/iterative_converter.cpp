@@ -31,6 +31,7 @@ void TIterativeConverter::FinalizeAfterFailure() {
     // The failure that ended the item is the one to report; a second one
     // while cleaning up only goes to the log.
     try {
+        EndAfterFailure();
         Finalize();
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Finalize after a failure: ") + e.what());
@@ -83,7 +84,7 @@ void TIterativeConverter::EndConvert() {
 
 bool TIterativeConverter::ShouldStop() {
     if (stopped_) return true;
-    if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
+    if (ErrorsExceeded()) {
         status_.StopMessage =
             "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
         TLog::GetLogger().Info(status_.StopMessage);
@@ -91,6 +92,10 @@ bool TIterativeConverter::ShouldStop() {
         return true;
     }
     return !IsTotalUnknown() && status_.TotalRows < GetRecordIndex();
+}
+
+bool TIterativeConverter::ErrorsExceeded() const {
+    return ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow;
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool afterLast) {

@@ -37,6 +37,8 @@ protected:
     virtual void DoAfterConvertAll() {}
     virtual void EndConvert();
     virtual void Finalize() {}
+    // Called when the item failed, before Finalize: the writer learns it.
+    virtual void EndAfterFailure() {}
     virtual bool ShouldSkip() { return false; }
     virtual bool HasNext() = 0;
     virtual void Next() = 0;
@@ -47,6 +49,8 @@ protected:
 
     // Tested before every record.
     bool ShouldStop();
+    // More row errors than the item allows (0 allows any number).
+    bool ErrorsExceeded() const;
     // Counts the rows done and lets pending events (a stop request) in.
     void DoAfterConvertSome(bool afterLast);
 

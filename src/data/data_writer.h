@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct TWriteReckoning {
     // Rows the destination confirmed as stored.
     std::int64_t Acknowledged = 0;
     // Rows that may or may not be stored (the connection was lost while they
-    // were on their way). They are also among the failed rows the writer
+    // were on their way, or the server's reply did not add up). They are also among the failed rows the writer
     // reports, so they reach the bad-rows file.
     std::int64_t UnknownFate = 0;
 
@@ -28,6 +29,10 @@ struct TWriteReckoning {
     void MarkUnknownFate(std::int64_t rows) { UnknownFate += rows; }
     void Clear() { Acknowledged = UnknownFate = 0; }
 };
+// How a run of the writer ended: every row was handed over and the errors
+// stayed within the allowance; the user stopped it; or it failed (a read or
+// write failure that ended it, or more row errors than allowed).
+enum class TWorkEnd { Complete, Stopped, Failed };
 
 class TDataWriter {
 public:
@@ -42,6 +47,11 @@ public:
     virtual void BeforeWork() {}
     // Called once after the last record of a run.
     virtual void AfterWork() {}
+    // Called when a run ends, however it ended (after AfterWork when it
+    // completed). A writer that loads into a place of its own makes the
+    // load visible on Complete, raising when it cannot, and throws it away
+    // otherwise; it may be told Failed again after a Complete that raised.
+    virtual void EndWork(TWorkEnd /*end*/) {}
     virtual void BeginRecord() {}
     virtual void SetValue(int i, const std::string& text);
     virtual void Write() {}
@@ -65,6 +75,10 @@ public:
     // keeps no count, and the row loop takes every row that did not fail as
     // stored.
     virtual std::optional<TWriteReckoning> GetReckoning() { return std::nullopt; }
+
+    // Where the writer tells the run something that is worth a line of the
+    // run log but is no error; set by the row loop.
+    std::function<void(const std::string&)> OnNotice;
 
     // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDestDesc().
     std::string GetDescription();

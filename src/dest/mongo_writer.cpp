@@ -1,5 +1,6 @@
 #include "dest/mongo_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -276,13 +277,32 @@ const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
 int TMongoWriter::BatchSize() const { return connection_ ? connection_->BatchSize : 1; }
 
 // Rows left over from a run that ended before its last flush are dropped.
+// A Replace that cannot start (a refused drop) fails before any row.
 void TMongoWriter::BeforeWork() {
     if (sender_.HasSent()) sender_.Wait();
     filling_.Clear();
     ClearReport();
     reckoning_.Clear();
-    DropCollectionIfNeed();
+    givenUp_ = false;
+    destination_ = Collection;
+    if (LowerAscii(LoadType) == "replace") {
+        if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
+        replace_.Begin(*connection_, Collection, OnNotice);
+        destination_ = replace_.Destination();
+    }
     NewDocument();
+}
+
+void TMongoWriter::EndWork(TWorkEnd end) {
+    // The scratch collection is dropped only once no batch is under way.
+    if (sender_.HasSent()) sender_.Wait();
+    if (end == TWorkEnd::Complete) {
+        replace_.Commit();
+        return;
+    }
+    filling_.Clear();
+    if (replace_.UsesScratch()) givenUp_ = true;
+    replace_.Abandon();
 }
 
 // The keys stay in place with empty values, so every document's keys come
@@ -445,6 +465,9 @@ TVariant TMongoWriter::NumberValue(TNumberKind kind, const std::string& text,
 
 void TMongoWriter::Write() {
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
+    if (givenUp_)
+        throw EMongoException("The Replace of collection " + Collection +
+                              " was given up after a failure; the row is not written");
     if (!IsBatchMode()) {
         InsertOne();
         return;
@@ -456,15 +479,21 @@ void TMongoWriter::Write() {
         throw EMongoNotConnected("MongoWire: not connected");
     }
     AddToBatch();
-    if (filling_.Count() >= static_cast<std::size_t>(BatchSize())) Dispatch();
+    if (filling_.Count() >= static_cast<std::size_t>(BatchSize()) ||
+        filling_.Documents.size() >= BatchBytes())
+        Dispatch();
     ThrowIfFailed();
 }
 
 // A refused or unsent row is a failed row; any other failure came while the
-// insert was on its way, so the row may or may not be stored.
+// insert was on its way, and a reply that does not add up tells nothing, so
+// the row may or may not be stored.
 void TMongoWriter::InsertOne() {
     try {
-        connection_->RequireWire().Insert(Collection, document_);
+        connection_->RequireWire().Insert(destination_, document_);
+    } catch (const EMongoUnknownWrite&) {
+        reckoning_.MarkUnknownFate(1);
+        throw;
     } catch (const EMongoCommandError&) {
         throw;
     } catch (const EMongoQueryError&) {
@@ -503,15 +532,27 @@ void TMongoWriter::Dispatch() {
     CollectSent();
     std::swap(filling_, sending_);
     filling_.Clear();
-    sender_.Send(*connection_, Collection, sending_);
+    sender_.Send(*connection_, destination_, sending_);
+}
+
+std::size_t TMongoWriter::BatchBytes() const {
+    const TMongoWire* wire = connection_ ? connection_->Wire() : nullptr;
+    if (!wire) return BatchByteBudget;
+    return std::min(BatchByteBudget, static_cast<std::size_t>(wire->Limits().MaxMessageSizeBytes));
 }
 
 void TMongoWriter::CollectSent() {
     if (!sender_.HasSent()) return;
     const TMongoBatchResult& result = sender_.Wait();
     ReckonSent(result);
-    for (const TMongoWriteError& error : result.Outcome.Errors)
-        AddFailedRow(sending_.Line(error.Index), error.Message);
+    for (const TMongoWriteError& error : result.Outcome.Errors) {
+        if (!error.Unknown) {
+            AddFailedRow(sending_.Line(error.Index), error.Message);
+            continue;
+        }
+        if (untrustedMessage_.empty()) untrustedMessage_ = error.Message;
+        AddUnknownRow(error.Index, error.Message);
+    }
     if (result.NotSent) {
         for (std::size_t i = 0; i < sending_.Count(); ++i)
             AddFailedRow(sending_.Line(i), result.Failure);
@@ -519,9 +560,9 @@ void TMongoWriter::CollectSent() {
     if (result.Lost) {
         lostMessage_ = result.Failure;
         for (std::size_t i = result.Outcome.Answered; i < sending_.Count(); ++i) {
-            ++unknownRows_;
-            AddFailedRow(sending_.Line(i),
-                         "not known whether written, the connection was lost: " + result.Failure);
+            ++lostRows_;
+            AddUnknownRow(i, "not known whether written, the connection was lost: " +
+                                 result.Failure);
         }
     }
 }
@@ -533,6 +574,14 @@ void TMongoWriter::ReckonSent(const TMongoBatchResult& result) {
                                 static_cast<std::int64_t>(outcome.Errors.size()));
     if (result.Lost)
         reckoning_.MarkUnknownFate(static_cast<std::int64_t>(sending_.Count() - outcome.Answered));
+    reckoning_.MarkUnknownFate(
+        std::count_if(outcome.Errors.begin(), outcome.Errors.end(),
+                      [](const TMongoWriteError& error) { return error.Unknown; }));
+}
+
+void TMongoWriter::AddUnknownRow(std::size_t i, const std::string& message) {
+    ++unknownRows_;
+    AddFailedRow(sending_.Line(i), message);
 }
 
 namespace {
@@ -558,39 +607,30 @@ void TMongoWriter::AddFailedRow(std::string_view line, const std::string& messag
 
 void TMongoWriter::ClearReport() {
     if (failedRows_ == 0) return;
-    failedRows_ = unknownRows_ = 0;
+    failedRows_ = unknownRows_ = lostRows_ = 0;
     failedText_.clear();
     failedLines_.clear();
     lostMessage_.clear();
+    untrustedMessage_.clear();
 }
 
 void TMongoWriter::ThrowIfFailed() const {
     if (failedRows_ == 0) return;
     std::string text;
-    if (unknownRows_ > 0)
+    if (lostRows_ > 0)
         text = "The connection to MongoDB was lost while a batch was written (" + lostMessage_ +
-               "): " + std::to_string(unknownRows_) +
+               "): " + std::to_string(lostRows_) +
                " rows may or may not have been written; they are in the bad-rows file. ";
+    if (unknownRows_ > lostRows_)
+        text += "The server's reply to a batch does not add up (" + untrustedMessage_ + "): " +
+                std::to_string(unknownRows_ - lostRows_) +
+                " rows may or may not have been written; they are in the bad-rows file. ";
     std::size_t others = failedRows_ - unknownRows_;
     if (others > 0)
         text += std::to_string(others) +
                 " rows of a batch were not written; they are in the "
                 "bad-rows file.";
     throw EMongoException(text);
-}
-
-// The command is a document, so that no collection name can break it.
-void TMongoWriter::DropCollectionIfNeed() {
-    if (LowerAscii(LoadType) != "replace") return;
-    IBSONDocumentPtr command = NewBSONDocument();
-    command->SetItem("drop", TVariant(Collection));
-    try {
-        if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
-        connection_->RequireWire().RunCommand(command);
-    } catch (const std::exception& e) {
-        TLog::GetLogger().Debug("TMongoWriter.DropCollectionIfNeed: " + BsonToJson(*command) + " " +
-                                e.what());
-    }
 }
 
 }  // namespace quarlen

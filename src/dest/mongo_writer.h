@@ -5,6 +5,10 @@
 // encoded; a row the server refuses, or whose fate a lost connection leaves
 // unknown, is reported as a failed row of its batch. With batch size 1 each
 // row is one insert command, answered before the next row is read.
+// A batch is also cut when its documents reach a byte budget, so that the
+// memory a run holds does not grow with the size of its values.
+// "Replace" loads into a scratch collection that takes the target's place
+// only when the run ends complete (mongo_replace_load.h).
 // Where the source gives column types, a field's kind follows its column's
 // type (numbers, dates, bytes); character columns and sources without types
 // decide per field whether a text is a date, a 64-bit integer, a double, a
@@ -21,6 +25,7 @@
 #include "data/date_format_parser.h"
 #include "data/table_struct.h"
 #include "dest/mongo_batch_sender.h"
+#include "dest/mongo_replace_load.h"
 #include "mongo/bson_document.h"
 
 namespace quarlen {
@@ -42,14 +47,23 @@ public:
     ~TMongoWriter() override;
 
     std::string Collection;
-    // "Replace" in any letter case drops the collection before the first row.
+    // "Replace" in any letter case: the run's rows take the place of the
+    // collection's documents when the run ends complete.
     std::string LoadType;
+    // A batch is sent once its documents take this many bytes (never more
+    // than the server takes in one message).
+    std::size_t BatchByteBudget = kDefaultBatchBytes;
+    static constexpr std::size_t kDefaultBatchBytes = 16 * 1024 * 1024;
 
     std::string ClassName() const override { return "TMongoWriter"; }
 
     std::vector<std::string> GetFieldNames() override { return fieldNames_; }
     void BeforeWork() override;
     void AfterWork() override {}
+    // Complete: a Replace's scratch collection takes the target's place
+    // (raising when it cannot); Stopped or Failed: it is dropped, and the
+    // rows of later items of the same run are refused.
+    void EndWork(TWorkEnd end) override;
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
     void Write() override;
@@ -75,8 +89,8 @@ public:
     void SetFieldNames(const std::vector<std::string>& names);
     // A new current document (a many-to-one run moving to its next table).
     void NewDocument();
-    // Drops the collection when the load type is "replace"; never fails.
-    void DropCollectionIfNeed();
+    // The collection the rows of the run go to (a Replace's scratch collection).
+    const std::string& Destination() const { return destination_; }
 
     const IBSONDocumentPtr& CurrentDocument() const { return document_; }
     // The kinds decided for a field name (letter case ignored); nullptr when none.
@@ -103,6 +117,10 @@ private:
     void AddFailedRow(std::string_view line, const std::string& message);
     // Counts the rows of the batch under way by what the server answered.
     void ReckonSent(const TMongoBatchResult& result);
+    // Adds row i of the batch under way as a row of unknown fate.
+    void AddUnknownRow(std::size_t i, const std::string& message);
+    // The bytes a batch may hold before it is sent.
+    std::size_t BatchBytes() const;
     void ClearReport();
     // Raises the report's summary when it holds failed rows.
     void ThrowIfFailed() const;
@@ -125,10 +143,17 @@ private:
     // The failed rows of the batches answered since the last report.
     std::size_t failedRows_ = 0;
     std::size_t unknownRows_ = 0;
+    std::size_t lostRows_ = 0;  // of the unknown rows, those of a lost connection
     std::string failedText_;
     std::string failedLines_;
     std::string lostMessage_;
     TWriteReckoning reckoning_;
+    std::string untrustedMessage_;
+
+    TMongoReplaceLoad replace_;
+    std::string destination_;
+    // A Replace that was given up: rows of the run's later items are refused.
+    bool givenUp_ = false;
 };
 
 }  // namespace quarlen

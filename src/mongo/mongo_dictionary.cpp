@@ -23,22 +23,6 @@ std::vector<std::string> NamesOf(const TVariant* array) {
     return names;
 }
 
-// Points the wire at another database for one command.
-class TNamespaceSwitch {
-public:
-    TNamespaceSwitch(TMongoWire& wire, const std::string& database)
-        : wire_(wire), saved_(wire.Namespace()) {
-        wire_.SetNamespace(database);
-    }
-    ~TNamespaceSwitch() { wire_.SetNamespace(saved_); }
-    TNamespaceSwitch(const TNamespaceSwitch&) = delete;
-    TNamespaceSwitch& operator=(const TNamespaceSwitch&) = delete;
-
-private:
-    TMongoWire& wire_;
-    std::string saved_;
-};
-
 }  // namespace
 
 TMongoConnection& TMongoDictionary::Connection() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace quarlen {
 
@@ -38,10 +39,26 @@ public:
 };
 
 // A command the server answered with "ok" other than 1, or a write it refused.
+// Code is the server's error code (0 when it gave none), so that callers can
+// tell an expected refusal, such as dropping a collection that is not there,
+// from a real one.
 class EMongoCommandError : public EMongoException {
 public:
-    using EMongoException::EMongoException;
+    explicit EMongoCommandError(const std::string& message, int code = 0)
+        : EMongoException(message), Code(code) {}
+    int Code = 0;
 };
+
+// A write whose reply cannot be trusted: the row may or may not have been
+// written.
+class EMongoUnknownWrite : public EMongoCommandError {
+public:
+    using EMongoCommandError::EMongoCommandError;
+};
+
+// Error codes of MongoDB servers that the client acts on.
+constexpr int kMongoNamespaceNotFound = 26;
+constexpr int kMongoCommandNotFound = 59;
 
 class EMongoAuthenticationFailed : public EMongoException {
 public:

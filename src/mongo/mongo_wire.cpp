@@ -1,7 +1,9 @@
 #include "mongo/mongo_wire.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "mongo/mongo_wire_reply.h"
@@ -23,12 +25,39 @@ std::string CommandName(const IBSONDocument& command) {
     return command.ToKeyValueArray().AsArray().At(0, 0).AsString();
 }
 
+// A whole number of any numeric kind (servers send counts and codes as
+// 32-bit or 64-bit integers, some as doubles); none for anything else.
+std::optional<std::int64_t> WholeNumber(const TVariant* value) {
+    if (!value) return std::nullopt;
+    if (value->IsInteger()) {
+        if (value->Type() == VT_UI8 &&
+            value->AsUInt64() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return value->AsInt64();
+    }
+    if (value->Type() != VT_R8 && value->Type() != VT_R4) return std::nullopt;
+    double number = value->AsDouble();
+    if (!(number >= -9.0e15 && number <= 9.0e15) || number != std::floor(number))
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+// The server's error code; 0 when it gave none that fits.
+int ErrorCode(const IBSONDocument& reply) {
+    std::optional<std::int64_t> code = WholeNumber(reply.Find("code"));
+    if (!code || *code < std::numeric_limits<int>::min() || *code > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(*code);
+}
+
 EMongoCommandError CommandFailure(const IBSONDocument& command, const IBSONDocument& reply) {
     try {
         std::string name = CommandName(command);
         TVariant errmsg = reply.GetItem("errmsg");
-        if (errmsg.IsNull()) return EMongoCommandError("Unspecified error with \"" + name + "\"");
-        return EMongoCommandError("Command \"" + name + "\" failed: " + errmsg.AsString());
+        int code = ErrorCode(reply);
+        if (errmsg.IsNull())
+            return EMongoCommandError("Unspecified error with \"" + name + "\"", code);
+        return EMongoCommandError("Command \"" + name + "\" failed: " + errmsg.AsString(), code);
     } catch (const std::exception&) {
         return EMongoCommandError("Command failed");
     }
@@ -41,7 +70,19 @@ std::string WriteErrorText(const TVariant& error) {
     return text.empty() ? "Unspecified error with \"insert\"" : text;
 }
 
+std::string UntrustedText(const std::string& reason) {
+    return "the server's reply to the insert cannot be trusted (" + reason +
+           "): the row may or may not have been written";
+}
+
 }  // namespace
+
+TNamespaceSwitch::TNamespaceSwitch(TMongoWire& wire, const std::string& database)
+    : wire_(wire), saved_(wire.Namespace()) {
+    wire_.SetNamespace(database);
+}
+
+TNamespaceSwitch::~TNamespaceSwitch() { wire_.SetNamespace(saved_); }
 
 TMongoWire::TMongoWire(std::string databaseName, TMongoWireOptions options)
     : namespace_(std::move(databaseName)), options_(options), insertCommand_(NewBSONDocument()) {
@@ -361,6 +402,12 @@ IBSONDocumentPtr TMongoWire::RunCommand(const IBSONDocumentPtr& command) {
     throw CommandFailure(command ? *command : *NewBSONDocument(), *reply);
 }
 
+IBSONDocumentPtr TMongoWire::RunAdminCommand(const IBSONDocumentPtr& command) {
+    std::lock_guard send(sendLock_);
+    TNamespaceSwitch admin(*this, "admin");
+    return RunCommand(command);
+}
+
 void TMongoWire::Insert(const std::string& collection, const IBSONDocumentPtr& document) {
     if (!document) throw EMongoException("MongoWire.Insert: Doc required");
     std::lock_guard send(sendLock_);
@@ -375,13 +422,13 @@ void TMongoWire::Insert(const std::string& collection, const IBSONDocumentPtr& d
 
 // An acknowledged insert may still have failed: a duplicate key, a
 // validation error or a write concern that was not met come back in an
-// "ok": 1 reply.
+// "ok": 1 reply. A reply that does not add up leaves the row's fate unknown.
 void TMongoWire::CheckWriteErrors(const IBSONDocument& reply) {
-    const TVariant* errors = reply.Find("writeErrors");
-    if (errors && errors->IsArray() && errors->AsArray().Count() > 0)
-        throw EMongoCommandError(WriteErrorText(errors->AsArray().Item(0)));
-    const TVariant* concern = reply.Find("writeConcernError");
-    if (concern && concern->IsObject()) throw EMongoCommandError(WriteErrorText(*concern));
+    TMongoInsertOutcome outcome;
+    std::string untrusted = ReadWriteErrors(reply, 0, 1, outcome);
+    if (!untrusted.empty())
+        throw EMongoUnknownWrite(UntrustedText(untrusted));
+    if (!outcome.Errors.empty()) throw EMongoCommandError(outcome.Errors.front().Message);
 }
 
 namespace {
@@ -485,30 +532,51 @@ void TMongoWire::InsertPart(const std::string& collection, std::string_view docu
         for (std::size_t i = first; i < past; ++i) outcome.Errors.push_back({i, refusal});
         return;
     }
-    const TVariant* errors = reply->Find("writeErrors");
-    std::vector<bool> refused(past - first, false);
-    if (errors && errors->IsArray()) {
-        const TVariantArray& list = errors->AsArray();
-        for (std::size_t k = 0; k < list.Count(); ++k) {
-            TVariant error = list.Item(k);
-            if (!error.IsObject()) continue;
-            const TVariant* index = error.AsDocument()->Find("index");
-            if (!index || !index->IsInteger()) continue;
-            long long at = index->AsInt64();
-            if (at < 0 || static_cast<std::size_t>(at) >= refused.size() || refused[at]) continue;
-            refused[at] = true;
-            outcome.Errors.push_back({first + static_cast<std::size_t>(at), WriteErrorText(error)});
-        }
+    std::string untrusted = ReadWriteErrors(*reply, first, past, outcome);
+    if (untrusted.empty()) return;
+    // Which documents were written cannot be told: all of them are of
+    // unknown fate, none is taken as written or as refused.
+    outcome.Errors.erase(std::remove_if(outcome.Errors.begin(), outcome.Errors.end(),
+                                        [&](const TMongoWriteError& e) { return e.Index >= first; }),
+                         outcome.Errors.end());
+    for (std::size_t i = first; i < past; ++i)
+        outcome.Errors.push_back({i, UntrustedText(untrusted), true});
+}
+
+std::string TMongoWire::ReadWriteErrors(const IBSONDocument& reply, std::size_t first,
+                                        std::size_t past, TMongoInsertOutcome& outcome) const {
+    const std::size_t sent = past - first;
+    std::vector<bool> refused(sent, false);
+    std::size_t refusedCount = 0;
+    const TVariant* errors = reply.Find("writeErrors");
+    if (errors && !errors->IsArray()) return "\"writeErrors\" is not an array";
+    const std::size_t listed = errors ? errors->AsArray().Count() : 0;
+    for (std::size_t k = 0; k < listed; ++k) {
+        TVariant error = errors->AsArray().Item(k);
+        IBSONDocumentPtr entry = error.IsObject() ? error.AsDocument() : nullptr;
+        std::optional<std::int64_t> at = entry ? WholeNumber(entry->Find("index")) : std::nullopt;
+        if (!at || *at < 0 || static_cast<std::size_t>(*at) >= sent ||
+            refused[static_cast<std::size_t>(*at)])
+            return "a write error without a usable index";
+        refused[static_cast<std::size_t>(*at)] = true;
+        ++refusedCount;
+        outcome.Errors.push_back({first + static_cast<std::size_t>(*at), WriteErrorText(error)});
     }
+    std::optional<std::int64_t> inserted = WholeNumber(reply.Find("n"));
+    if (!inserted || *inserted != static_cast<std::int64_t>(sent - refusedCount))
+        return "it counts " + (inserted ? std::to_string(*inserted) : std::string("no")) +
+               " documents inserted of " + std::to_string(sent) + " sent, " +
+               std::to_string(refusedCount) + " refused";
     // A write concern that was not met leaves the documents of the part
     // without the acknowledgement asked for: each counts as failed.
-    const TVariant* concern = reply->Find("writeConcernError");
+    const TVariant* concern = reply.Find("writeConcernError");
     if (concern && concern->IsObject())
         for (std::size_t i = first; i < past; ++i)
             if (!refused[i - first]) outcome.Errors.push_back({i, WriteErrorText(*concern)});
     std::sort(
         outcome.Errors.begin(), outcome.Errors.end(),
         [](const TMongoWriteError& a, const TMongoWriteError& b) { return a.Index < b.Index; });
+    return {};
 }
 
 // OP_MSG: the command in the body and the documents as a document sequence
@@ -568,15 +636,12 @@ IBSONDocumentPtr TMongoWire::ReadCommandReply(std::int32_t requestID) {
 
 bool TMongoWire::Ping() {
     std::lock_guard send(sendLock_);
-    std::string saved = std::exchange(namespace_, "admin");
-    bool answered = false;
+    TNamespaceSwitch admin(*this, "admin");
     try {
-        answered = IsNumericOne(Get("$cmd", BuildBSONDocument({"ping", 1}))->GetItem("ok"));
+        return IsNumericOne(Get("$cmd", BuildBSONDocument({"ping", 1}))->GetItem("ok"));
     } catch (const std::exception&) {
-        answered = false;
+        return false;
     }
-    namespace_ = std::move(saved);
-    return answered;
 }
 
 }  // namespace quarlen

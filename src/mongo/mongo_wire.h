@@ -53,11 +53,14 @@ struct TMongoServerLimits {
     std::int32_t MaxWriteBatchSize = 1000;
 };
 
-// One document of a batch insert that the server refused: its position in
-// the batch and the server's message.
+// One document of a batch insert that the server refused, or whose fate a
+// reply that cannot be trusted leaves unknown: its position in the batch and
+// the message.
 struct TMongoWriteError {
     std::size_t Index = 0;
     std::string Message;
+    // The document may or may not have been written.
+    bool Unknown = false;
 };
 
 // What became of the documents of a batch insert.
@@ -84,6 +87,22 @@ struct TMongoWireOptions {
     int ConnectTimeoutMs = 0;
 };
 
+class TMongoWire;
+
+// Points a wire at another database until the object goes (the caller holds
+// the wire's send lock when other threads share the wire).
+class TNamespaceSwitch {
+public:
+    TNamespaceSwitch(TMongoWire& wire, const std::string& database);
+    ~TNamespaceSwitch();
+    TNamespaceSwitch(const TNamespaceSwitch&) = delete;
+    TNamespaceSwitch& operator=(const TNamespaceSwitch&) = delete;
+
+private:
+    TMongoWire& wire_;
+    std::string saved_;
+};
+
 class TMongoWire {
 public:
     explicit TMongoWire(std::string databaseName, TMongoWireOptions options = {});
@@ -103,6 +122,9 @@ public:
                          const IBSONDocumentPtr& fields = nullptr);
     // Runs a command; a reply whose "ok" is not 1 raises EMongoCommandError.
     IBSONDocumentPtr RunCommand(const IBSONDocumentPtr& command);
+    // Runs a command on "admin" whatever the connection's database (commands
+    // that take full namespaces, such as renameCollection).
+    IBSONDocumentPtr RunAdminCommand(const IBSONDocumentPtr& command);
     // Inserts one document; a write error or write concern error in the
     // reply raises EMongoCommandError with the server's message.
     void Insert(const std::string& collection, const IBSONDocumentPtr& document);
@@ -112,8 +134,11 @@ public:
     // or an insert command over OP_QUERY on legacy servers). Every refused
     // document, also one the server could never take for its size, is a
     // write error of the outcome; a command that fails as a whole makes
-    // each of its documents one. A transport failure is raised, and the
-    // outcome then tells how many documents were answered before it.
+    // each of its documents one. A reply that does not add up (a write
+    // error without a usable index, an inserted count "n" other than the
+    // documents sent minus those refused) makes every document of its
+    // message an error of unknown fate. A transport failure is raised, and
+    // the outcome then tells how many documents were answered before it.
     void InsertMany(const std::string& collection, std::string_view documents,
                     const std::vector<std::size_t>& ends, TMongoInsertOutcome& outcome);
     // True when the server answers a ping on "admin"; never raises.
@@ -184,6 +209,10 @@ private:
     IBSONDocumentPtr FindGet(const std::string& collection, const IBSONDocumentPtr& query,
                              const IBSONDocumentPtr& fields);
     void CheckWriteErrors(const IBSONDocument& reply);
+    // Adds the write errors of an insert reply for documents [first, past);
+    // answers why the reply cannot be trusted, or "" when it can.
+    std::string ReadWriteErrors(const IBSONDocument& reply, std::size_t first, std::size_t past,
+                                TMongoInsertOutcome& outcome) const;
     // Compose one insert message in the request buffer.
     void OpenInsertMsg(const std::string& collection);
     void AppendInsertDocument(std::string_view document, std::size_t position);

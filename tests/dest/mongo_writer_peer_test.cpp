@@ -11,14 +11,12 @@
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_errors.h"
 #include "support/batch_run.h"
-#include "support/log_catcher.h"
 #include "support/mongo_collection_peer.h"
 #include "support/test_env.h"
 
 namespace quarlen {
 namespace {
 
-using test::LogCatcher;
 using test::MongoPeerKind;
 using test::PeerDatabase;
 
@@ -66,6 +64,7 @@ protected:
         for (const auto& row : rows) WriteRow(row);
         if (writer_->IsBatchMode()) writer_->FlushBatch();
         writer_->AfterWork();
+        writer_->EndWork(TWorkEnd::Complete);
     }
     void WriteRow(const std::vector<std::string>& row) {
         writer_->BeginRecord();
@@ -146,26 +145,12 @@ TEST_P(WriterPeers, ReplaceDropsACollectionWhoseNameWouldBreakJsonText) {
     }
 }
 
-// Servers differ on dropping a collection that does not exist: a refusal is
-// logged at debug level, once, and the run goes on.
-TEST_P(WriterPeers, ReplaceOfAMissingCollectionWritesAndLogsARefusedDrop) {
-    bool refused = false;
-    try {
-        IBSONDocumentPtr command = NewBSONDocument();
-        command->SetItem("drop", TVariant(test::FreshCollectionName("never")));
-        database_->Connection.RequireWire().RunCommand(command);
-    } catch (const EMongoException&) {
-        refused = true;
-    }
+// Servers differ on dropping a collection that does not exist (some refuse
+// it as "ns not found"): a Replace of one writes all the same.
+TEST_P(WriterPeers, ReplaceOfAMissingCollectionWrites) {
     writer_->LoadType = "Replace";
-    LogCatcher debug(TLogLevel::Debug);
     Run({"v"}, {{"1"}});
-    EXPECT_EQ(database_->Count(writer_->Collection), 1);
-    const std::string prefix =
-        "[debug]\tTMongoWriter.DropCollectionIfNeed: {\"drop\":\"" + writer_->Collection + "\"} ";
-    int dropLines = 0;
-    for (const std::string& line : debug.Lines()) dropLines += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    EXPECT_EQ(dropLines, refused ? 1 : 0);
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("v", "int64", "1"));
 }
 
 TEST_P(WriterPeers, DuplicateIdFailsItsRowOnly) {
@@ -371,3 +356,60 @@ TEST(WriterBatchSizeOne, EachRowIsOneInsertAnsweredAtOnce) {
 
 }  // namespace
 }  // namespace quarlen
+
+// A reply that does not add up is not trusted: a write error without an
+// index, or an inserted count short of the documents sent, leaves every row
+// of the batch of unknown fate. All of them reach the bad-rows text, the
+// message says why, and with batch size 1 the row fails as of unknown fate.
+TEST(WriterUntrustedReply, RowsOfABatchWhoseReplyDoesNotAddUpAreOfUnknownFate) {
+    for (const char* fault : {"write_errors_no_index", "short_n"}) {
+        for (const char* version : {"5", "8"}) {
+            const std::string where = std::string(fault) + ", wire version " + version;
+            QUARLEN_START_MONGO_PEER(
+                server, test::MongoPeer::PythonServer({"--max-wire-version", version, "--fault",
+                                                       std::string("insert=") + fault}));
+            PeerDatabase database(*server, "quarlen");
+            database.Connection.BatchSize = 3;
+            std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+            writer->Collection = "untrusted";
+            test::BatchRunResult result =
+                test::RunInBatches(*writer, {"v"}, {{"1"}, {"2"}, {"3"}, {"4"}});
+            EXPECT_EQ(result.ErrorCount, 4) << where;
+            EXPECT_EQ(result.BadRows, "\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n") << where;
+            ASSERT_EQ(result.Messages.size(), 1u) << where;
+            EXPECT_NE(result.Messages.front().find("The server's reply to a batch does not add up "
+                                                   "(the server's reply to the insert cannot be "
+                                                   "trusted ("),
+                      std::string::npos)
+                << result.Messages.front();
+            EXPECT_NE(result.Messages.front().find("4 rows may or may not have been written"),
+                      std::string::npos)
+                << result.Messages.front();
+
+            database.Connection.BatchSize = 1;
+            writer->BeforeWork();
+            writer->BeginRecord();
+            writer->SetValue(0, "5");
+            EXPECT_THROW(writer->Write(), EMongoUnknownWrite) << where;
+        }
+    }
+}
+
+// A batch is cut when its documents reach the byte budget, not only at the
+// batch size: documents of 33 bytes with a budget of 60 go two and one.
+TEST(WriterByteBudget, ABatchIsCutWhenItsDocumentsReachTheBudget) {
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 1000;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "budget";
+    writer->BatchByteBudget = 60;
+    const std::string value(20, 'x');
+    test::BatchRunResult result = test::RunInBatches(*writer, {"v"}, {{value}, {value}, {value}});
+    EXPECT_EQ(result.ErrorCount, 0);
+    std::vector<int> documents;
+    for (const auto& record : server->Records())
+        if (record.keys.rfind("insert,", 0) == 0) documents.push_back(record.documents);
+    EXPECT_EQ(documents, (std::vector<int>{2, 1}));
+    EXPECT_EQ(database.Count("budget"), 3);
+}

@@ -35,6 +35,7 @@ BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>&
     }
     Collect(writer, result, [&] { writer.FlushBatch(); });
     writer.AfterWork();
+    writer.EndWork(TWorkEnd::Complete);
     return result;
 }
 

@@ -19,7 +19,8 @@ struct BatchRunResult {
     std::vector<std::string> Messages;  // what each failure raised
 };
 
-// BeforeWork, the rows (BeginRecord, SetValue per column, Write), FlushBatch, AfterWork.
+// BeforeWork, the rows (BeginRecord, SetValue per column, Write), FlushBatch, AfterWork,
+// EndWork (Complete).
 BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>& fields,
                             const std::vector<std::vector<std::string>>& rows);
 

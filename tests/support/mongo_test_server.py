@@ -18,6 +18,7 @@ Usage:
       [--scram-done-early] [--batch-size N] [--record FILE]
       [--max-write-batch-size N] [--max-message-size BYTES]
       [--close-after-inserts N] [--insert-gate FILE] [--fault TARGET=KIND]...
+      [--no-rename] [--no-drop-target]
 
 A fault's TARGET is a command name (any letter case; "getmore" also names
 OP_GET_MORE) or a collection name (legacy queries, find, getMore,
@@ -28,6 +29,8 @@ is carried out but its connection is closed instead of answered (a
 connection lost while a batch is under way). --insert-gate FILE holds the
 reply to every insert until FILE exists (a client that waits for the reply
 before it goes on is seen to wait).
+--no-rename answers renameCollection as an unknown command; --no-drop-target
+refuses its "dropTarget": true as not implemented (as FerretDB 1.24 does).
 --record writes one JSON line per request received: opcode, requestID,
 length, the raw bytes in hexadecimal, the decoded document, its top-level
 keys joined by commas and, for an insert, how many documents it carries.
@@ -72,6 +75,7 @@ CONTENT_FAULTS = {
     "query_failure", "cursor_not_found", "no_documents", "ok0_errmsg",
     "ok0_no_errmsg", "write_concern_error", "bad_element_type",
     "unterminated_string", "bad_document_length", "bad_server_signature",
+    "unauthorized", "write_errors_no_index", "short_n",
 }
 # Faults that break the reply's framing.
 FRAME_FAULTS = {
@@ -468,6 +472,11 @@ class Connection(socketserver.BaseRequestHandler):
             return OrderedDict([("ok", 0.0), ("errmsg", "scripted query failure"), ("code", 2)])
         if fault == "ok0_no_errmsg":
             return {"ok": 0.0}
+        if fault == "unauthorized":
+            return CommandError("not authorized on %s to execute command { %s: %s }"
+                                % (request.database, request.command_name,
+                                   json_util.dumps(request.command[request.command_name])),
+                                13, "Unauthorized").reply()
         if fault == "cursor_not_found":
             return CommandError("cursor not found", 43, "CursorNotFound").reply()
         if fault in ("bad_element_type", "unterminated_string", "bad_document_length"):
@@ -648,6 +657,11 @@ class Connection(socketserver.BaseRequestHandler):
                     continue
                 documents.append(document)
                 inserted += 1
+        if fault == "write_errors_no_index":
+            # Every document was written, yet one error names no document.
+            write_errors.append(OrderedDict([("code", 2), ("errmsg", "scripted error without index")]))
+        if fault == "short_n":
+            inserted -= 1
         reply = OrderedDict([("n", inserted)])
         if write_errors:
             reply["writeErrors"] = write_errors
@@ -700,6 +714,39 @@ class Connection(socketserver.BaseRequestHandler):
             del collections[request.command["drop"]]
         return OrderedDict([("ns", request.database + "." + request.command["drop"])])
 
+    def cmd_create(self, request, _fault):
+        with self.server.store.lock:
+            collections = self.server.store.databases.setdefault(request.database, OrderedDict())
+            if request.command["create"] in collections:
+                raise CommandError("Collection %s.%s already exists." % (request.database, request.command["create"]),
+                                   48, "NamespaceExists")
+            collections[request.command["create"]] = []
+        return OrderedDict()
+
+    def cmd_renamecollection(self, request, _fault):
+        options = self.server.options
+        if options.no_rename:
+            raise CommandError("no such command: 'renameCollection'", 59, "CommandNotFound")
+        if request.database != "admin":
+            raise CommandError("renameCollection may only be run against the admin database.", 13, "Unauthorized")
+        drop_target = request.command.get("dropTarget", False)
+        if drop_target and options.no_drop_target:
+            raise CommandError('renameCollection: support for field "dropTarget" with non-default value true '
+                               'is not implemented yet', 238, "NotImplemented")
+        source_db, source = split_namespace(request.command["renameCollection"])
+        target_db, target = split_namespace(request.command["to"])
+        store = self.server.store
+        with store.lock:
+            sources = store.databases.get(source_db, {})
+            if source not in sources:
+                raise CommandError("Source collection %s does not exist" % request.command["renameCollection"],
+                                   26, "NamespaceNotFound")
+            targets = store.databases.setdefault(target_db, OrderedDict())
+            if target in targets and not drop_target:
+                raise CommandError("target namespace exists", 48, "NamespaceExists")
+            targets[target] = sources.pop(source)
+        return OrderedDict()
+
     def cmd_listdatabases(self, _request, _fault):
         with self.server.store.lock:
             names = list(self.server.store.databases)
@@ -734,6 +781,8 @@ def parse_options(argv):
     parser.add_argument("--close-after-inserts", type=int)
     parser.add_argument("--insert-gate")
     parser.add_argument("--record")
+    parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--no-drop-target", action="store_true")
     parser.add_argument("--fault", action="append", default=[], help="TARGET=KIND")
     return parser.parse_args(argv)
 

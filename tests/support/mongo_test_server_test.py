@@ -166,6 +166,34 @@ class OpMsgPath(unittest.TestCase):
             client.shop.drop_collection("items")
             self.assertEqual(client.shop.list_collection_names(), [])
 
+    def test_create_and_rename_with_and_without_drop_target(self):
+        with test_server("--max-wire-version", "8") as server:
+            client = server.client()
+            client.shop.command("create", "items-new")
+            with self.assertRaises(OperationFailure) as exists:
+                client.shop.command("create", "items-new")
+            self.assertEqual(exists.exception.code, 48)
+            client.shop["items-new"].insert_one({"v": "new"})
+            client.shop.items.insert_one({"v": "old"})
+            with self.assertRaises(OperationFailure) as taken:
+                client.admin.command("renameCollection", "shop.items-new", to="shop.items")
+            self.assertEqual(taken.exception.code, 48)
+            client.admin.command("renameCollection", "shop.items-new", to="shop.items", dropTarget=True)
+            self.assertEqual([d["v"] for d in client.shop.items.find()], ["new"])
+            self.assertEqual(client.shop.list_collection_names(), ["items"])
+            with self.assertRaises(OperationFailure) as missing:
+                client.admin.command("renameCollection", "shop.gone", to="shop.items")
+            self.assertEqual(missing.exception.code, 26)
+
+    def test_rename_refused_as_told(self):
+        for option, code in (("--no-rename", 59), ("--no-drop-target", 238)):
+            with self.subTest(option=option), test_server("--max-wire-version", "8", option) as server:
+                client = server.client()
+                client.shop.a.insert_one({"v": 1})
+                with self.assertRaises(OperationFailure) as refused:
+                    client.admin.command("renameCollection", "shop.a", to="shop.b", dropTarget=True)
+                self.assertEqual(refused.exception.code, code)
+
     def test_eval_answers_the_literal(self):
         with test_server("--max-wire-version", "8") as server:
             reply = server.client().db.command("eval", "[1, 'two']")
@@ -315,6 +343,26 @@ class ScriptedFaults(unittest.TestCase):
                 self.assertEqual(parse_reply(data)["length"], len(data))
                 with self.assertRaises(bson.errors.InvalidBSON):
                     bson.decode_all(data[36:])
+
+    def test_insert_replies_that_do_not_add_up(self):
+        for fault in ("write_errors_no_index", "short_n"):
+            with self.subTest(fault=fault), test_server("--max-wire-version", "8", "--fault",
+                                                        "insert=" + fault) as server:
+                reply = server.client().db.command(
+                    "insert", "rows", documents=[{"_id": 1}, {"_id": 2}], ordered=False,
+                    check=False)
+                if fault == "short_n":
+                    self.assertEqual(reply["n"], 1)
+                else:
+                    self.assertEqual(reply["n"], 2)
+                    self.assertNotIn("index", reply["writeErrors"][0])
+
+    def test_unauthorized_fault(self):
+        with test_server("--max-wire-version", "8", "--fault", "drop=unauthorized") as server:
+            with self.assertRaises(OperationFailure) as refused:
+                server.client().db.command("drop", "rows")
+            self.assertEqual(refused.exception.code, 13)
+            self.assertIn("not authorized on db to execute command { drop: ", str(refused.exception))
 
     def test_faults_reach_pymongo(self):
         with test_server("--fault", "ping=ok0_errmsg", "--fault", "other=close",
