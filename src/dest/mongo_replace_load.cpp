@@ -28,16 +28,27 @@ bool Contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
-// "Nothing of that name": MongoDB says so with code 26; the Java servers
-// send the words alone ("ns not found", "source namespace does not exist").
-bool IsNamespaceNotFound(const EMongoCommandError& e) {
-    std::string text = e.what();
-    return e.Code == kMongoNamespaceNotFound || Contains(text, "ns not found") ||
-           Contains(text, "namespace does not exist");
+// A refusal of the server, as a command error or, on legacy servers that
+// answer with a query failure, a query error; not a lost connection.
+bool IsRefusal(const std::exception& e) {
+    return dynamic_cast<const EMongoCommandError*>(&e) || dynamic_cast<const EMongoQueryError*>(&e);
 }
 
-bool RefusesDropTarget(const EMongoCommandError& e) {
-    return e.Code == kNotImplemented || Contains(e.what(), "dropTarget");
+int CodeOf(const std::exception& e) {
+    const auto* command = dynamic_cast<const EMongoCommandError*>(&e);
+    return command ? command->Code : 0;
+}
+
+// "Nothing of that name": MongoDB says so with code 26; the Java servers
+// send the words alone ("ns not found", "source namespace does not exist").
+bool IsNamespaceNotFound(const std::exception& e) {
+    std::string text = e.what();
+    return IsRefusal(e) && (CodeOf(e) == kMongoNamespaceNotFound || Contains(text, "ns not found") ||
+                            Contains(text, "namespace does not exist"));
+}
+
+bool RefusesDropTarget(const std::exception& e) {
+    return IsRefusal(e) && (CodeOf(e) == kNotImplemented || Contains(e.what(), "dropTarget"));
 }
 
 bool IsRunningHere(long pid) {
@@ -63,7 +74,7 @@ bool Drop(TMongoConnection& connection, const std::string& collection) {
     try {
         connection.RequireWire().RunCommand(Command("drop", collection));
         return true;
-    } catch (const EMongoCommandError& e) {
+    } catch (const EMongoException& e) {
         if (IsNamespaceNotFound(e)) return false;
         throw;
     }
@@ -132,8 +143,9 @@ bool TMongoReplaceLoad::CanRename(const std::string& scratch, std::string& refus
         // Nothing there, yet renamed: the server does not check; renaming
         // the real scratch collection will tell.
         return true;
-    } catch (const EMongoCommandError& e) {
+    } catch (const EMongoException& e) {
         if (IsNamespaceNotFound(e)) return true;
+        if (!IsRefusal(e)) throw;
         refusal = e.what();
         return false;
     }
@@ -171,7 +183,7 @@ void TMongoReplaceLoad::RenameOverTarget() {
     try {
         connection_->RequireWire().RunAdminCommand(rename);
         return;
-    } catch (const EMongoCommandError& e) {
+    } catch (const EMongoException& e) {
         if (!RefusesDropTarget(e)) throw;
     }
     // A moment without the collection, never a partial one.

@@ -70,6 +70,21 @@ std::string WriteErrorText(const TVariant& error) {
     return text.empty() ? "Unspecified error with \"insert\"" : text;
 }
 
+constexpr std::int64_t kDuplicateKey = 11000;
+
+// mongo-java-server counts every document it was sent in "n", also those it
+// refused as duplicates. A duplicate key is never written, so such a reply
+// still tells each document's fate; any other write error does not.
+bool CountsRefusedDuplicates(const TVariant& errors, std::int64_t inserted, std::size_t sent) {
+    if (inserted != static_cast<std::int64_t>(sent)) return false;
+    const TVariantArray& list = errors.AsArray();
+    for (std::size_t k = 0; k < list.Count(); ++k) {
+        IBSONDocumentPtr entry = list.Item(k).AsDocument();
+        if (!entry || WholeNumber(entry->Find("code")) != kDuplicateKey) return false;
+    }
+    return list.Count() > 0;
+}
+
 std::string UntrustedText(const std::string& reason) {
     return "the server's reply to the insert cannot be trusted (" + reason +
            "): the row may or may not have been written";
@@ -563,7 +578,8 @@ std::string TMongoWire::ReadWriteErrors(const IBSONDocument& reply, std::size_t 
         outcome.Errors.push_back({first + static_cast<std::size_t>(*at), WriteErrorText(error)});
     }
     std::optional<std::int64_t> inserted = WholeNumber(reply.Find("n"));
-    if (!inserted || *inserted != static_cast<std::int64_t>(sent - refusedCount))
+    if (!inserted || (*inserted != static_cast<std::int64_t>(sent - refusedCount) &&
+                      !(errors && CountsRefusedDuplicates(*errors, *inserted, sent))))
         return "it counts " + (inserted ? std::to_string(*inserted) : std::string("no")) +
                " documents inserted of " + std::to_string(sent) + " sent, " +
                std::to_string(refusedCount) + " refused";

@@ -186,7 +186,7 @@ TEST_P(ReplaceRuns, TheNextRunRemovesAScratchCollectionLeftBehind) {
     run.Executor.SetSession(session.get());
     ASSERT_TRUE(run.Executor.Execute());
     EXPECT_TRUE(run.Scratches().empty());
-    EXPECT_EQ(run.Peer->Count("orders-other"), 1);
+    EXPECT_EQ(run.Peer->ReadBack("orders-other"), "--- 0\nkeep\tint32\t1\n");
     EXPECT_EQ(run.Peer->ReadBack("orders"), TodayReadBack());
 }
 
@@ -206,15 +206,18 @@ TEST(ReplaceRefusedDrop, FailsTheItemBeforeAnythingIsInserted) {
         run.Table();
         auto session = run.Session();
         run.Executor.SetSession(session.get());
+        const std::size_t before = server->Records().size();
         test::LogCatcher errors(TLogLevel::Error);
         run.Executor.Execute();
         EXPECT_EQ(run.Peer->ReadBack("orders"), run.Yesterday) << renames;
-        for (const auto& record : server->Records())
-            EXPECT_NE(record.keys.rfind("insert,", 0), 0u) << renames;
+        const std::vector<test::RecordedRequest> records = server->Records();
+        for (std::size_t i = before; i < records.size(); ++i)
+            EXPECT_NE(records[i].keys.rfind("insert,", 0), 0u) << renames;
         bool told = false;
         for (const std::string& line : errors.Lines())
-            told = told || line.find("not authorized on") != std::string::npos;
-        EXPECT_TRUE(told) << renames;
+            told = told || line.find("Command \"drop\" failed: not authorized on") !=
+                               std::string::npos;
+        EXPECT_TRUE(told) << renames << testing::PrintToString(errors.Lines());
     }
 }
 
