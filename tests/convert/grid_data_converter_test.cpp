@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/log.h"
 #include "convert/export_settings.h"
 #include "convert/pending_events.h"
@@ -282,6 +284,66 @@ TEST_F(GridDataConverterTest, StopRequestEndsTheLoopBetweenRecords) {
     // A stopped run keeps the announced total.
     EXPECT_EQ(Status().TotalRows, 10);
     EXPECT_EQ(Writer().AfterWorkCount, 1);
+}
+
+// The writer learns how each run ended: complete, stopped, or failed (a
+// cursor that cannot move, more row errors than allowed).
+TEST_F(GridDataConverterTest, TheWriterIsToldHowTheRunEnded) {
+    struct EndCase {
+        const char* name;
+        std::function<void()> arrange;
+        TWorkEnd end;
+    };
+    const EndCase cases[] = {
+        {"complete", [] {}, TWorkEnd::Complete},
+        {"row errors within the allowance",
+         [this] {
+             session_->MiscOptions().ErrorsToAllow = 3;
+             Table().FailValue = [](std::int64_t record, int) { return record <= 3; };
+         },
+         TWorkEnd::Complete},
+        {"more row errors than allowed",
+         [this] {
+             session_->MiscOptions().ErrorsToAllow = 1;
+             Table().FailValue = [](std::int64_t record, int) { return record <= 3; };
+         },
+         TWorkEnd::Failed},
+        {"a cursor that fails",
+         [this] {
+             Table().FailNext = [](std::int64_t record) { return record == 4; };
+             Table().NextAdvancesOnFailure = false;
+         },
+         TWorkEnd::Failed},
+        {"stopped",
+         [this] {
+             int records = 0;
+             SetPendingEventsHandler([this, records]() mutable {
+                 if (++records == 3) converter_.Stop();
+             });
+         },
+         TWorkEnd::Stopped},
+    };
+    for (const EndCase& c : cases) {
+        SetUp();
+        c.arrange();
+        try {
+            Run();
+        } catch (const std::exception&) {
+            // the failing cursor ends the item with its error
+        }
+        SetPendingEventsHandler(nullptr);
+        EXPECT_EQ(Writer().Ends, std::vector<TWorkEnd>{c.end}) << c.name;
+    }
+}
+
+// A writer that cannot make a complete load visible fails the item.
+TEST_F(GridDataConverterTest, AWriterThatCannotEndCompleteFailsTheItem) {
+    Writer().FailEndWork = true;
+    session_->ConfigOne(0);
+    EXPECT_THROW(converter_.Execute(), std::runtime_error);
+    EXPECT_EQ(Writer().Ends, (std::vector<TWorkEnd>{TWorkEnd::Complete, TWorkEnd::Failed}));
+    ASSERT_FALSE(errors_.empty());
+    EXPECT_NE(errors_.back().find("cannot make the load visible"), std::string::npos);
 }
 
 TEST_F(GridDataConverterTest, ProgressIsReportedAfterEveryRecord) {

@@ -84,6 +84,11 @@ void TMemoryDataWriter::AfterWork() {
     if (FailAfterWork) throw std::runtime_error("cannot finish writing");
 }
 
+void TMemoryDataWriter::EndWork(TWorkEnd end) {
+    Ends.push_back(end);
+    if (FailEndWork) throw std::runtime_error("cannot make the load visible");
+}
+
 void TMemoryDataWriter::BeginRecord() { current_.clear(); }
 
 void TMemoryDataWriter::SetValue(int i, const std::string& text) {

@@ -89,6 +89,9 @@ public:
 
     int BeforeWorkCount = 0;
     int AfterWorkCount = 0;
+    // How each run ended, as EndWork was told; EndWork raises when FailEndWork.
+    std::vector<TWorkEnd> Ends;
+    bool FailEndWork = false;
 
     // Above 0, records are buffered and sent this many at a time; a batch
     // with failing records writes the others and fails as a whole.
@@ -97,6 +100,7 @@ public:
     std::vector<std::string> GetFieldNames() override { return FieldNames; }
     void BeforeWork() override;
     void AfterWork() override;
+    void EndWork(TWorkEnd end) override;
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
     void Write() override;
