@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +21,15 @@ struct TWriteReckoning {
     // Rows the destination confirmed as stored.
     std::int64_t Acknowledged = 0;
     // Rows that may or may not be stored (the connection was lost while they
-    // were on their way, or the server's reply did not add up). They are also among the failed rows the writer
-    // reports, so they reach the bad-rows file.
+    // were on their way, or the server's reply did not add up). They are also
+    // among the failed rows the writer reports, so they reach the bad-rows file.
     std::int64_t UnknownFate = 0;
 
     void MarkAcknowledged(std::int64_t rows) { Acknowledged += rows; }
     void MarkUnknownFate(std::int64_t rows) { UnknownFate += rows; }
     void Clear() { Acknowledged = UnknownFate = 0; }
 };
+
 // How a run of the writer ended: every row was handed over and the errors
 // stayed within the allowance; the user stopped it; or it failed (a read or
 // write failure that ended it, or more row errors than allowed).

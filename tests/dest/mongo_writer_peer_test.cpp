@@ -382,12 +382,16 @@ TEST(WriterUntrustedReply, RowsOfABatchWhoseReplyDoesNotAddUpAreOfUnknownFate) {
             EXPECT_NE(result.Messages.front().find("4 rows may or may not have been written"),
                       std::string::npos)
                 << result.Messages.front();
+            ASSERT_TRUE(writer->GetReckoning().has_value()) << where;
+            EXPECT_EQ(writer->GetReckoning()->UnknownFate, 4) << where;
+            EXPECT_EQ(writer->GetReckoning()->Acknowledged, 0) << where;
 
             database.Connection.BatchSize = 1;
             writer->BeforeWork();
             writer->BeginRecord();
             writer->SetValue(0, "5");
             EXPECT_THROW(writer->Write(), EMongoUnknownWrite) << where;
+            EXPECT_EQ(writer->GetReckoning()->UnknownFate, 1) << where;
         }
     }
 }
