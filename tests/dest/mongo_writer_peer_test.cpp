@@ -326,14 +326,22 @@ TEST(WriterOverlap, NextRowsAreTakenWhileABatchIsOnItsWay) {
                                                 Line("v", "int64", "3"));
 }
 
+// A writer of the peer database's connection into `collection`, sending
+// batches of `batchSize` rows.
+std::unique_ptr<TMongoWriter> BatchWriter(PeerDatabase& database, int batchSize,
+                                          const std::string& collection) {
+    database.Connection.BatchSize = batchSize;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = collection;
+    return writer;
+}
+
 // Batch size 1 keeps one insert command per row, answered before Write
 // returns: the row is on the server when the next one is read.
 TEST(WriterBatchSizeOne, EachRowIsOneInsertAnsweredAtOnce) {
     QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
     PeerDatabase database(*server, "quarlen");
-    database.Connection.BatchSize = 1;
-    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
-    writer->Collection = "single";
+    std::unique_ptr<TMongoWriter> writer = BatchWriter(database, 1, "single");
     writer->SetFieldNames({"v"});
     writer->BeforeWork();
     EXPECT_FALSE(writer->IsBatchMode());
@@ -366,9 +374,7 @@ TEST(WriterUntrustedReply, RowsOfABatchWhoseReplyDoesNotAddUpAreOfUnknownFate) {
                 server, test::MongoPeer::PythonServer({"--max-wire-version", version, "--fault",
                                                        std::string("insert=") + fault}));
             PeerDatabase database(*server, "quarlen");
-            database.Connection.BatchSize = 3;
-            std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
-            writer->Collection = "untrusted";
+            std::unique_ptr<TMongoWriter> writer = BatchWriter(database, 3, "untrusted");
             test::BatchRunResult result =
                 test::RunInBatches(*writer, {"v"}, {{"1"}, {"2"}, {"3"}, {"4"}});
             EXPECT_EQ(result.ErrorCount, 4) << where;
@@ -401,9 +407,7 @@ TEST(WriterUntrustedReply, RowsOfABatchWhoseReplyDoesNotAddUpAreOfUnknownFate) {
 TEST(WriterByteBudget, ABatchIsCutWhenItsDocumentsReachTheBudget) {
     QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
     PeerDatabase database(*server, "quarlen");
-    database.Connection.BatchSize = 1000;
-    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
-    writer->Collection = "budget";
+    std::unique_ptr<TMongoWriter> writer = BatchWriter(database, 1000, "budget");
     writer->BatchByteBudget = 60;
     const std::string value(20, 'x');
     test::BatchRunResult result = test::RunInBatches(*writer, {"v"}, {{value}, {value}, {value}});
