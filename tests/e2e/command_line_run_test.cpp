@@ -442,7 +442,9 @@ TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
         << ::testing::PrintToString(run.log);
     EXPECT_TRUE(Holds(run.log, "Failed (partly) 1 tables")) << ::testing::PrintToString(run.log);
     EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
-    EXPECT_EQ(Documents(Collection("notes")), (Lines{"ID=int64:1 | DOC=doc:{ok=bool:true}"}));
+    // "Replace" of an item that ran out of its allowance leaves the
+    // collection as it was before the run: here, not there at all.
+    EXPECT_EQ(Documents(Collection("notes")), Lines{});
     std::string bad = test::ReadFileBytes(BadFile("notes"));
     EXPECT_EQ(bad, "\xEF\xBB\xBF\"2\",\"{x:}\"\r\n\"3\",\"[1,,]\"\r\n\"4\",\"{:}\"\r\n");
 }
@@ -639,13 +641,15 @@ protected:
                        " WHERE i < 200000) INSERT INTO BIG SELECT i, 'row' || i FROM n;");
     }
     // Starts the program with the extra parameters; Wait() gives its exit code.
+    // The rows are appended, so that what a run that does not end keeps is
+    // there to be counted ("Replace" would leave nothing of such a run).
     void Start(int port, const std::string& extraKeys, const std::string& extraParams = "") {
         std::string session = (dir_ / "big.uld").string();
         test::WriteFileBytes(session,
                              "[Convert]\nConvertType=TableToMongoCollection\n"
                              "SourceType=Table\nDestType=MongoCollection\n"
                              "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=big\n"
-                             "LoadType=Replace\nDestFields=ID|NAME\n" +
+                             "LoadType=Append\nDestFields=ID|NAME\n" +
                                  extraKeys);
         std::string command =
             "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " " +

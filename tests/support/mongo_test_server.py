@@ -489,7 +489,7 @@ class Connection(socketserver.BaseRequestHandler):
             if handler is None:
                 raise CommandError("no such command: '%s'" % request.command_name, 59, "CommandNotFound")
             if self.server.options.require_auth and name not in OPEN_COMMANDS \
-                    and not self.may_run(request.database, name):
+                    and not self.may_run(self.acted_on(request), name):
                 raise CommandError("command %s requires authentication" % request.command_name,
                                    13, "Unauthorized")
             reply = handler(request, fault)
@@ -497,6 +497,15 @@ class Connection(socketserver.BaseRequestHandler):
             return error.reply()
         reply.setdefault("ok", 1.0)
         return reply
+
+    @staticmethod
+    def acted_on(request):
+        """The database a command acts on: renameCollection runs on "admin"
+        but needs the rights on the database of its collections, as MongoDB
+        checks them."""
+        if request.command_name.lower() == "renamecollection":
+            return split_namespace(str(request.command["renameCollection"]))[0]
+        return request.database
 
     def may_run(self, database, _command):
         if not self.server.options.require_auth:
