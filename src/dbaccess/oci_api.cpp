@@ -14,11 +14,22 @@ namespace quarlen::oci {
 namespace {
 
 constexpr const char* kClientLibrary = "libclntsh.so";
+// An installation without its development links (an RPM or a package of the
+// system) carries only the versioned file; newest first.
+constexpr const char* kClientVersions[] = {".23.1", ".21.1", ".19.1", ".18.1", ".12.1", ".11.1"};
 
 struct TCandidate {
     std::string Path;
     std::string Origin;
 };
+
+// The plain name in a place, then each versioned one.
+void AddClientNames(std::vector<TCandidate>& candidates, const std::string& folder,
+                    const std::string& origin) {
+    candidates.push_back({folder + kClientLibrary, origin});
+    for (const char* version : kClientVersions)
+        candidates.push_back({folder + kClientLibrary + version, origin});
+}
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -87,11 +98,11 @@ std::shared_ptr<const TOciApi> LoadOciApi() {
         notes += "\n  QUARLEN_OCI_LIB: not set";
     }
     if (std::string home = EnvironmentValue("ORACLE_HOME"); !home.empty()) {
-        candidates.push_back({home + "/lib/" + kClientLibrary, "ORACLE_HOME"});
+        AddClientNames(candidates, home + "/lib/", "ORACLE_HOME");
     } else {
         notes += "\n  ORACLE_HOME: not set";
     }
-    candidates.push_back({kClientLibrary, "the loader's search path"});
+    AddClientNames(candidates, "", "the loader's search path");
 
     std::lock_guard<std::mutex> lock(mutex);
     std::string tried;

@@ -45,6 +45,7 @@ inline constexpr ub4 OCI_HTYPE_ENV = 1;
 inline constexpr ub4 OCI_HTYPE_ERROR = 2;
 inline constexpr ub4 OCI_HTYPE_SVCCTX = 3;
 inline constexpr ub4 OCI_HTYPE_STMT = 4;
+inline constexpr ub4 OCI_HTYPE_DEFINE = 6;
 inline constexpr ub4 OCI_HTYPE_SERVER = 8;
 inline constexpr ub4 OCI_HTYPE_SESSION = 9;
 inline constexpr ub4 OCI_DTYPE_LOB = 50;
@@ -64,7 +65,7 @@ inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;    // statement, ub4
 inline constexpr ub4 OCI_ATTR_USERNAME = 22;       // session
 inline constexpr ub4 OCI_ATTR_PASSWORD = 23;       // session
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;      // statement, ub2
-inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;   // param, ub1
+inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;   // param and define, ub1
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;  // statement, ub4
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;     // param, ub2
 
@@ -80,7 +81,8 @@ inline constexpr ub1 OCI_FIRST_PIECE = 1;
 inline constexpr ub1 OCI_NEXT_PIECE = 2;
 inline constexpr ub2 OCI_STMT_SELECT = 1;
 inline constexpr ub2 AL32UTF8_CHARSET_ID = 873;
-inline constexpr ub1 SQLCS_IMPLICIT = 1;
+inline constexpr ub1 SQLCS_IMPLICIT = 1;  // the database character set
+inline constexpr ub1 SQLCS_NCHAR = 2;     // the national character set
 
 // Data type codes of describes and defines.
 inline constexpr ub2 SQLT_CHR = 1;         // VARCHAR2
@@ -155,7 +157,8 @@ struct TOciApi {
 
 // The client library: the file named by QUARLEN_OCI_LIB, else
 // $ORACLE_HOME/lib/libclntsh.so, else libclntsh.so through the loader's
-// search path. A library once loaded stays loaded for the life of the
+// search path; in each of the last two places the plain name first, then
+// libclntsh.so.23.1, .21.1, .19.1, .18.1, .12.1 and .11.1. A library once loaded stays loaded for the life of the
 // process (Oracle's client does not support being unloaded). Throws
 // EDatabaseError listing every path tried with the loader's error, or
 // naming the function the library lacks.

@@ -62,8 +62,9 @@ void* TOciSession::Allocate(ub4 type, const char* action) {
 
 void TOciSession::Logon(const TLogonSettings& settings) {
     sword status = api_->EnvNlsCreate(&env_, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
-                                      nullptr, AL32UTF8_CHARSET_ID, AL32UTF8_CHARSET_ID);
-    if (status != OCI_SUCCESS)
+                                      nullptr, kCharsetId, kNCharsetId);
+    // A warning (OCI_SUCCESS_WITH_INFO) still leaves a usable environment.
+    if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
         throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, "creating the OCI environment");
     error_ = static_cast<OCIError*>(Allocate(OCI_HTYPE_ERROR, "allocating the error handle"));
     server_ = static_cast<OCIServer*>(Allocate(OCI_HTYPE_SERVER, "allocating the server handle"));

@@ -26,6 +26,14 @@ public:
     TOciSession(const TOciSession&) = delete;
     TOciSession& operator=(const TOciSession&) = delete;
 
+    // The character sets the environment was created with: AL32UTF8 for
+    // both the database and the national forms.
+    static constexpr ub2 kCharsetId = AL32UTF8_CHARSET_ID;
+    static constexpr ub2 kNCharsetId = AL32UTF8_CHARSET_ID;
+    // The environment's character set of a form (SQLCS_IMPLICIT or
+    // SQLCS_NCHAR), for calls that take the character set of their buffer.
+    static ub2 CharsetIdOf(ub1 form) { return form == SQLCS_NCHAR ? kNCharsetId : kCharsetId; }
+
     const TOciApi& Api() const { return *api_; }
     OCIEnv* Env() const { return env_; }
     OCIError* Error() const { return error_; }

@@ -247,6 +247,15 @@ void TOciStatement::DefineBuffers(ub4 fetchRows) {
                              buffer.Size, buffer.DefineType, buffer.Indicators.data(),
                              buffer.Lengths.data(), buffer.ReturnCodes.data(), OCI_DEFAULT),
             "defining the result buffers");
+        // NCHAR, NVARCHAR2 and NCLOB values come in the national character
+        // set only when the define says so; otherwise they would pass
+        // through the database character set and lose what it cannot hold.
+        if (buffer.CharsetForm == SQLCS_NCHAR) {
+            ub1 form = SQLCS_NCHAR;
+            session_.Check(api_.AttrSet(define, OCI_HTYPE_DEFINE, &form, 0,
+                                        OCI_ATTR_CHARSET_FORM, session_.Error()),
+                           "defining the result buffers");
+        }
     }
 }
 
@@ -337,7 +346,8 @@ void TOciStatement::ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string
         oraub8 bytes = 0, characters = 0;
         sword status = api_.LobRead2(session_.Svc(), session_.Error(), locator, &bytes, &characters,
                                      1, lobChunk_.data(), lobChunk_.size(), piece, nullptr, nullptr,
-                                     0, buffer.CharsetForm);
+                                     TOciSession::CharsetIdOf(buffer.CharsetForm),
+                                     buffer.CharsetForm);
         if (status != OCI_NEED_DATA) session_.Check(status, action);
         out.append(lobChunk_.data(), static_cast<size_t>(bytes));
         if (status != OCI_NEED_DATA) return;

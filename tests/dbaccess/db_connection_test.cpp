@@ -8,13 +8,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "dbaccess/db_error.h"
+#include "dbaccess/oci_api.h"
 #include "dbaccess/db_query.h"
 #include "support/fake_oracle.h"
 
 namespace quarlen {
 namespace {
+
+namespace fs = std::filesystem;
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -258,6 +262,36 @@ TEST_F(ClientLibraryTest, UnsetVariablesAreSaidToBeUnset) {
     std::string message = OpenFailure();
     EXPECT_NE(message.find("QUARLEN_OCI_LIB: not set"), std::string::npos) << message;
     EXPECT_NE(message.find("ORACLE_HOME: not set"), std::string::npos) << message;
+}
+
+// A client installed without its development link has only the versioned
+// file: found in ORACLE_HOME/lib under each of the names a release uses.
+TEST_F(ClientLibraryTest, VersionedLibraryNamesAreTriedAfterThePlainOne) {
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE EMP (ID NUMBER(10));");
+    for (const char* version : {".23.1", ".19.1", ".11.1"}) {
+        SCOPED_TRACE(version);
+        test::ScratchDir home;
+        fs::create_directories(home / "lib");
+        const fs::path copy = home / "lib" / (std::string("libclntsh.so") + version);
+        fs::copy_file(QUARLEN_FAKE_OCI_LIB, copy);
+        test::ScopedEnvironment library("QUARLEN_OCI_LIB", std::nullopt);
+        test::ScopedEnvironment oracleHome("ORACLE_HOME", home.Path().string());
+        EXPECT_EQ(oci::LoadOciApi()->LibraryPath, copy.string());
+        TDBConnection connection;
+        oracle.Logon(connection);
+        EXPECT_TRUE(connection.Connected());
+    }
+}
+
+// An environment created with a warning is a usable environment.
+TEST_F(ClientLibraryTest, AnEnvironmentCreatedWithAWarningIsUsed) {
+    test::FakeOracle oracle;
+    oracle.RunSql("SCOTT", "CREATE TABLE EMP (ID NUMBER(10));");
+    test::ScopedEnvironment warning("QUARLEN_FAKE_ORACLE_ENV_WARNING", std::string("1"));
+    TDBConnection connection;
+    oracle.Logon(connection);
+    EXPECT_TRUE(connection.Connected());
 }
 
 TEST_F(ClientLibraryTest, LibraryWithoutOciFunctionsIsNamedWithTheMissingFunction) {

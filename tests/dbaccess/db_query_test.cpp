@@ -189,6 +189,34 @@ TEST_F(ValueTextTest, LargeObjectsLongerThanOneReadArriveWhole) {
     EXPECT_EQ(query.AsString(1), std::string(400000, '0'));
 }
 
+// NCHAR, NVARCHAR2 and NCLOB values are defined with the national
+// character set form (the test library refuses a national column without it,
+// ORA-12704), and every LOB read names the environment's character set, so
+// that an NLS_LANG of another character set changes nothing (a read naming
+// character set 0 would take NLS_LANG's and the library would refuse it).
+TEST_F(ValueTextTest, NationalColumnsAndLobsKeepTheirCharacterSets) {
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE NAT (NV NVARCHAR2(10), NC NCHAR(3), NCL NCLOB, CL CLOB);"
+                   "INSERT INTO NAT VALUES ('Grüße', 'ñ', 'Ünïcode 𝄞', 'çà');");
+    test::ScopedEnvironment lang("NLS_LANG", std::string("AMERICAN_AMERICA.US7ASCII"));
+    test::ScopedEnvironment nchar("NLS_NCHAR", std::string("US7ASCII"));
+    oracle_.ClearTrace();
+    TDBQuery query(connection_);
+    query.SetSQL("select NV, NC, NCL, CL from NAT");
+    query.Open();
+    EXPECT_EQ((std::vector<std::string>{query.AsString(0), query.AsString(1), query.AsString(2),
+                                        query.AsString(3)}),
+              (std::vector<std::string>{"Grüße", "ñ  ", "Ünïcode 𝄞", "çà"}));
+    std::vector<std::string> forms, reads;
+    for (const std::string& line : oracle_.TraceLines()) {
+        if (line.rfind("define charset form ", 0) == 0) forms.push_back(line);
+        if (line.rfind("lob read ", 0) == 0) reads.push_back(line);
+    }
+    EXPECT_EQ(forms, std::vector<std::string>(3, "define charset form 2"));
+    EXPECT_EQ(reads, (std::vector<std::string>{"lob read charset 873 form 2",
+                                               "lob read charset 873 form 1"}));
+}
+
 TEST_F(ValueTextTest, NumbersTakeOraclesTextForm) {
     oracle_.RunSql(
         "SCOTT",

@@ -98,11 +98,13 @@ struct Define : Handle {
     sb2* indicators = nullptr;
     ub2* lengths = nullptr;
     ub2* returnCodes = nullptr;
+    ub1 charsetForm = SQLCS_IMPLICIT;  // OCI_ATTR_CHARSET_FORM set on the define
 };
 
 struct LobLocator : Handle {
     explicit LobLocator(Env* owner) : Handle(OCI_DTYPE_LOB, owner) {}
     bool character = false;
+    bool national = false;  // an NCLOB: read with SQLCS_NCHAR only
     std::string data;    // UTF-8 text of a CLOB, bytes of a BLOB
     size_t readPos = 0;  // byte position of a polling read
     size_t readEnd = 0;

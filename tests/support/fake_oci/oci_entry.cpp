@@ -177,6 +177,17 @@ oraub8 Utf16Units(const char* text, size_t size) {
     return units;
 }
 
+// The character set a LOB read with character set id 0 gets: the one
+// NLS_LANG (or NLS_NCHAR, for the national form) names, AL32UTF8 when the
+// variable is not set; 1 (US7ASCII) stands for any other one.
+ub2 NlsLangCharset(ub1 form) {
+    const char* value = std::getenv(form == SQLCS_NCHAR ? "NLS_NCHAR" : "NLS_LANG");
+    if (value == nullptr || *value == '\0') return AL32UTF8_CHARSET_ID;
+    std::string text = value;
+    std::string charset = text.substr(text.find('.') == std::string::npos ? 0 : text.find('.') + 1);
+    return charset == "AL32UTF8" ? AL32UTF8_CHARSET_ID : 1;
+}
+
 }  // namespace
 
 }  // namespace quarlen::fakeoci
@@ -197,7 +208,11 @@ QUARLEN_OCI_EXPORT sword OCIEnvNlsCreate(Env** envp, ub4 mode, void* context,
         return OCI_ERROR;
     }
     *envp = new (std::nothrow) Env();
-    return *envp ? OCI_SUCCESS : OCI_ERROR;
+    if (*envp == nullptr) return OCI_ERROR;
+    // A client may create a usable environment with a warning; the switch
+    // makes this one do so.
+    const char* warn = std::getenv("QUARLEN_FAKE_ORACLE_ENV_WARNING");
+    return warn && *warn ? OCI_SUCCESS_WITH_INFO : OCI_SUCCESS;
 }
 
 QUARLEN_OCI_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, size_t extra,
@@ -300,6 +315,15 @@ QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, u
             if (attribute == OCI_ATTR_USERNAME || attribute == OCI_ATTR_PASSWORD) {
                 (attribute == OCI_ATTR_USERNAME ? session->username : session->password) =
                     Text(value, size);
+                return OCI_SUCCESS;
+            }
+        } else if (Define* define = As<Define>(target, targetType);
+                   define && targetType == OCI_HTYPE_DEFINE) {
+            if (attribute == OCI_ATTR_CHARSET_FORM && value != nullptr) {
+                std::memcpy(&define->charsetForm, value, sizeof define->charsetForm);
+                if (define->charsetForm != SQLCS_IMPLICIT && define->charsetForm != SQLCS_NCHAR)
+                    Fail(24815, "invalid character set form");
+                Trace("define charset form " + std::to_string(define->charsetForm));
                 return OCI_SUCCESS;
             }
         } else if (Stmt* stmt = As<Stmt>(target, targetType);
@@ -541,9 +565,15 @@ QUARLEN_OCI_EXPORT sword OCILobRead2(SvcCtx* svchp, ErrorHandle* errhp, LobLocat
     }
     return Guarded(error, [&]() -> sword {
         (void)context;
-        (void)charsetForm;
         if (callback != nullptr) Fail(22275, "LOB read callbacks are not supported here");
-        if (charset != 0 && charset != AL32UTF8_CHARSET_ID)
+        Trace("lob read charset " + std::to_string(charset) + " form " +
+              std::to_string(charsetForm));
+        if (lob->character && charsetForm != (lob->national ? SQLCS_NCHAR : SQLCS_IMPLICIT))
+            Fail(24815, "invalid character set form");
+        // 0 takes the client's character set from NLS_LANG (NLS_NCHAR for
+        // the national form); this library speaks AL32UTF8 alone.
+        const ub2 buffered = charset != 0 ? charset : NlsLangCharset(charsetForm);
+        if (lob->character && buffered != AL32UTF8_CHARSET_ID)
             Fail(22275, "only AL32UTF8 reads are supported here");
         if (piece != OCI_NEXT_PIECE) {
             if (offset < 1) Fail(22275, "invalid LOB locator specified");

@@ -224,6 +224,7 @@ void FillLocator(const Column& column, sqlite3_stmt* cursor, int i, const Define
     if (column.type.kind != (character ? TypeKind::Clob : TypeKind::Blob))
         Fail(932, "inconsistent datatypes");
     locator->character = character;
+    locator->national = column.type.national;
     locator->data.clear();
     if (character) {
         locator->data = StoredText(cursor, i);
@@ -238,6 +239,10 @@ void FillLocator(const Column& column, sqlite3_stmt* cursor, int i, const Define
 void StoreValue(Stmt& stmt, const NlsSettings& nls, int i, ub4 row, bool* truncated) {
     const Define& define = *stmt.defines[static_cast<size_t>(i)];
     const Column& column = stmt.columns[static_cast<size_t>(i)];
+    // A national column fetched without the national form on its define
+    // would pass through the database character set.
+    if (column.type.national && define.charsetForm != SQLCS_NCHAR)
+        Fail(12704, "character set mismatch");
     if (sqlite3_column_type(stmt.cursor, i) == SQLITE_NULL) {
         if (define.indicators == nullptr) Fail(1405, "fetched column value is NULL");
         define.indicators[row] = -1;
