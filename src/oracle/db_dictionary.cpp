@@ -106,7 +106,8 @@ std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& sche
 }
 
 std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std::string& table) {
-    return "drop table " + Helper().GetQualifiedName(schema, table);
+    const std::string name = Helper().QuoteExactName(table);
+    return "drop table " + (schema.empty() ? name : Helper().QuoteExactName(schema) + "." + name);
 }
 
 std::string TDBDictionary::GetSelectAllSql(const std::string& schema,

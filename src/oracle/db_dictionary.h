@@ -69,7 +69,8 @@ public:
     // The single columns of the table's unique indexes, in index order.
     virtual std::vector<std::string> GetUniqueColumns(const std::string& schema,
                                                       const std::string& table);
-    // "drop table " + the qualified name.
+    // "drop table " + the schema and the table exactly as the catalogue
+    // names them (QuoteExactName; no trimming: " EMP" is not EMP).
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
     // The server's product and version for the system information; empty here.
     virtual std::string GetServerVersion() { return {}; }

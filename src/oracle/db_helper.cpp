@@ -1,5 +1,7 @@
 #include "oracle/db_helper.h"
 
+#include <stdexcept>
+
 #include <string_view>
 
 #include "platform/text_codec.h"
@@ -27,6 +29,8 @@ bool NeedsInlineView(const std::string& lowerSql) {
 
 std::string TDBHelper::QuoteName(const std::string& name) const { return name; }
 
+std::string TDBHelper::QuoteExactName(const std::string& name) const { return name; }
+
 std::string TDBHelper::GetTestSql() const { return {}; }
 
 std::string TDBHelper::AddRowLimit(const std::string& sql, int) const { return sql; }
@@ -52,6 +56,13 @@ std::string TDBHelper::JoinQuotedNames(const std::vector<std::string>& names) co
 
 std::string TOracleDBHelper::QuoteName(const std::string& name) const {
     return name.find('"') != std::string::npos ? name : "\"" + name + "\"";
+}
+
+std::string TOracleDBHelper::QuoteExactName(const std::string& name) const {
+    if (name.find('"') != std::string::npos || name.find('\0') != std::string::npos)
+        throw std::invalid_argument("The name " + name +
+                                    " holds a character Oracle names cannot hold (\" or NUL)");
+    return "\"" + name + "\"";
 }
 
 std::string TOracleDBHelper::GetTestSql() const { return "select sysdate from dual"; }

@@ -19,6 +19,9 @@ public:
 
     // The name unchanged.
     virtual std::string QuoteName(const std::string& name) const;
+    // The catalogue's name as it stands (blanks, case and all), quoted so
+    // that the database reads exactly it; the name unchanged here.
+    virtual std::string QuoteExactName(const std::string& name) const;
     // The statement that proves a connection alive; empty for none.
     virtual std::string GetTestSql() const;
     // The statement limited to its first `count` rows; the text unchanged here.
@@ -39,6 +42,10 @@ public:
 
     // The name in double quotes, unless it already holds a double quote.
     std::string QuoteName(const std::string& name) const override;
+    // The name in double quotes. Oracle allows neither a double quote nor a
+    // NUL byte in a name, so a name holding one is refused
+    // (std::invalid_argument) rather than passed on as SQL text.
+    std::string QuoteExactName(const std::string& name) const override;
     // "select sysdate from dual".
     std::string GetTestSql() const override;
     // A plain "select ... from T" gets " where ROWNUM <= n" appended. A text

@@ -182,6 +182,11 @@ TEST_F(DictionaryTest, UniqueColumnsAreSingleColumnUniqueIndexes) {
 TEST_F(DictionaryTest, StatementTexts) {
     EXPECT_EQ(dictionary_.GetSelectAllSql(" SCOTT", "EMP "), "select * from \"SCOTT\".\"EMP\"");
     EXPECT_EQ(dictionary_.GetDropTableSql("", "EMP"), "drop table \"EMP\"");
+    // A drop names the catalogue's table exactly: blanks and case are its own.
+    EXPECT_EQ(dictionary_.GetDropTableSql("Sales ", " EMP"), "drop table \"Sales \".\" EMP\"");
+    EXPECT_THROW(dictionary_.GetDropTableSql("SCOTT", "EMP\" cascade constraints --"),
+                 std::invalid_argument);
+    EXPECT_THROW(dictionary_.GetDropTableSql("SCOTT\"", "EMP"), std::invalid_argument);
 }
 
 TEST_F(DictionaryTest, ServerVersion) {

@@ -119,12 +119,16 @@ std::string TDBObjectView::RequireTable() const {
 void TDBObjectView::DropTable() {
     const std::string table = RequireTable();
     if (table.empty()) return;
+    // The question names the schema too, so that the user sees which of two
+    // tables of one name goes; both names as the catalogue gave them.
+    const std::string schema = GetSchema();
+    const std::string name = schema.empty() ? table : schema + "." + table;
     const auto answer = QMessageBox::question(
-        Tree().window(), "Quarlen", QString::fromStdString("Drop table " + table + "?"),
+        Tree().window(), "Quarlen", QString::fromStdString("Drop table " + name + "?"),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) return;
     TDBDictionary& dictionary = factory_->GetDictionary();
-    factory_->GetSqlExecutor().Execute(dictionary.GetDropTableSql(GetSchema(), table));
+    factory_->GetSqlExecutor().Execute(dictionary.GetDropTableSql(schema, table));
     Fill();
 }
 

@@ -272,7 +272,7 @@ TEST_F(MainFormTest, DropTableOnlyAfterConfirming) {
         SourceTree().setCurrentItem(SourceNode("Tables", "DROP_ME"));
         MessageBoxAnswerer boxes(c.answer);
         form_->SourceView().MenuItem("Drop Table")->trigger();
-        EXPECT_EQ(boxes.Texts, Names{"Drop table DROP_ME?"});
+        EXPECT_EQ(boxes.Texts, Names{"Drop table SCOTT.DROP_ME?"});
         const Names tables = App().DBObjectFactory()->GetDictionary().GetTables("SCOTT");
         EXPECT_EQ(std::count(tables.begin(), tables.end(), "DROP_ME") == 0, c.dropped);
         EXPECT_EQ(SourceNode("Tables", "DROP_ME") == nullptr, c.dropped);
@@ -281,6 +281,38 @@ TEST_F(MainFormTest, DropTableOnlyAfterConfirming) {
     form_->SourceView().MenuItem("Drop Table")->setEnabled(true);
     form_->SourceView().MenuItem("Drop Table")->trigger();
     EXPECT_EQ(messages_, Names{"Please select a table."});
+}
+
+// Oracle keeps a quoted name as written: " EMP" (a leading blank) and
+// "Emp" are tables of their own beside EMP. The drop reaches exactly the
+// selected one.
+TEST_F(MainFormTest, DropTableTakesTheCatalogueNamesExactly) {
+    db_.oracle.RunSql("SCOTT",
+                      "CREATE TABLE TWIN (ID NUMBER); CREATE TABLE \" TWIN\" (ID NUMBER);"
+                      "CREATE TABLE \"Twin \" (ID NUMBER);");
+    ShownForm();
+    TDBDictionary& dictionary = App().DBObjectFactory()->GetDictionary();
+    auto twins = [&] {
+        Names found;
+        for (const std::string& table : dictionary.GetTables("SCOTT"))
+            if (table.find("TWIN") != std::string::npos || table.find("Twin") != std::string::npos)
+                found.push_back(table);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(twins(), (Names{" TWIN", "TWIN", "Twin "}));
+    for (const char* table : {" TWIN", "Twin "}) {
+        SCOPED_TRACE(table);
+        QTreeWidgetItem* node = SourceNode("Tables", table);
+        ASSERT_NE(node, nullptr);
+        SourceTree().setCurrentItem(node);
+        MessageBoxAnswerer boxes(QMessageBox::Ok);
+        form_->SourceView().MenuItem("Drop Table")->trigger();
+        EXPECT_EQ(boxes.Texts, Names{"Drop table SCOTT." + std::string(table) + "?"});
+    }
+    EXPECT_EQ(twins(), Names{"TWIN"});
+    EXPECT_NE(SourceNode("Tables", "TWIN"), nullptr);
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
 TEST_F(MainFormTest, DropCollectionOnlyAfterConfirming) {
