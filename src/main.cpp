@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/cmd_line_params.h"
 #include "base/log.h"
+#include "platform/folders.h"
 #include "ui/gui_application.h"
 #include "ui/main/main_form.h"
 #include "ui/wizard/wizard_registration.h"
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The copy is all the program reads: ps must not show a password.
     WipePasswordArguments(argc, argv);
+    try {
+        RequireHomeFolder();
+    } catch (const std::exception& e) {
+        std::cerr << "quarlen: " << e.what() << "\n";
+        return 2;
+    }
     RunUnitStartups();
     int code = 1;
     try {

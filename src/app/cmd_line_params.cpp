@@ -1,12 +1,15 @@
 #include "app/cmd_line_params.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -88,7 +91,8 @@ const char* const kUsageTail = R"(Passwords:
   program's argument memory as soon as it is read, but other users can see it
   while the program starts. The safe ways, used when the parameter is absent:
   the file named by oracle_password_file= / mongo_password_file= (its first
-  line; refused when its group or others can read it), else the environment
+  line; it must be a regular file of your own, not a symbolic link, that no
+  one else may read or write: chmod 600), else the environment
   variable QUARLEN_ORACLE_PASSWORD / QUARLEN_MONGO_PASSWORD.
 
 Logons:
@@ -105,7 +109,8 @@ Session kinds:
 Exit codes:
   0  everything asked for was done
   1  an item failed or ended partly (row errors, error allowance, stop signal)
-  2  the run could not start (parameters, logon, session file)
+  2  the run could not start (parameters, logon, session file, the same
+     session already running, HOME not set)
 
 Example:
   export QUARLEN_OCI_LIB=/opt/oracle/instantclient/libclntsh.so
@@ -170,11 +175,18 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+// A password parameter, also when its name is misspelt (and so refused):
+// every name ending in "password", and every name nearest to one.
 bool IsPasswordArgument(const char* argument) {
     const char* eq = std::strchr(argument, '=');
     if (!eq) return false;
+    static const std::string kSuffix = "password";
     std::string name = LowerAscii(std::string(argument, eq));
-    return std::find(std::begin(kPasswordNames), std::end(kPasswordNames), name) !=
+    if (name.size() >= kSuffix.size() &&
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        return true;
+    std::string nearest = NearestName(name, KnownNames());
+    return std::find(std::begin(kPasswordNames), std::end(kPasswordNames), nearest) !=
            std::end(kPasswordNames);
 }
 
@@ -183,23 +195,71 @@ bool IsUriArgument(const char* argument) {
     return eq && LowerAscii(std::string(argument, eq)) == "mongo_uri";
 }
 
-// The first line of a file only its owner can read.
+[[noreturn]] void RefusePasswordFile(const std::string& file, const std::string& reason) {
+    throw std::runtime_error("password file: " + file + reason);
+}
+
+// The first line of a regular file of the user's own that no one else may
+// read or write. The rules are checked on the file that was opened, so that
+// the file cannot be swapped between the check and the read; a symbolic
+// link is not followed, since whoever can replace it chooses the password.
 std::string ReadPasswordFile(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP)
+        RefusePasswordFile(file, " is a symbolic link; name the file itself");
+    if (fd < 0) RefusePasswordFile(file, std::string(": ") + std::strerror(errno));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(::fdopen(fd, "r"), &std::fclose);
+    if (!in) {
+        ::close(fd);
+        RefusePasswordFile(file, std::string(": ") + std::strerror(errno));
+    }
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
-        throw std::runtime_error("password file: " + file + ": " + std::strerror(errno));
-    if (info.st_mode & (S_IRGRP | S_IROTH)) {
+    if (::fstat(fd, &info) != 0) RefusePasswordFile(file, std::string(": ") + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) RefusePasswordFile(file, " is not a regular file");
+    if (info.st_uid != ::geteuid())
+        RefusePasswordFile(file, " belongs to user id " + std::to_string(info.st_uid) +
+                                     ", not to the user running the program (" +
+                                     std::to_string(::geteuid()) + ")");
+    if (info.st_mode & (S_IRWXG | S_IRWXO)) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        throw std::runtime_error("password file: " + file + " can be read by others (mode " + mode +
-                                 "); allow its owner only: chmod 600 " + file);
+        RefusePasswordFile(file, std::string(" can be read or written by others (mode ") + mode +
+                                     "); allow its owner only: chmod 600 " + file);
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("password file: " + file + ": " + std::strerror(errno));
     std::string line;
-    std::getline(in, line);
+    char buffer[4096];
+    while (line.find('\n') == std::string::npos && std::fgets(buffer, sizeof buffer, in.get()))
+        line += buffer;
+    if (std::ferror(in.get())) RefusePasswordFile(file, std::string(": ") + std::strerror(errno));
+    line = line.substr(0, line.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// Answers no look-up: a connection string is only read here, to see where
+// its password stands, never used to connect.
+class TNoLookups : public IDnsResolver {
+public:
+    std::vector<TSrvRecord> LookupSrv(const std::string&) override {
+        throw EDnsLookupError("no look-ups here");
+    }
+    std::vector<std::string> LookupTxt(const std::string&) override {
+        throw EDnsLookupError("no look-ups here");
+    }
+};
+
+// True when the text cannot be read as a connection string (up to the
+// point where the look-ups of mongodb+srv:// would begin).
+bool UnreadableUri(const std::string& text) {
+    TNoLookups resolver;
+    try {
+        ParseMongoUri(text, resolver);
+    } catch (const EDnsLookupError&) {
+        return false;
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
 }
 
 // A help line as roff text: a backslash is "\\e", and a line starting with
@@ -305,10 +365,14 @@ void AddOutsidePasswords(TParamList& params) {
 }
 
 // The password of a connection string is overwritten with "*", so that the
-// rest of the string still tells what the program was started with.
+// rest of the string still tells what the program was started with. A
+// string that cannot be read may hold a password anywhere: all of it goes.
 void WipeUriPassword(char* argument) {
     char* value = std::strchr(argument, '=') + 1;
-    if (auto span = UriPasswordSpan(value)) std::memset(value + span->first, '*', span->second);
+    if (auto span = UriPasswordSpan(value))
+        std::memset(value + span->first, '*', span->second);
+    else if (UnreadableUri(value))
+        std::memset(value, 0, std::strlen(value));
 }
 
 void WipePasswordArguments(int argc, char** argv) {

@@ -31,13 +31,18 @@ std::string UnknownParameterMessage(const TParamList& arguments);
 // Adds oracle_password= and mongo_password= from oracle_password_file= /
 // mongo_password_file= or from QUARLEN_ORACLE_PASSWORD /
 // QUARLEN_MONGO_PASSWORD, for each side whose password is not on the
-// command line. A password file that its group or others can read is
-// refused (std::runtime_error), as is one that cannot be read.
+// command line. A password file is refused (std::runtime_error, naming the
+// rule) unless it is a regular file, not reached through a symbolic link,
+// owned by the user running the program, with no group or other mode bits;
+// so is one that cannot be read.
 void AddOutsidePasswords(TParamList& params);
 
 // Overwrites the value of every password argument in argv with zero bytes,
-// so that ps and /proc/PID/cmdline no longer show it. Call after the
-// arguments were copied.
+// so that ps and /proc/PID/cmdline no longer show it: every name ending in
+// "password" and every misspelling of one (refused later, but its value is
+// a password all the same), and a connection string's password (stars), or
+// the whole string when it cannot be read. Call after the arguments were
+// copied.
 void WipePasswordArguments(int argc, char** argv);
 
 }  // namespace quarlen

@@ -16,12 +16,21 @@ fs::path EnvFolder(const char* name) {
     return value && *value ? fs::path(value) : fs::path();
 }
 
+// Without a home the settings, remembered logons and rejected rows would
+// have to go to a folder every user can write: refused instead.
 fs::path HomeFolder() {
-    fs::path home = EnvFolder("HOME");
-    return home.empty() ? fs::path("/tmp") : home;
+    RequireHomeFolder();
+    return EnvFolder("HOME");
 }
 
 }  // namespace
+
+void RequireHomeFolder() {
+    if (EnvFolder("HOME").empty())
+        throw std::runtime_error(
+            "HOME is not set: the program keeps its settings and files in the user's home "
+            "folder and does not start without one (set HOME, in a crontab for example)");
+}
 
 void ForceFolder(const fs::path& folder) {
     std::error_code ec;

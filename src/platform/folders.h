@@ -4,6 +4,9 @@
 // - per-user data folder: <root>/Quarlen/ (config.ini, the user store,
 //   known SSH hosts, template session dumps)
 // - documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents
+//
+// ~ is $HOME; without it (empty or unset) nothing falls back to a shared
+// folder such as /tmp: the program refuses to start.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +17,9 @@ namespace quarlen {
 // Creates the folder and its parents when missing; fails with
 // "Cannot create " + the quoted folder name.
 void ForceFolder(const std::filesystem::path& folder);
+
+// Fails (std::runtime_error, saying so) when HOME is empty or unset.
+void RequireHomeFolder();
 
 std::filesystem::path ConfigRootFolder();
 // <config root>/<name>/, created when missing.

@@ -1,5 +1,8 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,17 +24,49 @@ void WriteFile(const std::filesystem::path& file, const std::string& text,
 }
 
 // The message of a failed write, or "" when it worked.
-std::string WriteFailure(const std::filesystem::path& file, const std::string& text,
-                         std::ios::openmode mode) {
+template <class Write>
+std::string FailureOf(Write write) {
     try {
-        WriteFile(file, text, mode);
+        write();
         return "";
     } catch (const std::exception& e) {
         return e.what();
     }
 }
 
+[[noreturn]] void RaiseAppendFailure(const std::filesystem::path& file, int error) {
+    throw std::runtime_error("Cannot write file \"" + file.string() + "\": " +
+                             (error == ELOOP ? std::string("it is a symbolic link")
+                                             : std::strerror(error)));
+}
+
+// Logs hold row data and server messages: a new one is readable by its
+// owner only, and a symbolic link planted where it is to be written is
+// refused rather than followed (O_NONBLOCK: a FIFO without a reader fails
+// instead of hanging the run).
+void AppendPrivate(const std::filesystem::path& file, const std::string& text) {
+    int fd = ::open(file.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) RaiseAppendFailure(file, errno);
+    if (int error = WriteAll(fd, text)) {
+        ::close(fd);
+        RaiseAppendFailure(file, error);
+    }
+    if (::close(fd) != 0) RaiseAppendFailure(file, errno);
+}
+
 }  // namespace
+
+int WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 std::string WithLineFeeds(const std::string& text) {
     std::string result;
@@ -47,7 +82,7 @@ std::string LogLineText(const std::string& text) {
 
 void AppendLogLine(const std::filesystem::path& file, const std::string& text) {
     if (file.empty()) return;
-    WriteFile(file, LogLineText(text), std::ios::app);
+    AppendPrivate(file, LogLineText(text));
 }
 
 void AppendLine(const std::filesystem::path& file, const std::string& text) {
@@ -70,11 +105,11 @@ std::string ReadTextFile(const std::filesystem::path& file) {
 }
 
 std::string CheckFileWritable(const std::filesystem::path& file) {
-    return WriteFailure(file, "\r\n", std::ios::trunc);
+    return FailureOf([&] { WriteFile(file, "\r\n", std::ios::trunc); });
 }
 
 std::string CheckFileAppendable(const std::filesystem::path& file) {
-    return WriteFailure(file, "", std::ios::app);
+    return FailureOf([&] { AppendPrivate(file, ""); });
 }
 
 }  // namespace quarlen

@@ -7,6 +7,10 @@
 
 namespace quarlen {
 
+// Writes the whole text to the open descriptor; 0, or the errno of the
+// write that failed.
+int WriteAll(int fd, const std::string& text);
+
 // The text with every "\r\n" made "\n".
 std::string WithLineFeeds(const std::string& text);
 
@@ -15,7 +19,8 @@ std::string WithLineFeeds(const std::string& text);
 // a message of several lines, is a line feed alone.
 std::string LogLineText(const std::string& text);
 
-// Appends LogLineText(text), creating the file when missing. An empty file
+// Appends LogLineText(text), creating the file when missing (mode 0600); a
+// symbolic link in the file's place is refused, not followed. An empty file
 // name writes nothing. Throws when the file cannot be written.
 void AppendLogLine(const std::filesystem::path& file, const std::string& text);
 
@@ -31,8 +36,9 @@ std::string ReadTextFile(const std::filesystem::path& file);
 // Tries WriteTextFile(file, "") and returns the failure message, or "" on success.
 std::string CheckFileWritable(const std::filesystem::path& file);
 
-// Opens the file for appending (creating it when missing, keeping what it
-// holds) and returns the failure message, or "" on success.
+// Opens the file for appending as AppendLogLine does (creating it when
+// missing, keeping what it holds) and returns the failure message, or "" on
+// success.
 std::string CheckFileAppendable(const std::filesystem::path& file);
 
 }  // namespace quarlen

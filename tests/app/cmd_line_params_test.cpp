@@ -1,13 +1,19 @@
 #include "app/cmd_line_params.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/cmd_outputer.h"
+#include "support/test_env.h"
 
 namespace quarlen {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(CmdLineParamsTest, NearestNameIsALikelyMisspellingOrNothing) {
     const std::vector<std::string> names = {"session", "logfile", "mongo_port", "mongo_host",
@@ -47,7 +53,16 @@ TEST(CmdLineParamsTest, PasswordsAreWipedFromTheArguments) {
         {"MONGO_URI=mongodb://ann:p%40ss@h1,h2/db?tls=true",
          "MONGO_URI=mongodb://ann:******@h1,h2/db?tls=true"},
         {"mongo_uri=mongodb+srv://ann@c.example.com", "mongo_uri=mongodb+srv://ann@c.example.com"},
-        {"mongo_uri=not a string:x@y", "mongo_uri=not a string:x@y"},
+        // A string that cannot be read: where its password stands is unknown.
+        {"mongo_uri=not a string:x@y", "mongo_uri=||||||||||||||||"},
+        {"mongo_uri=mongodb://ann:s3cret", "mongo_uri=" + std::string(20, '|')},
+        {"mongo_uri=mongodb://h:27017/db", "mongo_uri=mongodb://h:27017/db"},
+        // Misspelt and refused, but a password all the same.
+        {"oracle_pasword=s3cret", "oracle_pasword=||||||"},
+        {"mongo_passwrd=s3cret", "mongo_passwrd=||||||"},
+        {"Target_Password=s3cret", "Target_Password=||||||"},
+        {"dbpassword=s3cret", "dbpassword=||||||"},
+        {"password_file=x", "password_file=x"},
         {"session=a:b@c.uld", "session=a:b@c.uld"},
     };
     for (const auto& c : cases) {
@@ -60,6 +75,62 @@ TEST(CmdLineParamsTest, PasswordsAreWipedFromTheArguments) {
     }
     EXPECT_EQ(UnknownParameterMessage({"mongo_uri=mongodb://h"}), "");
     EXPECT_NE(UsageText().find("mongo_uri=URI"), std::string::npos);
+}
+
+// A password file is read only when it is the user's own regular file that
+// nobody else may touch; each refusal names the rule it broke.
+TEST(CmdLineParamsTest, PasswordFilesMustBePrivateRegularFilesOfTheUser) {
+    test::ScratchDir dir;
+    auto file = [&](const std::string& name, mode_t mode) {
+        fs::path path = dir / name;
+        test::WriteFileBytes(path, "tiger\r\nsecond line\n");
+        ::chmod(path.c_str(), mode);
+        return path.string();
+    };
+    const std::string good = file("good.pw", 0600);
+    const std::string link = (dir / "link.pw").string();
+    fs::create_symlink(good, link);
+    const std::string folder = (dir / "folder.pw").string();
+    fs::create_directory(folder);
+    const std::string foreign = file("foreign.pw", 0600);
+    const bool canChown = ::chown(foreign.c_str(), 65534, 65534) == 0;  // nobody, as root
+    struct Case {
+        std::string file;
+        std::string refusal;  // "" when the password is read
+    };
+    std::vector<Case> cases = {
+        {good, ""},
+        {file("readonly.pw", 0400), ""},
+        {link, " is a symbolic link; name the file itself"},
+        {folder, " is not a regular file"},
+        {file("group.pw", 0640),
+         " can be read or written by others (mode 0640); allow its owner only: chmod 600 " +
+             (dir / "group.pw").string()},
+        {file("written.pw", 0602),
+         " can be read or written by others (mode 0602); allow its owner only: chmod 600 " +
+             (dir / "written.pw").string()},
+        {(dir / "none.pw").string(), ": No such file or directory"},
+    };
+    if (canChown)
+        cases.push_back({foreign, " belongs to user id 65534, not to the user running the "
+                                  "program (" +
+                                      std::to_string(::geteuid()) + ")"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TParamList params = {"oracle_password_file=" + c.file};
+        if (c.refusal.empty()) {
+            AddOutsidePasswords(params);
+            EXPECT_EQ(ParamValue(params, "oracle_password"), "tiger");
+            continue;
+        }
+        try {
+            AddOutsidePasswords(params);
+            FAIL() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "password file: " + c.file + c.refusal);
+        }
+    }
+    EXPECT_TRUE(canChown || ::geteuid() != 0);
 }
 
 TEST(CmdLineParamsTest, ManPageCarriesTheHelpTextEscapedForRoff) {

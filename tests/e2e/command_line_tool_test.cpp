@@ -249,7 +249,7 @@ TEST_F(CommandLineToolTest, PasswordsFromTheEnvironmentOrAPrivateFile) {
          RefusedMongo()},
         {"file readable by others", "oracle_password_file=" + open.string(), "",
          "password file: " + open.string() +
-             " can be read by others (mode 0644); allow its owner only: chmod 600 " +
+             " can be read or written by others (mode 0644); allow its owner only: chmod 600 " +
              open.string()},
         {"missing file", "oracle_password_file=" + (dir_ / "none.pw").string(), "",
          "password file: " + (dir_ / "none.pw").string() + ": No such file or directory"},
@@ -262,6 +262,20 @@ TEST_F(CommandLineToolTest, PasswordsFromTheEnvironmentOrAPrivateFile) {
         Outcome run = Run(arguments, "env -u QUARLEN_ORACLE_PASSWORD " + c.env);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(CountOf(run.err, c.message), 1u) << run.err;
+    }
+}
+
+// Without HOME the program does not start: nothing goes to a shared folder.
+TEST_F(CommandLineToolTest, WithoutHomeTheProgramRefusesToStart) {
+    for (const char* env : {"env -u HOME -u XDG_CONFIG_HOME", "HOME="}) {
+        SCOPED_TRACE(env);
+        Outcome run = Run({"session=" + session_, "logfile=" + LogFile()}, env);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err,
+                  "quarlen: HOME is not set: the program keeps its settings and files in the "
+                  "user's home folder and does not start without one (set HOME, in a crontab "
+                  "for example)\n");
+        EXPECT_EQ(run.log, "");
     }
 }
 

@@ -89,6 +89,27 @@ TEST(FoldersTest, TheDocumentsFolderComesFromTheEnvironmentElseHome) {
     EXPECT_EQ(scratch / "home" / "Documents", DocumentsFolder());
 }
 
+// Without a home nothing falls back to a folder every user can write.
+TEST(FoldersTest, WithoutHomeTheFoldersAreRefusedNotPutUnderTmp) {
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv docs("XDG_DOCUMENTS_DIR", std::nullopt);
+    for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        ScopedEnv unset("HOME", home);
+        const std::string told =
+            "HOME is not set: the program keeps its settings and files in the user's home "
+            "folder and does not start without one (set HOME, in a crontab for example)";
+        for (auto folder : {&ConfigRootFolder, &DocumentsFolder}) {
+            try {
+                folder();
+                FAIL() << "a folder without HOME";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(told, e.what());
+            }
+        }
+        EXPECT_THROW(RequireHomeFolder(), std::runtime_error);
+    }
+}
+
 struct NameCase {
     const char* file;
     const char* name;

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -74,6 +75,41 @@ TEST(TextFileTest, CheckFileWritableAnswersTheFailureInsteadOfRaising) {
     fs::path missing = scratch / "no-folder" / "x.txt";
     EXPECT_EQ(0u,
               CheckFileWritable(missing).find("Cannot write file \"" + missing.string() + "\""));
+}
+
+// A run log holds row data: created for its owner only whatever the umask,
+// and a symbolic link planted in its place (to make the program write
+// through it into another file) is refused by both the check at the start
+// of a run and every line after it.
+TEST(TextFileTest, LogsAreCreatedPrivateAndNeverFollowAPlantedLink) {
+    test::ScratchDir scratch;
+    const mode_t umask = ::umask(0);
+    AppendLogLine(scratch / "run.log", "x");
+    EXPECT_EQ("", CheckFileAppendable(scratch / "checked.log"));
+    ::umask(umask);
+    for (const char* name : {"run.log", "checked.log"})
+        EXPECT_EQ(fs::status(scratch / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+
+    fs::path victim = scratch / "victim";
+    test::WriteFileBytes(victim, "kept\n");
+    fs::path planted = scratch / "planted.log";
+    fs::create_symlink(victim, planted);
+    const std::string refusal =
+        "Cannot write file \"" + planted.string() + "\": it is a symbolic link";
+    EXPECT_EQ(refusal, CheckFileAppendable(planted));
+    try {
+        AppendLogLine(planted, "row data");
+        FAIL() << "the link was followed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(refusal, e.what());
+    }
+    EXPECT_EQ("kept\n", ReadFileBytes(victim));
+    // A FIFO nobody reads fails at once instead of holding the run.
+    fs::path fifo = scratch / "fifo.log";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    EXPECT_NE("", CheckFileAppendable(fifo));
 }
 
 TEST(TextCodecTest, Utf16LeRoundTripsAllPlanes) {
