@@ -258,7 +258,7 @@ void TCmdLineProcessor::LogError(const std::string& message) {
 
 bool TRARiRezezCmdLineProcessor::Run() {
     sessionFile_ = TrimmedValue("session");
-    if (!sessionFile_.empty() && !CheckSessionFile()) {
+    if (!sessionFile_.empty() && (!CheckSessionFile() || !TakeRunLock())) {
         ReportOutcome(TRunOutcome::Impossible);
         return true;
     }
@@ -290,6 +290,15 @@ bool TRARiRezezCmdLineProcessor::CheckSessionFile() {
         return false;
     }
     return true;
+}
+
+bool TRARiRezezCmdLineProcessor::TakeRunLock() {
+    pid_t holder = 0;
+    runLock_ = TRunLock::TryTake({sessionFile_, ""}, &holder);
+    if (runLock_) return true;
+    LogError("session " + sessionFile_ + " is already running" +
+             (holder ? " (pid " + std::to_string(holder) + ")" : ""));
+    return false;
 }
 
 std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/run_lock.h"
 #include "session/logon_option.h"
 
 namespace quarlen {
@@ -105,7 +106,8 @@ public:
     }
 
     // Logs on; when that worked and a session is named, runs it. The answer
-    // is the logon's; the session's own outcome goes to Outcome().
+    // is the logon's; the session's own outcome goes to Outcome(). A
+    // session that another run is running is not run at all (Impossible).
     bool Run() override;
 
     const std::string& SessionFile() const { return sessionFile_; }
@@ -119,12 +121,17 @@ private:
     // Checked before any logon: the file exists and is a session of a
     // known kind. False after logging why not.
     bool CheckSessionFile();
+    // Takes the session's run lock for the life of the processor. False
+    // after logging "session ... is already running (pid N)" when another
+    // process holds it.
+    bool TakeRunLock();
     // The errors that the logon parameters of the command line are
     // incomplete, when both logons come from them.
     std::vector<std::string> IncompleteLogonParams() const;
     void RunSession();
 
     std::string sessionFile_;
+    std::unique_ptr<TRunLock> runLock_;
     TDBObjectFactory* dbFactory_ = nullptr;
     TMongoObjectFactory* mongoFactory_ = nullptr;
     TDBConvertObjectFactory* dbConvertFactory_ = nullptr;

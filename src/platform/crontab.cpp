@@ -116,30 +116,47 @@ std::optional<TSchedule> ParseSchedule(const std::string& schedule, std::string*
     return parsed;
 }
 
-// The path as one sh word; cron itself turns an unescaped % into a line break.
+// The path as one sh word. cron turns every % that no backslash escapes
+// into a line break, and drops the backslash of an escaped one: a backslash
+// of the path right before a % would be eaten. So each % is written outside
+// the quotes as backslash-%, after a closing quote, never after one of the
+// path's own backslashes.
 std::string CronWord(const std::string& path) {
     std::string word = "'";
     for (char c : path) {
         if (c == '\'')
             word += "'\\''";
         else if (c == '%')
-            word += "\\%";
+            word += "'\\%'";
         else
             word += c;
     }
     return word + "'";
 }
 
-// The one sh word CronWord writes, back to the path; nothing for anything else.
-std::optional<std::string> PathOfCronWord(const std::string& word) {
+// The command text as cron hands it to sh: backslash-% becomes %, any
+// other backslash stays, together with the character after it.
+std::string CronUnescaped(const std::string& command) {
+    std::string text;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] == '\\' && i + 1 < command.size()) {
+            if (command[i + 1] != '%') text += '\\';
+            text += command[++i];
+        } else {
+            text += command[i];
+        }
+    }
+    return text;
+}
+
+// The one sh word of a command as cron hands it to sh, back to the path;
+// nothing for anything else (several words, an open quote).
+std::optional<std::string> PathOfShellWord(const std::string& word) {
     std::string path;
     bool quoted = false;
     for (size_t i = 0; i < word.size(); ++i) {
         char c = word[i];
-        if (c == '\\' && i + 1 < word.size() && word[i + 1] == '%') {
-            path += '%';
-            ++i;
-        } else if (c == '\'') {
+        if (c == '\'') {
             quoted = !quoted;
         } else if (!quoted && c == '\\' && i + 1 < word.size()) {
             path += word[++i];
@@ -153,16 +170,26 @@ std::optional<std::string> PathOfCronWord(const std::string& word) {
     return path;
 }
 
+// Where the n-th blank-separated word of the line starts (npos when it has fewer).
+size_t WordStart(const std::string& line, size_t n) {
+    size_t at = line.find_first_not_of(" \t");
+    for (size_t i = 0; i < n && at != std::string::npos; ++i)
+        at = line.find_first_not_of(" \t", line.find_first_of(" \t", at));
+    return at;
+}
+
 std::optional<TCronTask> ParseTaskLine(const std::string& line) {
     size_t marker = line.rfind(kCronTaskMarker);
     if (marker == std::string::npos) return std::nullopt;
-    std::vector<std::string> words = Words(line.substr(0, marker));
+    const std::string head = line.substr(0, marker);
+    std::vector<std::string> words = Words(head);
     if (words.size() < 6) return std::nullopt;
     TCronTask task;
     for (size_t i = 0; i < 5; ++i) task.Schedule += (i ? " " : "") + words[i];
-    std::string command;
-    for (size_t i = 5; i < words.size(); ++i) command += (i > 5 ? " " : "") + words[i];
-    auto program = PathOfCronWord(command);
+    // The command as it stands, so that blanks inside its quotes are kept.
+    std::string command = head.substr(WordStart(head, 5));
+    command.erase(command.find_last_not_of(" \t") + 1);
+    auto program = PathOfShellWord(CronUnescaped(command));
     if (!program || !ScheduleError(task.Schedule).empty()) return std::nullopt;
     task.Program = *program;
     task.Name = line.substr(marker + std::string(kCronTaskMarker).size());

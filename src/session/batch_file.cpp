@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/folders.h"
+#include "platform/text_file.h"
 #include "session/logon_option.h"
 
 namespace quarlen {
@@ -19,6 +21,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kPasswordPiece[] = "password=\"";
+
+// What a run needs to find the Oracle client and read its texts; cron
+// starts the script with almost nothing set, so the values in effect when
+// the script is written go into it.
+const char* const kRunVariables[] = {"QUARLEN_OCI_LIB", "ORACLE_HOME", "TNS_ADMIN",
+                                     "LD_LIBRARY_PATH", "NLS_LANG"};
 
 std::string WithExtension(const std::string& file, const char* extension) {
     return fs::path(file).replace_extension(extension).string();
@@ -33,16 +41,9 @@ std::string WithExtension(const std::string& file, const char* extension) {
 void WriteExecutable(const std::string& file, const std::string& text) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
     if (fd < 0) RaiseWriteFailure(file, errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            RaiseWriteFailure(file, error);
-        }
-        done += static_cast<std::size_t>(n);
+    if (int error = WriteAll(fd, text)) {
+        ::close(fd);
+        RaiseWriteFailure(file, error);
     }
     if (::fchmod(fd, 0755) != 0 || ::close(fd) != 0) RaiseWriteFailure(file, errno);
 }
@@ -111,9 +112,19 @@ std::string TBatchOptions::GetCommandLine() const {
            ShellDoubleQuoted(SessionFile) + " logfile=" + ShellDoubleQuoted(LogFile);
 }
 
-// A line feed only: under sh a carriage return would end up in the last
+std::string TBatchOptions::GetScriptText() const {
+    std::string text = "#!/bin/sh\n";
+    for (const char* name : kRunVariables) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            text += std::string(name) + "=" + ShellDoubleQuoted(value) + "\nexport " + name + "\n";
+    }
+    return text + GetCommandLine() + "\n";
+}
+
+// Line feeds only: under sh a carriage return would end up in the last
 // argument, and the run log would be written to a name ending in it.
-void TBatchOptions::WriteBatchFile() const { WriteExecutable(BatchFile, GetCommandLine() + "\n"); }
+void TBatchOptions::WriteBatchFile() const { WriteExecutable(BatchFile, GetScriptText()); }
 
 // TLogonBatchOptions
 

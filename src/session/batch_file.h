@@ -1,6 +1,8 @@
 // Batch files: a shell script that starts the program on one saved session
 // with its run log, so that the session can run unattended (from cron or
-// by hand). Before the script is written, the logon settings of both
+// by hand). The script names sh as its interpreter, sets the Oracle client
+// variables that were set when it was written (cron passes almost none),
+// and starts the program by its absolute path. Before the script is written, the logon settings of both
 // databases are stored in the session file's "SourceDB" and "TargetDB"
 // sections, where the unattended run finds them.
 #pragma once
@@ -40,8 +42,12 @@ public:
     virtual void Save();
 
     std::string GetProgramPath() const;
-    // The one line of the script, without its line end.
+    // The command line of the script, without its line end.
     std::string GetCommandLine() const;
+    // The whole script: "#!/bin/sh", an assignment and export of each of
+    // QUARLEN_OCI_LIB, ORACLE_HOME, TNS_ADMIN, LD_LIBRARY_PATH and NLS_LANG
+    // that is set now (not empty), then the command line.
+    std::string GetScriptText() const;
 
 protected:
     void WriteBatchFile() const;

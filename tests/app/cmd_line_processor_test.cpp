@@ -1,7 +1,9 @@
 #include "app/cmd_line_processor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/log.h"
@@ -10,6 +12,7 @@
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"
+#include "platform/run_lock.h"
 #include "session/convert_session.h"
 #include "support/fake_oracle.h"
 #include "support/log_catcher.h"
@@ -139,6 +142,28 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
         for (const std::string& line : c.mustLog)
             EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     }
+}
+
+// A run of a session that another process is running ends before it logs
+// on, with the holder's id; once the holder is gone the session runs. A
+// lock taken through another name of the same file counts the same.
+TEST_F(CmdLineProcessorTest, ASessionThatIsRunningElsewhereIsNotRunAgain) {
+    AddTable("T", 2);
+    std::string session = SessionFile("emp.uld");
+    std::filesystem::create_directory_symlink(scratch_.Path(), scratch_ / "other name");
+    pid_t holder = 0;
+    auto lock = TRunLock::TryTake({(scratch_ / "other name" / "emp.uld").string(), ""}, &holder);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->File(), scratch_ / ".emp.uld.lock");
+    EXPECT_EQ(Run({"session=" + session, "logfile=" + logFile_}), 2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[info]\t" + session,
+                                               "[error]\tsession " + session +
+                                                   " is already running (pid " +
+                                                   std::to_string(::getpid()) + ")"}));
+    lock.reset();
+    EXPECT_EQ(Run({"session=" + session, "logfile=" + logFile_}), 0);
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Total Convert Records: 2"), log.end());
 }
 
 TEST_F(CmdLineProcessorTest, ManyItemsWithOneFailedExitOne) {

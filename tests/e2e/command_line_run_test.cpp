@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -450,7 +451,8 @@ TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
 }
 
 // The batch options store both logons in the session file and write the
-// script; the script alone then runs the session.
+// script; the script alone then runs the session, also with the empty
+// environment of cron.
 TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     // A folder name that sh would split, expand or end the quoting at.
     const std::string folder = "my runs $HOME `id` \"q\" back\\slash";
@@ -483,6 +485,17 @@ TEST_P(CommandLineRunTest, GeneratedScriptRunsWithTheLogonSections) {
     EXPECT_EQ(run.exitCode, 0) << run.output << ::testing::PrintToString(run.log);
     EXPECT_EQ(run.log.front(), "[info]\t" + session);
     EXPECT_EQ(Documents(Collection("script")).size(), 3u);
+    // Started as cron starts it: no variable but HOME (and the folder of the
+    // test library's data, which stands for the database server). The script
+    // itself names the Oracle client library.
+    RunResult underCron =
+        RunShell("env -i HOME=" + ShellQuoted(dir_.Path().string()) +
+                 " QUARLEN_FAKE_ORACLE_DIR=" + ShellQuoted(oracle_.Dir().string()) + " /bin/sh " +
+                 ShellQuoted(batch.BatchFile));
+    EXPECT_EQ(underCron.exitCode, 0) << underCron.output
+                                     << ::testing::PrintToString(underCron.log);
+    EXPECT_TRUE(Holds(underCron.log, "Total Convert Records: 3"))
+        << ::testing::PrintToString(underCron.log);
     // The same file with one logon parameter takes both logons from the command line.
     RunResult wrong = RunShell(DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
                                ShellQuoted("session=" + session) + " " +
@@ -770,6 +783,63 @@ TEST_F(LongRunTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
     EXPECT_GT(converted, 0);
     EXPECT_LT(converted, 200000);
     EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
+}
+
+// Two runs of one session started together: one takes the session and
+// runs, the other ends at once with exit code 2, naming the first one's
+// process id, while the first goes on (stopped here by SIGTERM).
+TEST_F(LongRunTest, TwoRunsOfOneSessionStartedTogetherRunOnce) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+    std::string session = (dir_ / "big.uld").string();
+    test::WriteFileBytes(session,
+                         "[Convert]\nConvertType=TableToMongoCollection\n"
+                         "SourceType=Table\nDestType=MongoCollection\n"
+                         "SourceSchema=SCOTT\nSourceTable=BIG\nCollection=twice\n"
+                         "LoadType=Replace\nDestFields=ID|NAME\n");
+    struct Run {
+        std::thread thread;
+        std::atomic<int> exitCode{-1};
+        fs::path pidFile, output;
+    };
+    Run runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i].pidFile = dir_ / ("pid" + std::to_string(i));
+        runs[i].output = dir_ / ("out" + std::to_string(i));
+        std::string command =
+            "XDG_DOCUMENTS_DIR=" + ShellQuoted((dir_ / "docs").string()) + " " +
+            ShellQuoted(QUARLEN_PROGRAM) + " " + ShellQuoted("session=" + session) + " " +
+            ShellQuoted("logfile=" + (dir_ / ("run" + std::to_string(i) + ".log")).string()) +
+            " oracle_username=SCOTT oracle_password=tiger oracle_database=FAKEDB" +
+            " mongo_host=127.0.0.1 mongo_database=sales mongo_port=" +
+            std::to_string(peer->Port()) + " >" + ShellQuoted(runs[i].output.string()) +
+            " 2>&1 & echo $! > " + ShellQuoted(runs[i].pidFile.string()) + "; wait $!";
+        runs[i].thread = std::thread([&run = runs[i], command] {
+            run.exitCode = test::RunCommand(command);
+        });
+    }
+    // The one that ends first is the one that found the session taken.
+    int loser = -1;
+    for (int wait = 0; wait < 3000 && loser < 0; ++wait) {
+        for (int i = 0; i < 2; ++i)
+            if (runs[i].exitCode >= 0) loser = i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(loser, 0) << "neither run ended";
+    Run& winner = runs[1 - loser];
+    const bool winnerStillRunning = winner.exitCode < 0;
+    const int winnerPid = std::stoi(test::ReadFileBytes(winner.pidFile));
+    ::kill(winnerPid, SIGTERM);
+    for (Run& run : runs) run.thread.join();
+    EXPECT_EQ(runs[loser].exitCode, 2);
+    EXPECT_TRUE(winnerStillRunning);
+    EXPECT_EQ(winner.exitCode, 1);  // stopped by the signal
+    const std::string told = "session " + session + " is already running (pid " +
+                             std::to_string(winnerPid) + ")";
+    EXPECT_NE(test::ReadFileBytes(runs[loser].output).find(told), std::string::npos)
+        << test::ReadFileBytes(runs[loser].output);
+    Lines loserLog = test::RunLogEntries(dir_ / ("run" + std::to_string(loser) + ".log"));
+    EXPECT_TRUE(Holds(loserLog, "[error]\t" + told)) << ::testing::PrintToString(loserLog);
+    EXPECT_FALSE(Holds(loserLog, "Start Convert"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),

@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "platform/child_process.h"
 #include "support/crontab_stand_in.h"
 
 namespace quarlen {
@@ -44,20 +45,59 @@ TEST(Crontab, ALastForeignLineWithoutLineEndGetsOneOnlyWhenATaskFollows) {
     EXPECT_EQ("MAILTO=x\n0 0 * * * '/t.sh' # Quarlen task: t\n", table.Text());
 }
 
+// What cron hands to sh for the command of a line (the text before the
+// task marker, after the five schedule fields): every % that no backslash
+// escapes ends the command, and an escaped one loses its backslash; any
+// other backslash stays, with the character after it.
+std::string CronCommand(const std::string& line) {
+    std::string rest = line.substr(0, line.rfind(kCronTaskMarker));
+    for (int field = 0; field < 5; ++field) rest = rest.substr(rest.find(' ') + 1);
+    std::string command;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%') break;
+        if (rest[i] == '\\' && i + 1 < rest.size()) {
+            if (rest[i + 1] != '%') command += rest[i];
+            command += rest[++i];
+        } else {
+            command += rest[i];
+        }
+    }
+    return command;
+}
+
 TEST(Crontab, ProgramPathsWithQuotesBlanksAndPercentRoundTrip) {
-    const std::string paths[] = {"/home/ann/My Sessions/emp.sh", "/tmp/it's.sh", "/tmp/100%done.sh",
-                                 "/tmp/a\\b.sh"};
+    const std::string paths[] = {"/home/ann/My Sessions/emp.sh",
+                                 "/tmp/it's.sh",
+                                 "/tmp/100%done.sh",
+                                 "/tmp/a\\b.sh",
+                                 "/tmp/50\\%/x.sh",
+                                 "/tmp/a\\\\%%\\'%.sh",
+                                 "/tmp/two  blanks/and\ttab   three.sh",
+                                 "/tmp/ lead and trail /x.sh "};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         TCrontab table;
         table.Add({"n", "0 1 * * *", path});
         std::string text = table.Text();
-        // cron turns an unescaped % into a line break of the command.
-        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
-            EXPECT_EQ('\\', text[at - 1]);
         ASSERT_EQ(1u, TCrontab::Parse(text).Tasks().size());
         EXPECT_EQ(path, TCrontab::Parse(text).Tasks()[0].Program);
+        // The word cron hands to sh is the path, as sh itself reads it.
+        TProgramResult shell = RunProgram(
+            {"/bin/sh", "-c", "printf '%s' " + CronCommand(text.substr(0, text.size() - 1))});
+        EXPECT_EQ(0, shell.ExitCode) << shell.ErrorOutput;
+        EXPECT_EQ(path, shell.Output) << text;
     }
+}
+
+// A line read back keeps the program's blanks even when the table was
+// written by hand or by another tool with runs of blanks around the words.
+TEST(Crontab, BlanksAroundAndInsideTheProgramAreReadAsWritten) {
+    TCrontab table = TCrontab::Parse(
+        "0  1 *\t* *   '/tmp/a  b/c.sh'   # Quarlen task: spaced\n"
+        "0 2 * * * /tmp/plain\\ \\ two.sh # Quarlen task: escaped\n");
+    ASSERT_EQ(2u, table.Tasks().size());
+    EXPECT_EQ((TCronTask{"spaced", "0 1 * * *", "/tmp/a  b/c.sh"}), table.Tasks()[0]);
+    EXPECT_EQ("/tmp/plain  two.sh", table.Tasks()[1].Program);
 }
 
 TEST(Crontab, MarkedLinesThatDoNotParseStayForeign) {

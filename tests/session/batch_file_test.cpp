@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "dest/mongo_logon_option.h"
 #include "oracle/db_logon_option.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "support/fake_oracle.h"
 #include "support/test_env.h"
 
 namespace quarlen {
@@ -97,11 +99,29 @@ TEST_F(BatchFileTest, ValidateReportsTheFirstFailureInOrder) {
     EXPECT_EQ(plain.ErrorMessage, "Please enter batch file name.");
 }
 
-TEST_F(BatchFileTest, ScriptIsTheOneLineWithTwoBlanksAndALineFeedOnly) {
+// The Oracle client variables of the writer's environment, one case each:
+// set, set to a value sh would otherwise expand or split, or not set.
+class ScriptVariables {
+public:
+    ScriptVariables(std::optional<std::string> ociLib, std::optional<std::string> nlsLang)
+        : ociLib_("QUARLEN_OCI_LIB", ociLib),
+          home_("ORACLE_HOME", std::nullopt),
+          tns_("TNS_ADMIN", std::nullopt),
+          library_("LD_LIBRARY_PATH", std::nullopt),
+          nls_("NLS_LANG", nlsLang) {}
+
+private:
+    test::ScopedEnvironment ociLib_, home_, tns_, library_, nls_;
+};
+
+TEST_F(BatchFileTest, ScriptNamesShSetsTheClientVariablesAndEndsInTheCommandLine) {
+    ScriptVariables variables("/opt/oracle/lib clntsh.so", std::nullopt);
     options_.ProgramFile = "/opt/my tools/quarlen";
     options_.Save();
-    std::string expected = "\"/opt/my tools/quarlen\"  session=\"" + options_.SessionFile +
-                           "\" logfile=\"" + options_.LogFile + "\"\n";
+    std::string expected = "#!/bin/sh\nQUARLEN_OCI_LIB=\"/opt/oracle/lib clntsh.so\"\n"
+                           "export QUARLEN_OCI_LIB\n"
+                           "\"/opt/my tools/quarlen\"  session=\"" +
+                           options_.SessionFile + "\" logfile=\"" + options_.LogFile + "\"\n";
     EXPECT_EQ(ReadFileBytes(options_.BatchFile), expected);
     EXPECT_EQ(Mode(options_.BatchFile), 0755u);
     // Saving again gives the same bytes; a file that was private becomes executable.
@@ -109,6 +129,26 @@ TEST_F(BatchFileTest, ScriptIsTheOneLineWithTwoBlanksAndALineFeedOnly) {
     options_.Save();
     EXPECT_EQ(ReadFileBytes(options_.BatchFile), expected);
     EXPECT_EQ(Mode(options_.BatchFile), 0755u);
+}
+
+// Started with an empty environment, as cron starts it, the script hands
+// the program exactly the values that were set when it was written, and
+// nothing for those that were not.
+TEST_F(BatchFileTest, UnderAnEmptyEnvironmentTheProgramGetsTheWrittenValues) {
+    const std::string tricky = "a $HOME `id` \"q\" 'it' back\\slash\nsecond line";
+    ScriptVariables variables(tricky, "AMERICAN_AMERICA.AL32UTF8");
+    options_.ProgramFile = "/usr/bin/env";  // prints what it was given
+    options_.Save();
+    std::string output;
+    ASSERT_EQ(test::RunCommand("env -i /bin/sh " + ShellDoubleQuoted(options_.BatchFile),
+                               &output),
+              0);
+    output = "\n" + output;  // every variable then starts after a line feed
+    EXPECT_NE(output.find("\nQUARLEN_OCI_LIB=" + tricky + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nNLS_LANG=AMERICAN_AMERICA.AL32UTF8\n"), std::string::npos)
+        << output;
+    for (const char* unset : {"ORACLE_HOME=", "TNS_ADMIN=", "LD_LIBRARY_PATH="})
+        EXPECT_EQ(output.find(unset), std::string::npos) << output;
 }
 
 TEST_F(BatchFileTest, WithoutAProgramFileTheScriptStartsTheRunningProgram) {
@@ -135,7 +175,7 @@ TEST_F(BatchFileTest, ShellRunsTheScriptWithTheExactPaths) {
         "session=" + options_.SessionFile + "\nlogfile=" + options_.LogFile + "\n";
     ASSERT_EQ(test::RunCommand("sh " + ShellDoubleQuoted(options_.BatchFile)), 0);
     EXPECT_EQ(ReadFileBytes(out), printed);
-    // Started directly (mode 0755 and no interpreter line needed by sh-compatible exec).
+    // Started directly: its own "#!/bin/sh" line names the interpreter.
     fs::remove(out);
     ASSERT_EQ(test::RunCommand(ShellDoubleQuoted(options_.BatchFile)), 0);
     EXPECT_EQ(ReadFileBytes(out), printed);

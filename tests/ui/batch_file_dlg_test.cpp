@@ -356,19 +356,30 @@ TEST_F(TaskListTest, ARefusalOfCrontabIsShownWithItsErrorOutput) {
     EXPECT_EQ(Names{"crontab - failed: \"-\":1: bad day-of-week"}, user_.Messages);
 }
 
-TEST_F(TaskListTest, RunStartsTheTasksProgram) {
-    const fs::path script = scratch_ / "run me.sh";
-    const fs::path marker = scratch_ / "ran";
-    test::WriteFileBytes(script, "#!/bin/sh\necho ran > '" + marker.string() + "'\n");
-    ::chmod(script.c_str(), 0755);
-    crontab_.SetTable(Task("run", "0 0 * * *", script.string()));
+// "Run" starts the script the batch options write, as it stands: its own
+// "#!/bin/sh" line lets it be started directly, and the program it names
+// runs (here on a session file that is missing, which its run log tells).
+TEST_F(TaskListTest, RunStartsTheScriptTheBatchOptionsWrote) {
+    TBatchOptions batch;
+    batch.ProgramFile = QUARLEN_PROGRAM;
+    batch.SessionFile = (scratch_ / "gone away.uld").string();
+    batch.LogFile = (scratch_ / "run.log").string();
+    batch.BatchFile = (scratch_ / "run me.sh").string();
+    batch.Save();
+    crontab_.SetTable(Task("run", "0 0 * * *", batch.BatchFile));
     WithList([](TTaskListForm& list) {
         Select(list, 0);
         test::Press(list, "btnRun");
     });
     // The script runs detached; it ends on its own.
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) QThread::msleep(10);
-    EXPECT_TRUE(fs::exists(marker));
+    const std::string told = "session file: " + batch.SessionFile + " not exists.";
+    std::string log;
+    for (int i = 0; i < 1000 && log.find(told) == std::string::npos; ++i) {
+        QThread::msleep(10);
+        if (fs::exists(batch.LogFile)) log = test::ReadFileBytes(batch.LogFile);
+    }
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_TRUE(user_.Messages.empty()) << ::testing::PrintToString(user_.Messages);
 }
 
 // Screenshots.
