@@ -828,11 +828,19 @@ TEST_F(LongRunTest, TwoRunsOfOneSessionStartedTogetherRunOnce) {
     Run& winner = runs[1 - loser];
     const bool winnerStillRunning = winner.exitCode < 0;
     const int winnerPid = std::stoi(test::ReadFileBytes(winner.pidFile));
+    // Stopped once it converts (a signal before that ends the process outright).
+    const fs::path winnerLog = dir_ / ("run" + std::to_string(1 - loser) + ".log");
+    for (int wait = 0; wait < 600 && winner.exitCode < 0; ++wait) {
+        if (fs::exists(winnerLog) &&
+            test::ReadFileBytes(winnerLog).find("Start Convert") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ::kill(winnerPid, SIGTERM);
     for (Run& run : runs) run.thread.join();
-    EXPECT_EQ(runs[loser].exitCode, 2);
+    EXPECT_EQ(runs[loser].exitCode.load(), 2);
     EXPECT_TRUE(winnerStillRunning);
-    EXPECT_EQ(winner.exitCode, 1);  // stopped by the signal
+    EXPECT_EQ(winner.exitCode.load(), 1);  // stopped by the signal
     const std::string told = "session " + session + " is already running (pid " +
                              std::to_string(winnerPid) + ")";
     EXPECT_NE(test::ReadFileBytes(runs[loser].output).find(told), std::string::npos)
