@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "mongo/bson_document.h"
 #include "platform/date_time.h"
@@ -158,6 +159,29 @@ void BM_Decode_LibbsonValidated(benchmark::State& state) {
     }
 }
 
+// A reused document loaded with documents whose keys differ every time
+// (Clear, then Load, as a cursor over a collection of varied documents does):
+// the time per document must not grow with the number of documents loaded.
+void BM_Decode_QuarlenVaryingKeys(benchmark::State& state) {
+    std::vector<std::string> documents;
+    for (int i = 0; i < state.range(0); ++i) {
+        IBSONDocumentPtr source = NewBSONDocument();
+        source->SetItem("_id", TVariant(static_cast<long long>(i)));
+        source->SetItem("field" + std::to_string(i), TVariant(std::string("value")));
+        documents.push_back(SaveBSON(*source));
+    }
+    for (auto _ : state) {
+        auto doc = NewBSONDocument();
+        for (const std::string& bytes : documents) {
+            doc->Clear();
+            LoadBSON(*doc, bytes);
+        }
+        benchmark::DoNotOptimize(doc->Count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_Decode_QuarlenVaryingKeys)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Encode_Quarlen);
 BENCHMARK(BM_Encode_Libbson);
 BENCHMARK(BM_Decode_Quarlen);

@@ -16,6 +16,7 @@ packages=(
   python3 python3-pymongo python3-mockupdb
   openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef
+  clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (tests/fuzz/)
 )
 
 missing=()

@@ -64,6 +64,10 @@ const TParameterHelp kParameters[] = {
      "string, instead of mongo_host, mongo_port and\n"
      "mongo_database; a password in it is hidden\n"
      "like mongo_password"},
+    {"mongo_tls", "BOOL", "true to connect to mongo_host with TLS"},
+    {"mongo_tls_ca_file", "FILE",
+     "PEM file of the authorities that sign the\n"
+     "server's certificate (default: the system's)"},
 };
 
 // Older names the logons still read when the oracle_/mongo_ one is absent;
@@ -369,10 +373,10 @@ void AddOutsidePasswords(TParamList& params) {
 // string that cannot be read may hold a password anywhere: all of it goes.
 void WipeUriPassword(char* argument) {
     char* value = std::strchr(argument, '=') + 1;
-    if (auto span = UriPasswordSpan(value))
-        std::memset(value + span->first, '*', span->second);
-    else if (UnreadableUri(value))
+    if (UnreadableUri(value))
         std::memset(value, 0, std::strlen(value));
+    else if (auto span = UriPasswordSpan(value))
+        std::memset(value + span->first, '*', span->second);
 }
 
 void WipePasswordArguments(int argc, char** argv) {

@@ -35,6 +35,7 @@ void MongoControlsToOption(const TMongoLogonControls& controls, TMongoLogonOptio
     option.Database = Trim(controls.Database);
     option.SavePassword = controls.SavePassword;
     option.Port = controls.Port;
+    option.Tls = controls.Tls;
     option.SetUri(Trim(controls.ConnectionString));
 }
 
@@ -45,6 +46,7 @@ void MongoOptionToControls(const TMongoLogonOption& option, TMongoLogonControls&
     controls.Server = option.Host;
     controls.Port = option.Port;
     controls.Database = option.Database;
+    controls.Tls = option.Tls;
     controls.ConnectionString = option.Uri;
 }
 

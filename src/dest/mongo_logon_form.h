@@ -23,6 +23,7 @@ struct TMongoLogonControls {
     std::string Password;              // "edPassword"
     bool SavePassword = false;         // "chkSavePassword"
     std::string Database = "test";     // "cbbDatabase" text, chosen or typed
+    bool Tls = false;                  // "chkTls": TLS for the server above
     // "edConnectionString": a mongodb:// or mongodb+srv:// string used
     // instead of the boxes above; a password typed into it moves to the
     // password box.

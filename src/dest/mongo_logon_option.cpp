@@ -41,6 +41,13 @@ int BatchSizeOf(const std::string& text, const std::string& name) {
     return size;
 }
 
+bool TlsParam(const TParamList& params) {
+    std::string text = LowerAscii(Trim(ParamValue(params, "mongo_tls")));
+    if (text.empty() || text == "false" || text == "0") return false;
+    if (text == "true" || text == "1") return true;
+    throw std::runtime_error("mongo_tls takes true or false, not " + text);
+}
+
 }  // namespace
 
 std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Corvane\\MongoList"; }
@@ -61,7 +68,11 @@ void TMongoLogonOption::LoadFromRegistry(const std::string& name) {
     Port = static_cast<int>(ReadStoreInteger(store, key, "Port"));
     Database = store.ReadString(key, "Database").value_or("");
     Username = store.ReadString(key, "Username").value_or("");
-    Uri = store.ReadString(key, "Uri").value_or("");
+    Tls = store.ReadInteger(key, "TLS").value_or(0) != 0;
+    TlsCAFile = store.ReadString(key, "TLSCAFile").value_or("");
+    // A string remembered by an older version may still hold its password.
+    Uri.clear();
+    SetUri(store.ReadString(key, "Uri").value_or(""));
 }
 
 void TMongoLogonOption::SaveToRegistry(const std::string& name) {
@@ -73,6 +84,8 @@ void TMongoLogonOption::SaveToRegistry(const std::string& name) {
     store.WriteString(key, "Database", Database);
     store.WriteString(key, "Username", Username);
     store.WriteString(key, "Uri", Uri);
+    store.WriteInteger(key, "TLS", Tls ? 1 : 0);
+    store.WriteString(key, "TLSCAFile", TlsCAFile);
 }
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -84,6 +97,8 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     Username = ini.ReadString(section, "Username", "");
     BatchSize = BatchSizeOf(Trim(ini.ReadString(section, "BatchSize", "")),
                             "BatchSize in section \"" + section + "\"");
+    Tls = ini.ReadBool(section, "TLS", false);
+    TlsCAFile = ini.ReadString(section, "TLSCAFile", "");
     SetUri(ini.ReadString(section, "Uri", ""));
 }
 
@@ -97,6 +112,8 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     ini.WriteString(section, "Username", Username);
     ini.WriteInteger(section, "BatchSize", BatchSize);
     if (!Uri.empty()) ini.WriteString(section, "Uri", Uri);
+    if (Tls) ini.WriteBool(section, "TLS", true);
+    if (!TlsCAFile.empty()) ini.WriteString(section, "TLSCAFile", TlsCAFile);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {
@@ -110,6 +127,8 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
     Password = TrimmedParam(params, "mongo_password", "Password");
     BatchSize = kDefaultBatchSize;
     LoadBatchSizeFromParams(params);
+    Tls = TlsParam(params);
+    TlsCAFile = Trim(ParamValue(params, "mongo_tls_ca_file"));
     SetUri(uri);
 }
 
@@ -136,7 +155,9 @@ std::string TMongoLogonOption::GetCmdLineParams() const {
     return CmdLineParam("mongo_username", Username) + CmdLineParam("mongo_password", Password) +
            CmdLineParam("mongo_host", Host) + CmdLineParam("mongo_database", Database) +
            CmdLineParam("mongo_port", std::to_string(Port)) +
-           (Uri.empty() ? std::string() : CmdLineParam("mongo_uri", Uri));
+           (Uri.empty() ? std::string() : CmdLineParam("mongo_uri", Uri)) +
+           (Tls ? CmdLineParam("mongo_tls", "true") : std::string()) +
+           (TlsCAFile.empty() ? std::string() : CmdLineParam("mongo_tls_ca_file", TlsCAFile));
 }
 
 void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
@@ -153,6 +174,8 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.AuthMechanism.clear();
     connection.ReplicaSet.clear();
     connection.WireOptions.Tls = {};
+    connection.WireOptions.Tls.Enabled = Tls;
+    connection.WireOptions.Tls.CAFile = TlsCAFile;
     connection.WireOptions.ConnectTimeoutMs = 0;
 }
 

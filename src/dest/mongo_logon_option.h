@@ -24,6 +24,11 @@ public:
     // fields above when set; it is kept without its password, which goes to
     // Password (and is stored enciphered like any password).
     std::string Uri;
+    // TLS for a host/port logon ("TLS", mongo_tls) and the PEM file of the
+    // certificate authorities to trust ("TLSCAFile", mongo_tls_ca_file;
+    // empty: the system's trust store). A connection string says its own.
+    bool Tls = false;
+    std::string TlsCAFile;
 
     std::string ClassName() const override { return "TMongoLogonOption"; }
     std::string GetRegistryKey() const override;
@@ -33,14 +38,16 @@ public:
     void LoadFromRegistry(const std::string& name) override;
     void SaveToRegistry(const std::string& name) override;
     // Missing keys read as host "localhost", port 27017, database "test",
-    // batch size 1000; a batch size below 1 is refused.
+    // batch size 1000, no TLS; a batch size below 1 is refused. "TLS" and
+    // "TLSCAFile" are written only when set, so older files stay as they were.
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     std::string GetTypeName() const override { return "Mongo"; }
     // mongo_host, mongo_port, mongo_database, mongo_username and
     // mongo_password, each falling back to the plain name (host, port, ...),
-    // and mongo_uri. A port that is not a number fails with the number
-    // conversion error (with mongo_uri the port may be left out);
+    // mongo_uri, mongo_tls (true or false) and mongo_tls_ca_file. A port
+    // that is not a number fails with the number conversion error (with
+    // mongo_uri the port may be left out);
     // mongo_batch_size (default 1000) must be a whole number of 1 or more.
     void LoadFromParams(const TParamList& params) override;
     // mongo_batch_size, when given, replaces the batch size (also one read

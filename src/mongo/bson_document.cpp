@@ -30,6 +30,20 @@ TBSONDocument::Slot& TBSONDocument::SlotFor(std::string_view key) {
     return slot;
 }
 
+void TBSONDocument::DropStaleSlots() {
+    // Stale slots are kept up to this many beyond the visible ones: a reload
+    // of similar documents finds its keys where they were.
+    constexpr std::size_t kStaleSlack = 32;
+    std::size_t visible = Count();
+    if (slots_.size() <= 2 * visible + kStaleSlack) return;
+    std::erase_if(slots_, [this](const Slot& slot) { return !Visible(slot); });
+    index_.resize(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) index_[i] = static_cast<std::uint32_t>(i);
+    std::sort(index_.begin(), index_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return slots_[a].key < slots_[b].key; });
+    lastFound_ = kNoSlot;
+}
+
 const TVariant* TBSONDocument::Find(std::string_view key) const {
     std::size_t found = Lookup(key);
     if (found == kNoSlot || !Visible(slots_[found])) return nullptr;

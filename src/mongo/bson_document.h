@@ -114,6 +114,10 @@ private:
     std::size_t Lookup(std::string_view key, std::size_t* insertAt = nullptr) const;
     // The slot of the key, appended when the key is new; stamped visible.
     Slot& SlotFor(std::string_view key);
+    // Before a load: when most slots hold keys the last load did not see,
+    // they go, so that a document reused for documents of ever new keys (a
+    // cursor's) stays as large as what it holds. Visible slots keep their order.
+    void DropStaleSlots();
 
     std::vector<Slot> slots_;           // in order of first insertion; never reordered
     std::vector<std::uint32_t> index_;  // slot numbers ordered by key (bytewise)

@@ -9,6 +9,7 @@
 #include "mongo/bson_document.h"
 #include "mongo/bson_elements.h"
 #include "platform/date_time.h"
+#include "platform/text_codec.h"
 
 namespace quarlen {
 
@@ -20,6 +21,9 @@ constexpr std::int64_t kCalendarMsRange = 8'640'000'000'000'000;
 
 // The outermost document is bounded only by its own declared length.
 constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
+
+// Binary subtype 2: bytes preceded by their own int32 length.
+constexpr std::uint8_t kOldBinarySubtype = 2;
 
 std::string Hex(std::uint64_t value, int digits) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -74,6 +78,7 @@ private:
     void Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset,
                int depth, TBSONDocument* reuse);
     void Binary(TVariant& value, const Frame& frame, std::size_t offset);
+    void CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset);
     TVariantArray Array(const Frame& frame, std::size_t arrayOffset, int depth);
 
     const char* data_;
@@ -106,7 +111,10 @@ std::string_view TBSONDecoder::String(const Frame& frame, std::size_t offset) {
     if (length < 1) FailAt("Invalid BSON string length (" + std::to_string(length) + ")", offset);
     const char* text = Take(static_cast<std::size_t>(length), frame);
     if (text[length - 1] != '\0') FailAt("BSON string incorrectly terminated", offset);
-    return std::string_view(text, static_cast<std::size_t>(length - 1));
+    std::string_view value(text, static_cast<std::size_t>(length - 1));
+    // Texts are UTF-8 everywhere after this point (JSON, the windows, INI files).
+    if (!IsValidUtf8(value)) FailAt("BSON string is not valid UTF-8", offset);
+    return value;
 }
 
 void TBSONDecoder::FailAt(const std::string& message, std::size_t offset) {
@@ -119,6 +127,7 @@ void TBSONDecoder::CheckDepth(int depth, std::size_t offset) {
 }
 
 void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int depth) {
+    document.DropStaleSlots();
     if (++document.generation_ == 0) {
         // After a wrap no slot may look current by accident.
         for (TBSONDocument::Slot& slot : document.slots_) slot.stamp = 0;
@@ -140,6 +149,7 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
             break;
         }
         std::string_view key = CString(frame);
+        if (!IsValidUtf8(key)) FailAt("BSON key is not valid UTF-8", offset);
         std::size_t slot = hint < document.slots_.size() && document.slots_[hint].key == key
                                ? hint
                                : document.Lookup(key);
@@ -210,9 +220,12 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             value.SetString(std::string_view(text, sizeof text));
             return;
         }
-        case TBSONType::Boolean:
-            value.SetBool(Byte(frame) != 0);
+        case TBSONType::Boolean: {
+            std::uint8_t byte = Byte(frame);
+            if (byte > 1) FailAt("Invalid BSON boolean value " + Hex(byte, 2), offset);
+            value.SetBool(byte == 1);
             return;
+        }
         case TBSONType::DateTime: {
             std::int64_t ms = Int64(frame);
             value.SetDate(ms > -kCalendarMsRange && ms < kCalendarMsRange
@@ -274,7 +287,17 @@ void TBSONDecoder::Binary(TVariant& value, const Frame& frame, std::size_t offse
         return;
     }
     const char* bytes = Take(static_cast<std::size_t>(length), frame);
+    if (subtype == kOldBinarySubtype) CheckOldBinary(bytes, length, offset);
     value.SetArray(TVariantArray::Bytes(std::string(bytes, static_cast<std::size_t>(length))));
+}
+
+// The old binary subtype repeats the length of its bytes inside them; the
+// two must agree, or the value is not what it says it is.
+void TBSONDecoder::CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset) {
+    if (length < 4 || static_cast<std::int32_t>(Little(bytes, 4)) != length - 4)
+        FailAt("BSON binary of subtype 02 whose inner length disagrees with its length (" +
+                   std::to_string(length) + ")",
+               offset);
 }
 
 TVariantArray TBSONDecoder::Array(const Frame& frame, std::size_t arrayOffset, int depth) {

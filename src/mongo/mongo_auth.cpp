@@ -16,8 +16,11 @@ namespace {
 
 constexpr std::size_t kClientNonceBytes = 24;
 
-EMongoAuthenticationFailed AuthenticationFailed(const std::string& user) {
-    return EMongoAuthenticationFailed("MongoWire: failed to authenticate as \"" + user + "\"");
+// The reason, when given, follows the user name.
+EMongoAuthenticationFailed AuthenticationFailed(const std::string& user,
+                                                const std::string& reason = {}) {
+    return EMongoAuthenticationFailed("MongoWire: failed to authenticate as \"" + user + "\"" +
+                                      (reason.empty() ? "" : ": " + reason));
 }
 
 // The bytes of a binary (or, leniently, text) payload.
@@ -91,6 +94,8 @@ TScramServerFirst ParseScramServerFirst(std::string_view message) {
             parsed.nonce = value;
         } else if (item[0] == 's') {
             parsed.salt = value;
+        } else if (item[0] == 'm') {
+            parsed.mandatoryExtension = true;
         } else if (item[0] == 'i') {
             unsigned long long count = 0;
             if (AllDigits(value) && value.size() <= 10) count = std::stoull(std::string(value));
@@ -124,8 +129,27 @@ TScramClient::~TScramClient() {
 
 std::string TScramClient::ClientFirstMessage() const { return "n,," + firstBare_; }
 
+namespace {
+
+// Why a challenge that would weaken the exchange is refused; "" for one that
+// may go on to the other checks.
+std::string DowngradeRefusal(const TScramServerFirst& first) {
+    if (first.mandatoryExtension)
+        return "the server's SCRAM challenge requires an extension (m=) this client does not "
+               "support";
+    if (first.iterations != 0 && first.iterations < kMinScramIterations)
+        return "the server asks for " + std::to_string(first.iterations) +
+               " SCRAM iterations, fewer than the " + std::to_string(kMinScramIterations) +
+               " required";
+    return {};
+}
+
+}  // namespace
+
 std::optional<std::string> TScramClient::ClientFinalMessage(std::string_view serverFirst) {
     TScramServerFirst first = ParseScramServerFirst(serverFirst);
+    refusal_ = DowngradeRefusal(first);
+    if (!refusal_.empty()) return std::nullopt;
     if (first.nonce.empty() || first.salt.empty() || first.iterations == 0 ||
         first.iterations > kMaxScramIterations ||
         first.nonce.compare(0, clientNonce_.size(), clientNonce_) != 0)
@@ -171,7 +195,7 @@ void AuthenticateScram(TMongoWire& wire, const std::string& user, TScramClient& 
     TVariant conversationId = reply->GetItem("conversationId");
     if (conversationId.IsNull()) throw AuthenticationFailed(user);
     std::optional<std::string> clientFinal = scram.ClientFinalMessage(PayloadOf(*reply));
-    if (!clientFinal) throw AuthenticationFailed(user);
+    if (!clientFinal) throw AuthenticationFailed(user, scram.Refusal());
 
     reply = wire.Get(
         "$cmd", BuildBSONDocument({"saslContinue", 1, "payload", Bytes(std::move(*clientFinal)),

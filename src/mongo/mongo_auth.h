@@ -34,11 +34,17 @@ struct TScramServerFirst {
     std::string nonce;
     std::string salt;  // Base64, as sent
     std::uint32_t iterations = 0;
+    bool mandatoryExtension = false;  // an "m" item: an extension the client must understand
 };
-// Reads the r, s and i items (in any order; others ignored); reading stops
-// at the first item that is not of the form x=...; an i that is not all
-// decimal digits counts as missing.
+// Reads the r, s, i and m items (in any order; others ignored); reading
+// stops at the first item that is not of the form x=...; an i that is not
+// all decimal digits counts as missing.
 TScramServerFirst ParseScramServerFirst(std::string_view message);
+
+// The fewest PBKDF2 rounds accepted from a server: what servers use by
+// default. A server (or someone between) asking for fewer would make a
+// captured conversation cheap to attack.
+constexpr std::uint32_t kMinScramIterations = 4096;
 
 // The hash functions of one SCRAM mechanism.
 struct TScramHash {
@@ -66,8 +72,13 @@ public:
     std::string ClientFirstMessage() const;
     // The client-final-message with its proof; none when the server's first
     // message is unacceptable (no nonce or salt, no iterations, a nonce that
-    // does not extend ours, a salt that is not Base64).
+    // does not extend ours, a salt that is not Base64, fewer iterations than
+    // kMinScramIterations, a mandatory extension). Refusal() then tells why
+    // when the reason is worth telling the user.
     std::optional<std::string> ClientFinalMessage(std::string_view serverFirst);
+    // Why the last server-first-message was refused ("" when it was not, or
+    // for a plainly broken one).
+    const std::string& Refusal() const { return refusal_; }
     // Whether the server's final message carries the expected signature.
     bool VerifyServerFinal(std::string_view serverFinal) const;
 
@@ -78,6 +89,7 @@ private:
     std::string clientNonce_;
     std::string saltedPassword_;
     std::string authMessage_;
+    std::string refusal_;
 };
 
 }  // namespace quarlen

@@ -22,14 +22,18 @@ std::string MaskCommandPasswords(const std::string& text) {
     return std::regex_replace(text, pwd, "$1\"****\"");
 }
 
-// SCRAM-SHA-256 when the server offers it for the user, else SCRAM-SHA-1 when
-// offered; a server that did not answer (older than MongoDB 4.0) gets the
-// fall-through from MONGODB-CR to SCRAM-SHA-1 (an empty name).
+// The first wire version of servers that speak SCRAM-SHA-1 (MongoDB 3.0).
+constexpr std::int32_t kScramWireVersion = 3;
+
+// SCRAM-SHA-256 when the server offers it for the user, else SCRAM-SHA-1.
+// MONGODB-CR only for a server whose wire version predates SCRAM: a missing
+// mechanism list is no reason to fall back to the weaker exchange (anyone
+// between client and server could strip it).
 std::string NegotiatedMechanism(const TMongoWire& wire) {
+    if (wire.MaxWireVersion() < kScramWireVersion) return "MONGODB-CR";
     const auto& offered = wire.SaslSupportedMechs();
-    for (const char* mechanism : {"SCRAM-SHA-256", "SCRAM-SHA-1"})
-        if (std::find(offered.begin(), offered.end(), mechanism) != offered.end()) return mechanism;
-    return {};
+    bool sha256 = std::find(offered.begin(), offered.end(), "SCRAM-SHA-256") != offered.end();
+    return sha256 ? "SCRAM-SHA-256" : "SCRAM-SHA-1";
 }
 
 }  // namespace
@@ -61,6 +65,9 @@ void TMongoConnection::ApplyUri() {
     if (uri.Password) Password = *uri.Password;
     AuthSource = uri.AuthSource;
     AuthMechanism = uri.AuthMechanism;
+    // A mechanism without a user would quietly connect unauthenticated.
+    if (!AuthMechanism.empty() && Username.empty())
+        throw EMongoUriError("authMechanism '" + AuthMechanism + "' needs a user name");
     ReplicaSet = uri.ReplicaSet;
     WireOptions.Tls = uri.Tls;
     WireOptions.ConnectTimeoutMs = uri.ConnectTimeoutMs;
@@ -105,18 +112,7 @@ void TMongoConnection::AuthenticateWith(TMongoWire& wire, const std::string& mec
     if (mechanism == "SCRAM-SHA-256") return AuthenticateScramSha256(wire, Username, Password);
     if (mechanism == "SCRAM-SHA-1") return AuthenticateScramSha1(wire, Username, Password);
     if (mechanism == "MONGODB-CR") return AuthenticateCR(wire, Username, Password);
-    if (!mechanism.empty())
-        throw EMongoAuthenticationFailed("unsupported authentication mechanism '" + mechanism +
-                                         "'");
-    // Servers from MongoDB 4.0 on refuse MONGODB-CR; without an answer about
-    // the mechanisms any failure of it falls through to SCRAM-SHA-1, whose
-    // failure is the one reported.
-    try {
-        AuthenticateCR(wire, Username, Password);
-        return;
-    } catch (const std::exception&) {
-    }
-    AuthenticateScramSha1(wire, Username, Password);
+    throw EMongoAuthenticationFailed("unsupported authentication mechanism '" + mechanism + "'");
 }
 
 void TMongoConnection::Disconnect() {

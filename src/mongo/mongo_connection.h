@@ -50,11 +50,11 @@ public:
 
     // Opens a new wire to Host:Port for Database (or to the first of
     // MoreHosts that answers). With a user name and a password it
-    // authenticates: with AuthMechanism when set; else with SCRAM-SHA-256
-    // when the handshake's saslSupportedMechs offers it, SCRAM-SHA-1 when
-    // only that is offered, and without an answer with MONGODB-CR and, when
-    // the server refuses that, SCRAM-SHA-1. A failure drops the wire and is
-    // raised as a plain error.
+    // authenticates: with AuthMechanism when set; else with MONGODB-CR on a
+    // server whose wire version is below 3 (older than SCRAM), otherwise with
+    // SCRAM-SHA-256 when the handshake's saslSupportedMechs offers it and
+    // SCRAM-SHA-1 when it does not. A failure drops the wire and is raised
+    // as a plain error.
     void Connect();
     // Logs out (when authenticated) and drops the wire. A failed logout is
     // raised, but the wire is dropped all the same: a server that cannot

@@ -56,8 +56,14 @@ struct TParts {
     std::string_view options;
 };
 
-// The password must be percent-encoded, so the user information ends at the
-// last "@" before the options; the servers end at the first "/" after it.
+// Where the user information ends: the last "@" after the scheme. A
+// password should be percent-encoded, but one that is not may hold "@", ":",
+// "/" or "?"; ending at the last "@" keeps all of it inside the user
+// information, so no message quotes it and no stored string keeps it. (An
+// "@" in an option value must be written %40.)
+std::size_t UserInfoEnd(std::string_view rest) { return rest.rfind('@'); }
+
+// The servers end at the first "/" after the user information.
 TParts Split(std::string_view text) {
     TParts parts;
     if (text.substr(0, kSrvScheme.size()) == kSrvScheme) {
@@ -69,14 +75,13 @@ TParts Split(std::string_view text) {
         Refuse("it must begin with mongodb:// or mongodb+srv://");
     }
     std::string_view rest = text.substr(parts.scheme.size());
-    std::size_t query = rest.find('?');
-    std::size_t at = rest.substr(0, query).rfind('@');
+    std::size_t at = UserInfoEnd(rest);
     if (at != std::string_view::npos) {
         parts.hasUserInfo = true;
         parts.userInfo = rest.substr(0, at);
         rest.remove_prefix(at + 1);
-        query = rest.find('?');
     }
+    std::size_t query = rest.find('?');
     std::size_t slash = rest.substr(0, query).find('/');
     parts.hosts = rest.substr(0, std::min(slash, query));
     if (slash != std::string_view::npos)
@@ -212,6 +217,20 @@ void ApplyOption(const std::string& name, const std::string& value, TMongoUri& u
     }
 }
 
+// tlsInsecure already says both of the others; given together they could
+// contradict each other, so the string is refused.
+void RefuseConflictingTlsOptions(const TOptionList& options) {
+    auto given = [&](std::string_view key) {
+        return std::any_of(options.begin(), options.end(),
+                           [&](const auto& option) { return Lower(option.first) == key; });
+    };
+    if (!given("tlsinsecure")) return;
+    for (const char* other : {"tlsAllowInvalidCertificates", "tlsAllowInvalidHostnames"})
+        if (given(Lower(other)))
+            Refuse(std::string("the options 'tlsInsecure' and '") + other +
+                   "' cannot be used together");
+}
+
 // A TXT record may set only authSource, replicaSet and loadBalanced; the
 // client speaks to no load balancer, so that is refused like in the string.
 // The string's own options win.
@@ -250,6 +269,8 @@ void ResolveSrv(std::string_view hostText, TMongoUri& uri, IDnsResolver& resolve
         Refuse("the host of a mongodb+srv:// string needs at least three parts (host.domain.tld)");
     std::string parent = host.substr(host.find('.'));
     std::vector<TSrvRecord> records = resolver.LookupSrv("_mongodb._tcp." + host);
+    // Every user of the result takes its first server.
+    if (records.empty()) Refuse("no SRV record names a server");
     std::stable_sort(records.begin(), records.end(), [](const TSrvRecord& a, const TSrvRecord& b) {
         return a.priority < b.priority;
     });
@@ -277,8 +298,9 @@ TMongoUri ParseMongoUri(const std::string& text, IDnsResolver& resolver) {
     if (uri.Database.find_first_of("/\\ \".$") != std::string::npos)
         Refuse("the database name '" + uri.Database + "' holds a character MongoDB does not allow");
     std::optional<bool> tls;
-    for (const auto& [name, value] : SplitOptions(parts.options))
-        ApplyOption(name, value, uri, tls);
+    TOptionList options = SplitOptions(parts.options);
+    RefuseConflictingTlsOptions(options);
+    for (const auto& [name, value] : options) ApplyOption(name, value, uri, tls);
     if (uri.Srv) ResolveSrv(parts.hosts, uri, resolver);
     uri.Tls.Enabled = tls.value_or(uri.Srv);
     if (uri.AuthSource.empty()) uri.AuthSource = uri.Database.empty() ? "admin" : uri.Database;
@@ -293,16 +315,17 @@ std::string UriDatabase(const std::string& text) {
     }
 }
 
+// Read the way Split reads the user information, but whatever the scheme: a
+// string with a mistyped scheme is refused when used, and must not keep its
+// password on the way there.
 std::optional<std::pair<std::size_t, std::size_t>> UriPasswordSpan(const std::string& text) {
-    TParts parts;
-    try {
-        parts = Split(text);
-    } catch (const EMongoUriError&) {
-        return std::nullopt;
-    }
-    std::size_t colon = parts.userInfo.find(':');
-    if (!parts.hasUserInfo || colon == std::string_view::npos) return std::nullopt;
-    return std::make_pair(parts.scheme.size() + colon + 1, parts.userInfo.size() - colon - 1);
+    std::size_t start = text.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    std::size_t at = UserInfoEnd(std::string_view(text).substr(start));
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t colon = text.find(':', start);
+    if (colon == std::string::npos || colon >= start + at) return std::nullopt;
+    return std::make_pair(colon + 1, start + at - colon - 1);
 }
 
 std::string UriWithoutPassword(const std::string& text, std::optional<std::string>* password) {

@@ -153,7 +153,9 @@ void TMongoWire::Handshake() {
     IBSONDocumentPtr hello = NewBSONDocument();
     hello->Load(reply_);
     const TVariant* version = hello->Find("maxWireVersion");
-    if (version && (version->IsInteger() || version->Type() == VT_R8))
+    // A version that is no finite number (NaN) counts as none.
+    if (version && (version->IsInteger() || version->Type() == VT_R8) &&
+        std::isfinite(version->AsDouble()))
         maxWireVersion_ = static_cast<std::int32_t>(std::clamp(version->AsDouble(), 0.0, 1000.0));
     ReadLimits(*hello);
     setName_ = TextOf(*hello, "setName");

@@ -30,10 +30,24 @@ std::optional<double> NumberOf(const TBSONElementView& element) {
     }
 }
 
+// Servers send the cursor id as an int64 and hand out ids of 63 random
+// bits, which a double cannot hold: it is read as the integer it is. Another
+// kind of value names no cursor a getMore could use.
+std::int64_t CursorIdOf(const TBSONElementView& element) {
+    switch (element.type) {
+        case TBSONType::Int64:
+            return ReadInt64(element.value, 0);
+        case TBSONType::Int32:
+            return ReadInt32(element.value, 0);
+        default:
+            ThrowInvalidResponse();
+    }
+}
+
 void ReadCursor(std::string_view body, std::size_t offset, TCursorBatch& batch) {
     ForEachBSONElement(body, offset, [&](const TBSONElementView& element) {
         if (element.key == "id") {
-            batch.cursorId = static_cast<std::int64_t>(NumberOf(element).value_or(0));
+            batch.cursorId = CursorIdOf(element);
         } else if ((element.key == "firstBatch" || element.key == "nextBatch") &&
                    element.type == TBSONType::Array) {
             ForEachBSONElement(body, element.valueOffset, [&](const TBSONElementView& item) {

@@ -25,7 +25,7 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 // Decodes one code point at pos; returns false for an invalid sequence.
-bool NextCodePoint(const std::string& s, size_t& pos, std::uint32_t& cp) {
+bool NextCodePoint(std::string_view s, size_t& pos, std::uint32_t& cp) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char lead = byte(pos);
     int extra;
@@ -58,11 +58,17 @@ bool NextCodePoint(const std::string& s, size_t& pos, std::uint32_t& cp) {
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& bytes) {
+// Plain ASCII, by far the most common text, is stepped over a byte at a time
+// without decoding; BSON replies check every string they load.
+bool IsValidUtf8(std::string_view bytes) {
     size_t pos = 0;
     std::uint32_t cp;
-    while (pos < bytes.size())
-        if (!NextCodePoint(bytes, pos, cp)) return false;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80)
+            ++pos;
+        else if (!NextCodePoint(bytes, pos, cp))
+            return false;
+    }
     return true;
 }
 

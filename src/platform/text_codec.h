@@ -3,11 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarlen {
 
-bool IsValidUtf8(const std::string& bytes);
+bool IsValidUtf8(std::string_view bytes);
 std::string Utf16LeToUtf8(const std::string& bytes);
 std::string Utf8ToUtf16Le(const std::string& text);
 std::string Windows1252ToUtf8(const std::string& bytes);

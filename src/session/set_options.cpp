@@ -44,9 +44,15 @@ TNItemSourceSetOptions::TNItemSourceSetOptions(std::unique_ptr<TSourceSetChoiceO
 
 TNItemSourceSetOptions::~TNItemSourceSetOptions() = default;
 
+// The choice and the source options both write the schema keys; the
+// choice's are written again last, so the file holds the set's schema even
+// when the source options were never pointed at it (no table chosen, or
+// their keys not loaded). A key keeps its first position, so the layout
+// stays as it was.
 void TNItemSourceSetOptions::SaveToIni(TIniFile& ini, const std::string& section) {
     choice_->SaveToIni(ini, section);
     sourceOptions_->SaveToIni(ini, section);
+    choice_->SaveToIni(ini, section);
 }
 
 void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
@@ -65,8 +71,10 @@ void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const std::string&
     if (readSourceKeys) sourceOptions_->LoadFromIni(ini, section);
     // Loading ends on the first chosen table, as choosing it in the wizard does.
     // Without a chosen table there is nothing to read a sample of.
+    // The choice applies the table with its schema: source options whose
+    // keys were not read still hold the schema they were created with.
     if (choice_->GetItemCount() > 0) {
-        sourceOptions_->SetItemName(choice_->GetFirstItem());
+        choice_->ApplyItem(*sourceOptions_, 0);
         sourceOptions_->Refresh();
     }
 }

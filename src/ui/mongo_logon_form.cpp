@@ -31,6 +31,10 @@ void TMongoLogonForm::BuildControls() {
     cbbDatabase_->setEditable(true);
     cbbDatabase_->setEditText("test");
     AddRow("lbDatabase", "Database", cbbDatabase_);
+    chkTls_ = new QCheckBox("TLS", this);
+    chkTls_->setObjectName("chkTls");
+    chkTls_->setToolTip("Encrypt the connection to the server above with TLS");
+    AddWideRow(chkTls_);
     edConnectionString_ = NewNamedEdit(this, "edConnectionString");
     edConnectionString_->setPlaceholderText("mongodb://host:port/database?options");
     edConnectionString_->setToolTip(
@@ -56,6 +60,7 @@ TMongoLogonControls TMongoLogonForm::ReadControls() const {
     controls.Password = ToStdString(edPassword_->text());
     controls.SavePassword = chkSavePassword_->isChecked();
     controls.Database = ToStdString(cbbDatabase_->currentText());
+    controls.Tls = chkTls_->isChecked();
     controls.ConnectionString = ToStdString(edConnectionString_->text());
     return controls;
 }
@@ -67,6 +72,7 @@ void TMongoLogonForm::WriteControls(const TMongoLogonControls& controls) {
     edPassword_->setText(ToQString(controls.Password));
     chkSavePassword_->setChecked(controls.SavePassword);
     cbbDatabase_->setEditText(ToQString(controls.Database));
+    chkTls_->setChecked(controls.Tls);
     edConnectionString_->setText(ToQString(controls.ConnectionString));
 }
 

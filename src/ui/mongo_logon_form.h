@@ -1,6 +1,6 @@
 // The MongoDB logon window over the toolkit-neutral logon logic: server,
 // port, user, password and database (listed from the server when its list
-// drops down) or a connection string, the recent connections and the connect
+// drops down) with TLS when checked, or a connection string, the recent connections and the connect
 // button with its status.
 #pragma once
 
@@ -36,6 +36,7 @@ private:
     QLineEdit* edPassword_;
     QCheckBox* chkSavePassword_;
     TDropDownComboBox* cbbDatabase_;
+    QCheckBox* chkTls_;
     QLineEdit* edConnectionString_;
     TMongoLogonFormLogic logic_;
 };

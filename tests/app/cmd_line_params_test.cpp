@@ -63,6 +63,9 @@ TEST(CmdLineParamsTest, PasswordsAreWipedFromTheArguments) {
         {"Target_Password=s3cret", "Target_Password=||||||"},
         {"dbpassword=s3cret", "dbpassword=||||||"},
         {"password_file=x", "password_file=x"},
+        // A raw "?" in the password: the string cannot be read, so all of it goes.
+        {"mongo_uri=mongodb://alice:Secret?Pw7@db.example.com/sales",
+         "mongo_uri=" + std::string(47, '|')},
         {"session=a:b@c.uld", "session=a:b@c.uld"},
     };
     for (const auto& c : cases) {
@@ -75,6 +78,8 @@ TEST(CmdLineParamsTest, PasswordsAreWipedFromTheArguments) {
     }
     EXPECT_EQ(UnknownParameterMessage({"mongo_uri=mongodb://h"}), "");
     EXPECT_NE(UsageText().find("mongo_uri=URI"), std::string::npos);
+    EXPECT_EQ(UnknownParameterMessage({"mongo_tls=true", "mongo_tls_ca_file=/etc/ca.pem"}), "");
+    EXPECT_NE(UsageText().find("mongo_tls=BOOL"), std::string::npos);
 }
 
 // A password file is read only when it is the user's own regular file that

@@ -81,9 +81,11 @@ TEST_F(MongoLogonFormTest, ControlsAndOptionBothWays) {
     controls.Password = " pw ";
     controls.SavePassword = true;
     controls.Database = " d1 ";
+    controls.Tls = true;
     TMongoLogonOption option;
     MongoControlsToOption(controls, option);
     EXPECT_EQ(option.Uri, "");
+    EXPECT_TRUE(option.Tls);
     controls.ConnectionString = " mongodb://ann:s%3Acret@h2/d2?tls=true ";
     MongoControlsToOption(controls, option);
     EXPECT_EQ(option.Uri, "mongodb://ann@h2/d2?tls=true");
@@ -105,6 +107,10 @@ TEST_F(MongoLogonFormTest, ControlsAndOptionBothWays) {
     EXPECT_EQ(shown.Password, "pw");
     EXPECT_TRUE(shown.SavePassword);
     EXPECT_EQ(shown.Database, "d1");
+    EXPECT_TRUE(shown.Tls);
+    option.Tls = false;
+    MongoOptionToControls(option, shown);
+    EXPECT_FALSE(shown.Tls);
 }
 
 TEST_F(MongoLogonFormTest, RecentConnectionsOfTheDestRole) {

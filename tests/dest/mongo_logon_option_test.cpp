@@ -194,6 +194,70 @@ TEST(MongoLogonOption, ConnectionStringParamKeepsItsPasswordApart) {
     EXPECT_EQ(option.Uri, "");
 }
 
+// A password with a raw "?", "@" or ":" is taken out of the string whole:
+// neither the string, nor the batch-file text, nor a refusal keeps any of it.
+TEST(MongoLogonOption, RawSpecialCharactersInTheStringPasswordNeverStay) {
+    struct Case {
+        std::string text;
+        std::string kept;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"mongodb://alice:Secret?Pw7@db.example.com/sales", "mongodb://alice@db.example.com/sales",
+         "Secret?Pw7"},
+        {"mongodb://alice:27017?Pw7secret@db.example.com/sales",
+         "mongodb://alice@db.example.com/sales", "27017?Pw7secret"},
+        {"mongodb://alice:Pw7@se:cret@db.example.com/sales?tls=true",
+         "mongodb://alice@db.example.com/sales?tls=true", "Pw7@se:cret"},
+    };
+    for (const Case& c : cases) {
+        TMongoLogonOption option;
+        option.LoadFromParams({"mongo_uri=" + c.text});
+        EXPECT_EQ(option.Uri, c.kept) << c.text;
+        EXPECT_EQ(option.Password, c.password) << c.text;
+        EXPECT_EQ(option.Database, "sales") << c.text;
+        std::string masked = MaskPassword(option.GetCmdLineParams());
+        EXPECT_EQ(masked.find("Pw7"), std::string::npos) << masked;
+        TMongoConnection connection;
+        option.ApplyToConnection(connection);
+        EXPECT_EQ(connection.Password, c.password) << c.text;
+    }
+}
+
+// TLS for a host/port logon: parameters, the batch-file text and the
+// connection it sets up.
+TEST(MongoLogonOption, TlsParametersForAHostPortLogon) {
+    TMongoLogonOption option;
+    option.LoadFromParams({"mongo_host=db1", "mongo_port=27017", "mongo_tls=TRUE",
+                           "mongo_tls_ca_file= /etc/ssl/our ca.pem "});
+    EXPECT_TRUE(option.Tls);
+    EXPECT_EQ(option.TlsCAFile, "/etc/ssl/our ca.pem");
+    std::string params = option.GetCmdLineParams();
+    EXPECT_NE(params.find(" mongo_tls=\"true\" mongo_tls_ca_file=\"/etc/ssl/our ca.pem\""),
+              std::string::npos)
+        << params;
+    TMongoLogonOption read;
+    read.LoadFromParams(test::ShellWords(params));
+    EXPECT_TRUE(read.Tls);
+    EXPECT_EQ(read.TlsCAFile, "/etc/ssl/our ca.pem");
+
+    TMongoConnection connection;
+    read.ApplyToConnection(connection);
+    EXPECT_TRUE(connection.WireOptions.Tls.Enabled);
+    EXPECT_EQ(connection.WireOptions.Tls.CAFile, "/etc/ssl/our ca.pem");
+    EXPECT_FALSE(connection.WireOptions.Tls.AllowInvalidCertificates);
+
+    for (const char* off : {"mongo_tls=false", "mongo_tls=0", "mongo_tls="}) {
+        read.LoadFromParams({"mongo_host=db1", "mongo_port=1", off});
+        EXPECT_FALSE(read.Tls) << off;
+        EXPECT_EQ(read.GetCmdLineParams().find("mongo_tls"), std::string::npos) << off;
+        read.ApplyToConnection(connection);
+        EXPECT_FALSE(connection.WireOptions.Tls.Enabled) << off;
+    }
+    EXPECT_EQ(Thrown([&] { read.LoadFromParams({"mongo_host=h", "mongo_port=1", "mongo_tls=yes"}); }),
+              "mongo_tls takes true or false, not yes");
+}
+
 class MongoLogonOptionStore : public ::testing::Test {
 protected:
     test::ScopedConfigHome home_;
@@ -300,6 +364,55 @@ TEST_F(MongoLogonOptionStore, ConnectionStringStoredWithoutItsPassword) {
     read.LoadFromIni(file.string(), "TargetDB");
     EXPECT_EQ(read.Uri, "mongodb://u@h/d");
     EXPECT_EQ(read.Password, "hand!");
+}
+
+// "TLS" and "TLSCAFile" are written only when set, after the other keys;
+// the store keeps them for each remembered connection.
+TEST_F(MongoLogonOptionStore, TlsKeysInTargetDBAndTheStore) {
+    fs::path file = home_.Dir() / "tls.uld";
+    TMongoLogonOption option = Option("ann", "pw", "db1", 27017, "sales");
+    option.Tls = true;
+    option.TlsCAFile = "/etc/ssl/ca.pem";
+    option.SaveToIni(file.string(), "TargetDB");
+    option.SaveToRegistry("tls");
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSectionKeys("TargetDB"),
+              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "DBType",
+                                        "Host", "Port", "Database", "Username", "BatchSize", "TLS",
+                                        "TLSCAFile"}));
+    EXPECT_EQ(ini.ReadString("TargetDB", "TLS", ""), "1");
+
+    TMongoLogonOption read;
+    read.LoadFromIni(file.string(), "TargetDB");
+    EXPECT_TRUE(read.Tls);
+    EXPECT_EQ(read.TlsCAFile, "/etc/ssl/ca.pem");
+    TMongoLogonOption remembered;
+    remembered.LoadFromRegistry("tls");
+    EXPECT_TRUE(remembered.Tls);
+    EXPECT_EQ(remembered.TlsCAFile, "/etc/ssl/ca.pem");
+
+    // Saved again without TLS, the remembered connection forgets it.
+    option.Tls = false;
+    option.TlsCAFile.clear();
+    option.SaveToRegistry("tls");
+    remembered.LoadFromRegistry("tls");
+    EXPECT_FALSE(remembered.Tls);
+    EXPECT_EQ(remembered.TlsCAFile, "");
+}
+
+// A string an older version remembered with its password in it loses the
+// password when it is read; the password becomes the option's.
+TEST_F(MongoLogonOptionStore, RememberedStringWithItsPasswordIsReadWithoutIt) {
+    Option("ann", "", "h", 27017, "d").SaveToRegistry("old");
+    TUserStore::Current().WriteString(kMongoList + "\\old", "Uri",
+                                      "mongodb://ann:Sec?ret@h/sales");
+    TMongoLogonOption read;
+    read.LoadFromRegistry("old");
+    EXPECT_EQ(read.Uri, "mongodb://ann@h/sales");
+    EXPECT_EQ(read.Password, "Sec?ret");
+    read.SaveToRegistry("old");
+    EXPECT_EQ(TUserStore::Current().ReadString(kMongoList + "\\old", "Uri"),
+              "mongodb://ann@h/sales");
 }
 
 TEST_F(MongoLogonOptionStore, TargetDBDefaults) {

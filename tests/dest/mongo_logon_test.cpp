@@ -25,6 +25,7 @@
 #include "mongo/mongo_dictionary.h"
 #include "support/mongo_peers.h"
 #include "support/scoped_config_home.h"
+#include "support/tls_front.h"
 
 namespace quarlen {
 namespace {
@@ -139,8 +140,9 @@ protected:
     TMongoLogon logon_;
 };
 
+// MONGODB-CR is used only by a server whose wire version predates SCRAM.
 TEST_F(PythonServerLogon, MongodbCrLogsOnAndLogsOut) {
-    QUARLEN_START_MONGO_PEER(peer, Start({}));
+    QUARLEN_START_MONGO_PEER(peer, Start({"--max-wire-version", "2"}));
     ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
     EXPECT_EQ(logon_.GetConnectionName(),
               kUser + "@127.0.0.1:" + std::to_string(peer->Port()) + ":quarlen");
@@ -170,30 +172,51 @@ TEST_F(PythonServerLogon, FailedLogoutStillDropsTheWire) {
     EXPECT_NO_THROW(logon_.Disconnect());
 }
 
-TEST_F(PythonServerLogon, RefusedCrFallsThroughToScramSha1) {
-    QUARLEN_START_MONGO_PEER(peer, Start({"--no-cr"}));
+// A server of wire version 3 or later that names no mechanisms (older than
+// MongoDB 4.0, or a list stripped on the way) gets SCRAM-SHA-1, never
+// MONGODB-CR; a server older than SCRAM that refuses MONGODB-CR is not
+// tried with SCRAM either.
+TEST_F(PythonServerLogon, WithoutAMechanismListScramSha1AndNeverCr) {
+    QUARLEN_START_MONGO_PEER(peer, Start({"--max-wire-version", "5", "--no-cr"}));
     ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
     std::vector<std::string> commands = Commands(*peer);
-    EXPECT_TRUE(Has(commands, "getnonce"));
+    EXPECT_FALSE(Has(commands, "getnonce"));
     EXPECT_TRUE(Has(commands, "saslStart"));
-    EXPECT_TRUE(Has(commands, "saslContinue"));
     EXPECT_NE(logon_.GetConnection().RunCommand("{ eval: \"42\" }").find("42"), std::string::npos);
+
+    QUARLEN_START_MONGO_PEER(old, Start({"--max-wire-version", "2", "--no-cr"}));
+    EXPECT_EQ(Thrown([&] {
+                  logon_.LogonFromParams(LogonParams(*old, "quarlen", kUser, kPassword));
+              }),
+              AuthFailure("quarlen"));
+    EXPECT_TRUE(Has(Commands(*old), "getnonce"));
+    EXPECT_FALSE(Has(Commands(*old), "saslStart"));
 }
 
-TEST_F(PythonServerLogon, WrongPasswordFailsBothWaysAndLeavesNoWire) {
+TEST_F(PythonServerLogon, WrongPasswordFailsAndLeavesNoWire) {
     QUARLEN_START_MONGO_PEER(peer, Start({}));
     std::string message = Thrown(
         [&] { logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kWrongPassword)); });
     EXPECT_EQ(message, AuthFailure("quarlen"));
     std::vector<std::string> commands = Commands(*peer);
-    ASSERT_TRUE(Has(commands, "authenticate"));
-    ASSERT_TRUE(Has(commands, "saslStart"));
-    EXPECT_LT(std::find(commands.begin(), commands.end(), "authenticate") - commands.begin(),
-              std::find(commands.begin(), commands.end(), "saslStart") - commands.begin());
+    EXPECT_FALSE(Has(commands, "authenticate"));
+    EXPECT_TRUE(Has(commands, "saslStart"));
     EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);
     EXPECT_FALSE(logon_.IsConnected());
     EXPECT_THROW(logon_.GetConnection().RunCommand("{ ping: 1 }"), EMongoNotConnected);
     EXPECT_EQ(log_.Text().find(kWrongPassword), std::string::npos);
+}
+
+// A hello whose maxWireVersion is not a number counts as no version: the
+// connection speaks the legacy exchange and authenticates as with a server
+// older than SCRAM.
+TEST_F(PythonServerLogon, NanWireVersionCountsAsNone) {
+    QUARLEN_START_MONGO_PEER(
+        peer, Start({"--max-wire-version", "8", "--fault", "isMaster=nan_wire_version"}));
+    ASSERT_TRUE(logon_.LogonFromParams(LogonParams(*peer, "quarlen", kUser, kPassword)));
+    EXPECT_EQ(logon_.GetConnection().Wire()->MaxWireVersion(), 0);
+    EXPECT_FALSE(logon_.GetConnection().Wire()->UsesOpMsg());
+    EXPECT_TRUE(Has(Commands(*peer), "getnonce"));
 }
 
 TEST_F(PythonServerLogon, NoAuthenticationWithoutUserOrPassword) {
@@ -248,8 +271,12 @@ TEST(MongoConnectionMechanism, ChosenFromTheHandshakeOrForced) {
          {"--max-wire-version", "8", "--sasl-mechs", "SCRAM-SHA-1"},
          "",
          "SCRAM-SHA-1"},
-        {"server too old to answer", {"--max-wire-version", "5"}, "", "MONGODB-CR"},
-        {"old server refusing CR", {"--max-wire-version", "5", "--no-cr"}, "", "SCRAM-SHA-1"},
+        {"server too old to answer", {"--max-wire-version", "5"}, "", "SCRAM-SHA-1"},
+        {"server older than SCRAM", {"--max-wire-version", "2"}, "", "MONGODB-CR"},
+        {"list stripped, CR refused",
+         {"--max-wire-version", "8", "--sasl-mechs", "", "--no-cr"},
+         "",
+         "SCRAM-SHA-1"},
         {"forced SHA-1", {"--max-wire-version", "8"}, "SCRAM-SHA-1", "SCRAM-SHA-1"},
         {"forced CR", {"--max-wire-version", "8"}, "MONGODB-CR", "MONGODB-CR"},
         {"forced SHA-256 on an old server",
@@ -291,6 +318,54 @@ TEST(MongoConnectionMechanism, UnknownMechanismIsRefusedByName) {
     EXPECT_EQ(connection.Wire(), nullptr);
     EXPECT_FALSE(Has(Commands(*peer), "getnonce"));
     EXPECT_FALSE(Has(Commands(*peer), "saslStart"));
+}
+
+// A string that names a mechanism needs a user, from the string or from the
+// logon; without one the connection would quietly go unauthenticated.
+TEST(MongoConnectionMechanism, MechanismWithoutAnyUserIsRefused) {
+    int port = test::FreeLoopbackPort();
+    std::string server = "127.0.0.1:" + std::to_string(port);
+    struct Case {
+        std::string uri;
+        std::string logonUser;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"mongodb://" + server + "/db?authMechanism=SCRAM-SHA-256", "", true},
+        {"mongodb://" + server + "/db?authMechanism=MONGODB-CR", "", true},
+        {"mongodb://" + server + "/db?authMechanism=SCRAM-SHA-1", "ann", false},
+        {"mongodb://ann@" + server + "/db?authMechanism=SCRAM-SHA-1", "", false},
+        {"mongodb://" + server + "/db", "", false},
+    };
+    for (const Case& c : cases) {
+        TMongoConnection connection;
+        connection.Uri = c.uri;
+        connection.Username = c.logonUser;
+        std::string message = Thrown([&] { connection.Connect(); });
+        bool refused = message.find("needs a user name") != std::string::npos;
+        EXPECT_EQ(refused, c.refused) << c.uri << ": " << message;
+        if (c.refused)
+            EXPECT_EQ(message, "authMechanism '" + c.uri.substr(c.uri.rfind('=') + 1) +
+                                   "' needs a user name");
+        EXPECT_EQ(connection.Wire(), nullptr);
+    }
+}
+
+// TLS switched on for a host/port logon, without a connection string: the
+// certificate is checked against the given authority (or the system's).
+TEST(MongoLogonTls, HostPortLogonWithTls) {
+    QUARLEN_START_MONGO_PEER(peer, MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    test::TlsFront front(peer->Port());
+    if (!front.Missing().empty()) GTEST_SKIP() << front.Missing();
+    TParamList params = {"mongo_host=localhost", "mongo_port=" + std::to_string(front.Port()),
+                         "mongo_database=sales", "mongo_tls=true"};
+    TMongoLogon logon;
+    std::string message = Thrown([&] { logon.LogonFromParams(params); });
+    EXPECT_NE(message.find("TLS handshake failed: certificate verify failed"), std::string::npos)
+        << message;
+    params.push_back("mongo_tls_ca_file=" + front.CAFile());
+    ASSERT_TRUE(logon.LogonFromParams(params));
+    EXPECT_NE(logon.GetConnection().RunCommand("{ eval: \"42\" }").find("42"), std::string::npos);
 }
 
 // --- Several servers of a connection string ------------------------------------

@@ -473,6 +473,44 @@ TEST(BsonReaderTest, RefusesNestingPastTheLimit) {
     EXPECT_EQ(SaveBSON(*doc), allowed);
 }
 
+// What a well-behaved server sends still loads: booleans 0 and 1, UTF-8 of
+// every length, and an old-style binary whose inner length agrees (its bytes
+// kept as they are, the inner length included).
+TEST(BsonReaderTest, WellFormedBooleansTextsAndOldBinaryLoad) {
+    auto doc = NewBSONDocument();
+    std::string oldBinary = Le32(3) + "xyz";
+    LoadBSON(*doc, Doc(Elem(0x08, "t", std::string(1, '\x01')) +
+                       Elem(0x08, "f", std::string(1, '\0')) +
+                       Elem(0x02, "s", Str("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")) +
+                       Elem(0x02, "k\xC3\xA9", Str("")) +
+                       Elem(0x05, "b", Le32(7) + '\x02' + oldBinary)));
+    EXPECT_TRUE(doc->GetItem("t").AsBool());
+    EXPECT_FALSE(doc->GetItem("f").AsBool());
+    EXPECT_EQ(doc->GetItem("s").AsString(), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(doc->GetItem("k\xC3\xA9").AsString(), "");
+    EXPECT_EQ(doc->GetItem("b").AsArray().ByteData(), oldBinary);
+}
+
+// A reused document (what a cursor does) keeps the slot order of keys seen
+// in the last load, and loses keys it has not seen for a while: loading
+// many documents of ever new keys leaves only the last document's keys.
+TEST(BsonReaderTest, ReusedDocumentForgetsKeysOfLongAgo) {
+    auto doc = NewBSONDocument();
+    for (int i = 0; i < 5000; ++i) {
+        std::string a = "a" + std::to_string(i);
+        std::string b = "b" + std::to_string(i);
+        doc->Clear();
+        LoadBSON(*doc, Doc(Elem(0x10, a, Le32(i)) + Elem(0x10, "same", Le32(-i)) +
+                           Elem(0x10, b, Le32(i))));
+        ASSERT_EQ(doc->Keys(), (std::vector<std::string>{a, "same", b})) << i;
+        ASSERT_EQ(doc->GetItem(b).AsInt64(), i);
+        ASSERT_TRUE(doc->GetItem("b" + std::to_string(i - 1)).IsNull()) << i;
+    }
+    // The first load's order for keys present in both loads stays.
+    LoadBSON(*doc, Doc(Elem(0x10, "b4999", Le32(1)) + Elem(0x10, "same", Le32(2))));
+    EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"same", "b4999"}));
+}
+
 TEST(BsonReaderTest, AFailedLoadKeepsWhatWasReadBefore) {
     auto doc = NewBSONDocument();
     std::string bytes = Doc(Elem(0x10, "a", Le32(1)) + Elem(0x06, "bad"));

@@ -142,6 +142,33 @@ TEST_P(AuthServer, WrongServerSignatureFailsThoughTheProofWasAccepted) {
               kFailedAlice);
 }
 
+// A server (or someone between) that asks for too few rounds or for an
+// extension gets no proof: the conversation ends after saslStart.
+TEST_P(AuthServer, WeakeningChallengeEndsTheConversationWithItsReason) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--scram-iterations", "1"},
+         "the server asks for 1 SCRAM iterations, fewer than the 4096 required"},
+        {{"--scram-iterations", "4095"},
+         "the server asks for 4095 SCRAM iterations, fewer than the 4096 required"},
+        {{"--fault", "saslStart=scram_extension"},
+         "the server's SCRAM challenge requires an extension (m=) this client does not support"},
+    };
+    for (const Case& c : cases) {
+        Start(c.options);
+        EXPECT_EQ(MessageOf<EMongoAuthenticationFailed>(
+                      [&] { AuthenticateScramSha1(*wire_, "alice", "s3cret"); }),
+                  kFailedAlice + ": " + c.reason);
+        ExpectRefused();
+        auto records = peer_->Records();
+        EXPECT_EQ(CountCommands(records, "saslStart"), 1u) << c.reason;
+        EXPECT_EQ(CountCommands(records, "saslContinue"), 0u) << c.reason;
+    }
+}
+
 TEST_P(AuthServer, UserNameWithEqualsAndCommaIsEscaped) {
     Start();
     AuthenticateScramSha1(*wire_, "a=b,c", "pw");

@@ -102,5 +102,31 @@ TEST(AuthScram, UnacceptableServerFirstMessagesGiveNoProof) {
     }
 }
 
+// Challenges that would weaken the exchange are refused before any proof is
+// computed, and the refusal says why; the lowest accepted count still works.
+TEST(AuthScram, WeakeningChallengesAreRefusedWithTheirReason) {
+    const std::string nonce = "r=fyko+d2lbbFgONRv9qkxdawL3rfc,s=QSXCR+Q6sek8bf92,";
+    struct Case {
+        std::string message;
+        std::string refusal;  // "" when a proof is given
+    };
+    const std::string tooFew = " SCRAM iterations, fewer than the 4096 required";
+    const std::string extension =
+        "the server's SCRAM challenge requires an extension (m=) this client does not support";
+    const Case cases[] = {
+        {nonce + "i=1", "the server asks for 1" + tooFew},
+        {nonce + "i=4095", "the server asks for 4095" + tooFew},
+        {nonce + "i=4096", ""},
+        {"m=ext," + nonce + "i=4096", extension},
+        {nonce + "i=4096,m=ext", extension},
+        {"m=," + nonce + "i=1", extension},
+    };
+    for (const Case& c : cases) {
+        TScramClient scram(kScramSha1, "user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
+        EXPECT_EQ(scram.ClientFinalMessage(c.message).has_value(), c.refusal.empty()) << c.message;
+        EXPECT_EQ(scram.Refusal(), c.refusal) << c.message;
+    }
+}
+
 }  // namespace
 }  // namespace quarlen

@@ -123,6 +123,21 @@ TEST(MongoUri, RefusedByNameWithoutShowingThePassword) {
         {"mongodb://u:Sec:ret1@h", invalid + "the user name and password must be percent-encoded"},
         {"mongodb://u:Sec/ret1@h", invalid + "the user name and password must be percent-encoded"},
         {"mongodb://u:Secret1%G1@h", invalid + "bad percent-encoding in the password"},
+        // A raw "?", "@" or ":" in the password: the user information runs
+        // to the last "@", so nothing of it is read as a server or an option.
+        {"mongodb://u:Secret1?Pw7@h/sales",
+         invalid + "the user name and password must be percent-encoded"},
+        {"mongodb://u:27017?Secret1@h/sales",
+         invalid + "the user name and password must be percent-encoded"},
+        {"mongodb://u:Sec@ret1@h/sales",
+         invalid + "the user name and password must be percent-encoded"},
+        {"mongodb://u:Secret1/x?tls@h", invalid + "the user name and password must be percent-encoded"},
+        {"mongodb://u:Secret1@h/?tlsInsecure=true&tlsAllowInvalidCertificates=true",
+         invalid + "the options 'tlsInsecure' and 'tlsAllowInvalidCertificates' cannot be used "
+                   "together"},
+        {"mongodb://u:Secret1@h/?TLSALLOWINVALIDHOSTNAMES=false&tlsinsecure=false",
+         invalid + "the options 'tlsInsecure' and 'tlsAllowInvalidHostnames' cannot be used "
+                   "together"},
         {"mongodb://:Secret1@h", invalid + "the user name is empty"},
         {"mongodb://u:Secret1@h/sa.les", invalid + "the database name 'sa.les' holds a character "
                                                    "MongoDB does not allow"},
@@ -226,6 +241,14 @@ TEST(MongoUri, PasswordTakenOutOfTheString) {
         {"mongodb://u@h", "mongodb://u@h", std::nullopt},
         {"mongodb://h/?authSource=a@b", "mongodb://h/?authSource=a@b", std::nullopt},
         {"not a connection string", "not a connection string", std::nullopt},
+        {"mongodb://alice:Secret?Pw7@db.example.com/sales", "mongodb://alice@db.example.com/sales",
+         "Secret?Pw7"},
+        {"mongodb://alice:27017?Pw7secret@db.example.com/sales",
+         "mongodb://alice@db.example.com/sales", "27017?Pw7secret"},
+        {"mongodb://u:p@ss:w/rd@h/db?tls=true", "mongodb://u@h/db?tls=true", "p@ss:w/rd"},
+        // A mistyped scheme is refused when used; the password goes all the same.
+        {"mongodb:/u:pw@h", "mongodb:/u@h", "pw"},
+        {"u:pw@h", "u@h", "pw"},
     };
     for (const auto& c : cases) {
         std::optional<std::string> password;

@@ -238,7 +238,8 @@ TEST_P(WireModes, DestroyingAnOpenCursorKillsItWithoutWaiting) {
         cursor.Query("rows");
         ASSERT_TRUE(cursor.Next(NewBSONDocument()));
         cursorID = cursor.CursorID();
-        ASSERT_GT(cursorID, std::int64_t{1} << 32) << "the test server hands out 64-bit cursor IDs";
+        ASSERT_GT(cursorID, std::int64_t{1} << 53)
+            << "the test server hands out IDs that no double holds";
         before = peer_->Records().size();
     }
     EXPECT_TRUE(wire_->Ping()) << "the connection stays usable";

@@ -173,5 +173,39 @@ TEST_F(SourceKeysTest, ManyTableSetLoadEndsOnTheFirstChosenTable) {
     }
 }
 
+// A tables-to-collections file without "MapColumns=" keeps its schema
+// through a load and a save: the source options, whose keys are not read,
+// must neither read the first table from their own schema nor write that
+// schema over the set's.
+TEST_F(SourceKeysTest, ManyTableSetKeepsItsSchemaWithoutMapColumns) {
+    db_.oracle.RunSql("HR", "CREATE TABLE JOBS (JOB_ID VARCHAR2(10), TITLE VARCHAR2(35));"
+                            "INSERT INTO JOBS VALUES ('AD_PRES', 'President');");
+    struct Case {
+        const char* items;
+        std::size_t columns;  // of the first chosen table, once loaded
+    };
+    const Case cases[] = {{"JOBS", 2}, {"", 0}};
+    for (const Case& c : cases) {
+        WriteFile(std::string("[Convert]\r\nSourceSchema=HR\r\nShowViews=0\r\nSelectedItems=") +
+                  c.items + "\r\n");
+        for (int round = 0; round < 2; ++round) {
+            TNItemSourceSetOptions set(
+                std::make_unique<TSchemaChoiceOptions>(db_.dbFactory),
+                std::make_unique<TTableSourceOptions>(db_.dbFactory, db_.convertFactory),
+                "SetTypeNToN");
+            set.LoadFromIni(ini_, "Convert");
+            auto& source = dynamic_cast<TTableSourceOptions&>(set.SourceOptions());
+            EXPECT_EQ(source.OriginColumns.size(), c.columns) << c.items << round;
+            std::filesystem::path saved = dir_ / ("saved" + std::to_string(round) + ".uld");
+            TIniFile out(saved);
+            set.SaveToIni(out, "Convert");
+            EXPECT_EQ(out.ReadString("Convert", "SourceSchema", ""), "HR") << c.items << round;
+            EXPECT_EQ(out.ReadSectionKeys("Convert").front(), "SourceSchema");
+            // The saved file is what the next round loads.
+            WriteFile(test::ReadFileBytes(saved));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarlen

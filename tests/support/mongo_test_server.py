@@ -15,7 +15,8 @@ under test judges itself. mockupdb reads the cursor IDs of OP_KILL_CURSORS as
 Usage:
   mongo_test_server.py --port P [--host H] [--max-wire-version N]
       [--user DB:NAME:PASSWORD]... [--require-auth] [--no-cr]
-      [--scram-done-early] [--batch-size N] [--record FILE]
+      [--scram-done-early] [--scram-iterations N] [--batch-size N]
+      [--first-cursor-id N] [--record FILE]
       [--max-write-batch-size N] [--max-message-size BYTES]
       [--close-after-inserts N] [--insert-gate FILE] [--fault TARGET=KIND]...
       [--no-rename] [--no-drop-target]
@@ -76,6 +77,7 @@ CONTENT_FAULTS = {
     "ok0_no_errmsg", "write_concern_error", "bad_element_type",
     "unterminated_string", "bad_document_length", "bad_server_signature",
     "unauthorized", "write_errors_no_index", "short_n",
+    "nan_wire_version", "scram_extension",
 }
 # Faults that break the reply's framing.
 FRAME_FAULTS = {
@@ -225,11 +227,12 @@ def project(document, fields):
 class Store:
     """Databases of collections of documents, with server cursors."""
 
-    def __init__(self, batch_size):
+    def __init__(self, batch_size, first_cursor_id):
         self.lock = threading.RLock()
         self.databases = OrderedDict()
         self.cursors = {}
-        self.next_cursor_id = 0x100000001  # wider than 32 bits on purpose
+        # Wider than a double holds exactly, as the IDs of a real server are.
+        self.next_cursor_id = first_cursor_id
         self.batch_size = batch_size
 
     def collection(self, database, name, create=False):
@@ -297,7 +300,7 @@ class Server(socketserver.ThreadingTCPServer):
     def __init__(self, options):
         self.address_family = socket.AF_INET6 if ":" in options.host else socket.AF_INET
         self.options = options
-        self.store = Store(options.batch_size)
+        self.store = Store(options.batch_size, options.first_cursor_id)
         self.users = {}
         for account in options.user:
             database, user, password = account.split(":", 2)
@@ -514,19 +517,21 @@ class Connection(socketserver.BaseRequestHandler):
 
     # -- commands --------------------------------------------------------------
 
-    def cmd_ismaster(self, request, _fault):
+    def cmd_ismaster(self, request, fault):
         primary = not self.server.options.secondary
         reply = OrderedDict([("ismaster", primary), ("maxBsonObjectSize", 16 * 1024 * 1024),
                              ("maxMessageSizeBytes", self.server.options.max_message_size),
                              ("maxWriteBatchSize", self.server.options.max_write_batch_size),
                              ("minWireVersion", 0), ("maxWireVersion", self.server.options.max_wire_version)])
+        if fault == "nan_wire_version":
+            reply["maxWireVersion"] = float("nan")
         if self.server.options.set_name:
             reply["setName"] = self.server.options.set_name
             reply["secondary"] = not primary
         # Like MongoDB 4.0 (wire version 7) and later: the mechanisms of a
         # known user "db.name"; older servers do not know the field.
         asked = request.command.get("saslSupportedMechs")
-        if asked and self.server.options.max_wire_version >= 7:
+        if asked and self.server.options.max_wire_version >= 7 and self.server.options.sasl_mechs:
             database, _, user = str(asked).partition(".")
             if (database, user) in self.server.users:
                 reply["saslSupportedMechs"] = self.server.options.sasl_mechs.split(",")
@@ -574,7 +579,7 @@ class Connection(socketserver.BaseRequestHandler):
         self.authenticated = {(db, user) for db, user in self.authenticated if db != request.database}
         return OrderedDict()
 
-    def cmd_saslstart(self, request, _fault):
+    def cmd_saslstart(self, request, fault):
         mechanism = request.command.get("mechanism")
         if mechanism not in SCRAM_ITERATIONS:
             raise CommandError("Received authentication for mechanism %s which is unknown or not enabled"
@@ -589,9 +594,11 @@ class Connection(socketserver.BaseRequestHandler):
         if password is None:
             raise auth_failed()
         salt = os.urandom(16)
-        iterations = SCRAM_ITERATIONS[mechanism]
+        iterations = self.server.options.scram_iterations or SCRAM_ITERATIONS[mechanism]
         server_nonce = items["r"] + base64.b64encode(os.urandom(18)).decode()
         server_first = "r=%s,s=%s,i=%d" % (server_nonce, base64.b64encode(salt).decode(), iterations)
+        if fault == "scram_extension":
+            server_first = "m=quarlen-test," + server_first
         self.last_conversation_id += 1
         conversation_id = self.last_conversation_id
         self.conversations[conversation_id] = OrderedDict([
@@ -780,10 +787,15 @@ def parse_options(argv):
     parser.add_argument("--set-name", help="answer the handshake as a member of this replica set")
     parser.add_argument("--secondary", action="store_true", help="as a secondary, not the primary")
     parser.add_argument("--sasl-mechs", default="SCRAM-SHA-1,SCRAM-SHA-256",
-                        help="what the handshake offers for a known user (wire version 7 on)")
+                        help="what the handshake offers for a known user (wire version 7 on; "
+                             "empty: the field is left out)")
     parser.add_argument("--no-cr", action="store_true", help="refuse getnonce and authenticate")
     parser.add_argument("--scram-done-early", action="store_true",
                         help="report done after the client's proof (no empty closing step)")
+    parser.add_argument("--scram-iterations", type=int,
+                        help="ask SCRAM clients for this many iterations (default 4096 / 15000)")
+    parser.add_argument("--first-cursor-id", type=int, default=0x7A5F3C91E2D4B6C7,
+                        help="the first cursor ID handed out (real servers use 63 random bits)")
     parser.add_argument("--batch-size", type=int, default=101)
     parser.add_argument("--max-write-batch-size", type=int, default=100000)
     parser.add_argument("--max-message-size", type=int, default=MAX_MESSAGE_BYTES)

@@ -126,7 +126,7 @@ class LegacyOpcodes(unittest.TestCase):
             cursor = client.db.rows.find({}, batch_size=2)
             next(cursor)
             cursor_id = cursor.cursor_id
-            self.assertGreater(cursor_id, 2 ** 32)
+            self.assertGreater(cursor_id, 2 ** 53)
             cursor.close()
             deadline = time.time() + 5
             while time.time() < deadline:

@@ -201,6 +201,15 @@ TEST_F(MongoLogonWindow, DefaultsAndTheServerCheck) {
     EXPECT_EQ(Control<QComboBox>(form, "cbbDatabase")->currentText(), "test");
     EXPECT_FALSE(Control<QCheckBox>(form, "chkSavePassword")->isChecked());
     EXPECT_EQ(Control<QLineEdit>(form, "edPassword")->echoMode(), QLineEdit::Password);
+    QCheckBox* tls = Control<QCheckBox>(form, "chkTls");
+    EXPECT_EQ(tls->text(), "TLS");
+    EXPECT_FALSE(tls->isChecked());
+    tls->setChecked(true);
+    EXPECT_TRUE(form.ReadControls().Tls);
+    TMongoLogonControls shown = form.ReadControls();
+    shown.Tls = false;
+    form.WriteControls(shown);
+    EXPECT_FALSE(tls->isChecked());
 
     TypeInto(form, "edServer", "  ");
     MessageBoxAnswerer boxes;
