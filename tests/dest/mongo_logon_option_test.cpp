@@ -254,7 +254,9 @@ TEST(MongoLogonOption, TlsParametersForAHostPortLogon) {
         read.ApplyToConnection(connection);
         EXPECT_FALSE(connection.WireOptions.Tls.Enabled) << off;
     }
-    EXPECT_EQ(Thrown([&] { read.LoadFromParams({"mongo_host=h", "mongo_port=1", "mongo_tls=yes"}); }),
+    EXPECT_EQ(Thrown([&] {
+                  read.LoadFromParams({"mongo_host=h", "mongo_port=1", "mongo_tls=yes"});
+              }),
               "mongo_tls takes true or false, not yes");
 }
 

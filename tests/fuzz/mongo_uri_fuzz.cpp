@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t newline = input.find('\n');
     std::string text = input.substr(0, newline);
-    InputResolver resolver(newline == std::string::npos ? std::string() : input.substr(newline + 1));
+    InputResolver resolver(newline == std::string::npos ? std::string()
+                                                        : input.substr(newline + 1));
     std::string password = LonePassword(text, input);
     try {
         TMongoUri uri = ParseMongoUri(text, resolver);

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Hashing millions of rounds proves nothing more and would only be slow.
     if (parsed.iterations > 20000) return 0;
     for (const TScramHash* hash : {&kScramSha1, &kScramSha256}) {
-        TScramClient scram(*hash, "user", "pencil", "fyko+d2lbbFgONRv9qkxdawL");
+        // Not the password of the RFC 5802 example that seeds the corpus: no
+        // input can carry the signature of this one.
+        TScramClient scram(*hash, "user", "not the example's pencil", "fyko+d2lbbFgONRv9qkxdawL");
         std::optional<std::string> answer = scram.ClientFinalMessage(first);
         if (answer && (parsed.iterations < kMinScramIterations || parsed.mandatoryExtension))
             std::abort();

@@ -131,7 +131,8 @@ TEST(MongoUri, RefusedByNameWithoutShowingThePassword) {
          invalid + "the user name and password must be percent-encoded"},
         {"mongodb://u:Sec@ret1@h/sales",
          invalid + "the user name and password must be percent-encoded"},
-        {"mongodb://u:Secret1/x?tls@h", invalid + "the user name and password must be percent-encoded"},
+        {"mongodb://u:Secret1/x?tls@h",
+         invalid + "the user name and password must be percent-encoded"},
         {"mongodb://u:Secret1@h/?tlsInsecure=true&tlsAllowInvalidCertificates=true",
          invalid + "the options 'tlsInsecure' and 'tlsAllowInvalidCertificates' cannot be used "
                    "together"},
