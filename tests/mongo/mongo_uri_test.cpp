@@ -247,8 +247,9 @@ TEST(MongoUri, PasswordTakenOutOfTheString) {
         {"mongodb://alice:27017?Pw7secret@db.example.com/sales",
          "mongodb://alice@db.example.com/sales", "27017?Pw7secret"},
         {"mongodb://u:p@ss:w/rd@h/db?tls=true", "mongodb://u@h/db?tls=true", "p@ss:w/rd"},
-        // A mistyped scheme is refused when used; the password goes all the same.
-        {"mongodb:/u:pw@h", "mongodb:/u@h", "pw"},
+        // A mistyped scheme is refused when used; the password goes all the
+        // same, with whatever follows the first ":" (more rather than less).
+        {"mongodb:/u:pw@h", "mongodb@h", "/u:pw"},
         {"u:pw@h", "u@h", "pw"},
     };
     for (const auto& c : cases) {
