@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dest/mongo_logon_option.h"
+#include "mongo/mongo_uri.h"
 #include "platform/ini_file.h"
 
 using namespace quarlen;
