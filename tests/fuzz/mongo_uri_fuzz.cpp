@@ -46,6 +46,28 @@ std::string LonePassword(const std::string& text, const std::string& input) {
     return input.find(password, first + 1) == std::string::npos ? password : std::string();
 }
 
+// The refusal of the text, "" when it parses.
+std::string Refusal(const std::string& text, IDnsResolver& resolver) {
+    try {
+        TMongoUri uri = ParseMongoUri(text, resolver);
+        if (uri.Hosts.empty()) std::abort();  // its users take the first server
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Whether the refusal shows the password: it holds it, and the refusal of
+// the same text with the password blanked out does not (so the message's own
+// words, "mongodb+srv://" say, are not taken for it).
+bool Shows(const std::string& refusal, const std::string& text, const std::string& password,
+           IDnsResolver& resolver) {
+    if (refusal.find(password) == std::string::npos) return false;
+    std::string blanked = text;
+    blanked.replace(text.find(password), password.size(), password.size(), '\x01');
+    return Refusal(blanked, resolver).find(password) == std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,13 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputResolver resolver(newline == std::string::npos ? std::string()
                                                         : input.substr(newline + 1));
     std::string password = LonePassword(text, input);
-    try {
-        TMongoUri uri = ParseMongoUri(text, resolver);
-        if (uri.Hosts.empty()) std::abort();  // its users take the first server
-    } catch (const std::exception& e) {
-        if (!password.empty() && std::string(e.what()).find(password) != std::string::npos)
-            std::abort();
-    }
+    std::string refusal = Refusal(text, resolver);
+    if (!password.empty() && Shows(refusal, text, password, resolver)) std::abort();
     std::optional<std::string> taken;
     std::string kept = UriWithoutPassword(text, &taken);
     if (!password.empty() && kept.find(password) != std::string::npos) std::abort();
