@@ -3,32 +3,26 @@
 // "no crash": a text detected as of a format is parsed by that format.
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "base/date_text.h"
 #include "data/date_format_parser.h"
+#include "quietly.h"
 
 using namespace quarlen;
 
-namespace {
-
-template <class Parse>
-void Quietly(Parse parse) {
-    try {
-        parse();
-    } catch (const std::runtime_error&) {
-    }
-}
-
-}  // namespace
+// The parsers refuse bad texts with runtime errors; a logic error (a
+// position out of range, say) is a finding.
+using Refused = std::runtime_error;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TDateFormatParser parser;
     std::string text(reinterpret_cast<const char*>(data), size);
-    Quietly([&] { ParseISODateText(text); });
-    Quietly([&] { ParseDateParts(text); });
+    fuzz::Quietly<Refused>([&] { ParseISODateText(text); });
+    fuzz::Quietly<Refused>([&] { ParseDateParts(text); });
     std::string format = parser.DetectFormat(text);
-    Quietly([&] {
+    fuzz::Quietly<Refused>([&] {
         if (!format.empty() && parser.Detector().FindRow(format) != nullptr &&
             !parser.TryParseDateTime(text, format))
             std::abort();

@@ -19,8 +19,10 @@
 
 #include "mongo/mongo_wire.h"
 #include "mongo/mongo_wire_query.h"
+#include "quietly.h"
 
 using namespace quarlen;
+using quarlen::fuzz::Quietly;
 
 namespace {
 
@@ -90,14 +92,6 @@ int Listener(int& port) {
         __builtin_trap();
     port = ntohs(address.sin_port);
     return handle;
-}
-
-template <class Step>
-void Quietly(Step step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace
