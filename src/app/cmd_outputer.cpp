@@ -30,6 +30,11 @@ void TCmdConvertOutputer::OnErrorHandler() {
     if (!LogFile.empty()) TConsole::WriteLine("quarlen: " + status_->ErrorMessage);
 }
 
+void TCmdConvertOutputer::OutputReckoning(const std::string& line, bool balanced) {
+    TLogConvertOutputer::OutputReckoning(line, balanced);
+    if (!balanced && !LogFile.empty()) TConsole::WriteLine("quarlen: " + line);
+}
+
 void TCmdConvertOutputer::OnEndHandler() {
     TConsole::ClearProgress();
     TLogConvertOutputer::OnEndHandler();

@@ -24,6 +24,9 @@ public:
 
     void Output(const std::string& text) override;
     void OnErrorHandler() override;
+    // Beside a log file, a reckoning that does not balance also reaches
+    // standard error, as error lines do.
+    void OutputReckoning(const std::string& line, bool balanced) override;
     void OnStartHandler() override { nextRefreshMs_ = kRefreshMs; }
     void OnEndHandler() override;
     void OnProgressHandler() override;

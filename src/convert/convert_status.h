@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "convert/row_reckoning.h"
 #include "convert/tick_count.h"
 
 namespace quarlen {
@@ -14,7 +15,8 @@ class TConvertStatus {
 public:
     using TNotification = std::function<void()>;
 
-    // The reader's record count; -1 when it cannot be counted.
+    // The reader's record count, for progress and time left; -1 when it
+    // cannot be counted or turned out too low.
     std::int64_t TotalRows = 0;
     // Rows done so far minus the rows that failed.
     std::int64_t ConvertedRows = 0;
@@ -27,6 +29,8 @@ public:
     std::string ErrorMessage;
     std::string SourceDesc;
     std::string DestDesc;
+    // The account of the item's rows, taken when its loop ended.
+    TRowReckoning Reckoning;
 
     TNotification OnStart;
     TNotification OnEnd;
@@ -37,6 +41,7 @@ public:
     void Start() {
         ConvertedRows = 0;
         ErrorRows = 0;
+        Reckoning.Clear();
         StopMessage.clear();
         ErrorMessage.clear();
         StartTick = TickCountMs();
@@ -50,11 +55,13 @@ public:
     void FireError() { Fire(OnError); }
     void FireStopMessage() { Fire(OnStopMessage); }
     void FireProgress() { Fire(OnProgress); }
-    // A clean run that counted differently than the reader announced
-    // corrects the total.
-    void UpdateTotal() {
-        if (ConvertedRows != TotalRows && ErrorRows == 0) TotalRows = ConvertedRows;
+    // The count was taken apart from the read: once more rows came than it
+    // said, the total is open (progress shows "> n").
+    void CorrectTotal(std::int64_t rowsRead) {
+        if (TotalRows >= 0 && rowsRead > TotalRows) TotalRows = -1;
     }
+    // A loop that read to the end knows the total.
+    void UpdateTotal(std::int64_t rowsRead) { TotalRows = rowsRead; }
     void ClearNotifications() { OnStart = OnEnd = OnError = OnStopMessage = OnProgress = nullptr; }
 
 private:

@@ -1,5 +1,6 @@
 #include "convert/grid_data_converter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/log.h"
@@ -57,11 +58,7 @@ void TGridDataConverter::CalcTotalRows() {
     Log().Debug("CalcTotalRows: " + std::to_string(Status().TotalRows));
 }
 
-bool TGridDataConverter::IsTotalUnknown() {
-    // A count of -1 is a count that failed: read until the rows run out
-    // rather than stop before the first one.
-    return reader_->IsRecordCountUnknown() || Status().TotalRows == -1;
-}
+std::int64_t TGridDataConverter::RowLimit() { return reader_->GetRowLimit(); }
 
 std::int64_t TGridDataConverter::GetRecordIndex() {
     return reader_ ? reader_->GetRecordIndex() : 0;
@@ -69,8 +66,10 @@ std::int64_t TGridDataConverter::GetRecordIndex() {
 
 bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
 
+// Whether the source is empty is asked of the cursor, not of the count,
+// which may be stale.
 bool TGridDataConverter::ShouldSkip() {
-    return reader_->GetRecordCount() == 0 && TDBExportSettings::NotCreateEmptyExportFile();
+    return TDBExportSettings::NotCreateEmptyExportFile() && !reader_->HasNext();
 }
 
 bool TGridDataConverter::StartsWriter() const {
@@ -90,9 +89,10 @@ void TGridDataConverter::StartConvert() {
             Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             writer_->BeforeWork();
         }
+        writerAtStart_ = WriterCounts();
+        // A row window skips its first rows here, whatever the count says.
         Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
-        if (!reader_->IsRecordCountUnknown() && reader_->GetRecordCount() > 0)
-            reader_->GotoIndex(1);
+        if (!reader_->IsRecordCountUnknown()) reader_->GotoIndex(1);
         Log().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         ReportError(e);
@@ -151,13 +151,38 @@ void TGridDataConverter::Next() {
 // The counts are made again also after a failed flush: its failed rows
 // were counted as converted until the server answered for them.
 void TGridDataConverter::DoAfterConvertAll() {
-    if (!writer_->IsBatchMode()) return;
-    try {
-        writer_->FlushBatch();
-    } catch (const std::exception& e) {
-        WriteError(e);
+    if (writer_->IsBatchMode()) {
+        try {
+            writer_->FlushBatch();
+        } catch (const std::exception& e) {
+            WriteError(e);
+        }
+        DoAfterConvertSome(true);
     }
-    DoAfterConvertSome(true);
+    TakeReckoning();
+}
+
+TWriteReckoning TGridDataConverter::WriterCounts() {
+    return writer_->GetReckoning().value_or(TWriteReckoning());
+}
+
+// A writer that keeps no count is taken at its word: every row that did
+// not fail is stored. Rows of unknown fate are in the bad-rows file too;
+// there they count as unknown, not as rejected.
+void TGridDataConverter::TakeReckoning() {
+    TRowReckoning& reckoning = Status().Reckoning;
+    reckoning.Taken = true;
+    reckoning.Read = RowsRead();
+    if (writer_->GetReckoning()) {
+        TWriteReckoning now = WriterCounts();
+        reckoning.Acknowledged = now.Acknowledged - writerAtStart_.Acknowledged;
+        reckoning.UnknownFate = now.UnknownFate - writerAtStart_.UnknownFate;
+    } else {
+        reckoning.Acknowledged = RowsRead() - Status().ErrorRows;
+        reckoning.UnknownFate = 0;
+    }
+    reckoning.Rejected = std::max<std::int64_t>(
+        0, badFileCreator_->RowCount() - reckoning.UnknownFate);
 }
 
 void TGridDataConverter::EndConvert() {
@@ -228,7 +253,7 @@ void TGridDataConverter::WriteError(const std::exception& e) {
     if (writer_->IsBatchMode()) {
         Status().ErrorRows += writer_->GetBatchErrorCount();
         text = writer_->GetBatchErrorText();
-        badFileCreator_->WriteWholeText(writer_->GetBatchBadRows());
+        badFileCreator_->WriteWholeText(writer_->GetBatchBadRows(), writer_->GetBatchErrorCount());
     } else {
         ++Status().ErrorRows;
         text = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "convert/iterative_converter.h"
+#include "data/data_writer.h"
 
 namespace quarlen {
 
 class TConvertItem;
 class TDataReader;
-class TDataWriter;
 class TBadFileCreator;
 
 class TGridDataConverter : public TIterativeConverter {
@@ -33,8 +33,8 @@ protected:
     bool HasNext() override;
     void Next() override;
     void ConvertOneRecord() override;
-    bool IsTotalUnknown() override;
     void CalcTotalRows() override;
+    std::int64_t RowLimit() override;
     std::int64_t GetRecordIndex() override;
 
 private:
@@ -50,6 +50,11 @@ private:
     // complete load visible fails the item.
     void EndWriterWork();
     void ReportNotice(const std::string& text);
+    // The writer's counts at the item's start (a many-to-one writer counts
+    // from the first item on).
+    TWriteReckoning WriterCounts();
+    // Sets the rows read against what the writer and the bad-rows file hold.
+    void TakeReckoning();
 
     TConvertItem* convertItem_ = nullptr;
     TDataReader* reader_ = nullptr;
@@ -57,6 +62,7 @@ private:
     TBadFileCreator* badFileCreator_ = nullptr;
     int fieldCount_ = 0;
     std::string value_;
+    TWriteReckoning writerAtStart_;
 };
 
 }  // namespace quarlen

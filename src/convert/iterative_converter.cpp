@@ -10,7 +10,9 @@ bool TIterativeConverter::Execute() {
     // no loop step of the previous item.
     status_.ConvertedRows = 0;
     status_.ErrorRows = 0;
+    status_.Reckoning.Clear();
     processedCount_ = 0;
+    rowsRead_ = 0;
     step_ = "";
     try {
         Init();
@@ -40,10 +42,12 @@ void TIterativeConverter::FinalizeAfterFailure() {
 
 void TIterativeConverter::RunLoop() {
     processedCount_ = 0;
+    rowsRead_ = 0;
     step_ = "HasNext";
     try {
         while (HasNext() && !ShouldStop()) {
             step_ = "ConvertOneRecord";
+            ++rowsRead_;
             ConvertOneRecord();
             step_ = "DoAfterConvertSome";
             DoAfterConvertSome(false);
@@ -78,7 +82,7 @@ void TIterativeConverter::StartConvert() {
 }
 
 void TIterativeConverter::EndConvert() {
-    if (!stopped_) status_.UpdateTotal();
+    if (!stopped_ && status_.StopMessage.empty()) status_.UpdateTotal(rowsRead_);
     status_.Finish();
 }
 
@@ -91,7 +95,8 @@ bool TIterativeConverter::ShouldStop() {
         status_.FireStopMessage();
         return true;
     }
-    return !IsTotalUnknown() && status_.TotalRows < GetRecordIndex();
+    std::int64_t limit = RowLimit();
+    return limit >= 0 && GetRecordIndex() > limit;
 }
 
 bool TIterativeConverter::ErrorsExceeded() const {
@@ -101,6 +106,7 @@ bool TIterativeConverter::ErrorsExceeded() const {
 void TIterativeConverter::DoAfterConvertSome(bool afterLast) {
     std::int64_t converted = GetRecordIndex() - status_.ErrorRows - (afterLast ? 1 : 0);
     status_.ConvertedRows = converted < 0 ? 0 : converted;
+    status_.CorrectTotal(rowsRead_);
     status_.FireProgress();
     ProcessPendingEvents();
 }

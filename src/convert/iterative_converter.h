@@ -1,5 +1,6 @@
 // The row loop: read a record, hand it on, count it, and stop on a user
-// request, on the error allowance or at the end of the known rows.
+// request, on the error allowance or at the end of a row window. The row
+// count only feeds the progress: every row the source yields is read.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     bool NeedDebugOnRecordLevel = false;
     // Records that went through the loop in the current item.
     std::int64_t ProcessedCount() const { return processedCount_; }
+    // Records handed to ConvertOneRecord in the current item.
+    std::int64_t RowsRead() const { return rowsRead_; }
     // The loop step under way, for the failure report.
     std::string Step() const { return step_; }
 
@@ -43,8 +46,9 @@ protected:
     virtual bool HasNext() = 0;
     virtual void Next() = 0;
     virtual void ConvertOneRecord() = 0;
-    virtual bool IsTotalUnknown() { return status_.TotalRows == -1; }
     virtual void CalcTotalRows() = 0;
+    // The records the source is to yield at most; -1: all of them.
+    virtual std::int64_t RowLimit() { return -1; }
     virtual std::int64_t GetRecordIndex() = 0;
 
     // Tested before every record.
@@ -70,6 +74,7 @@ private:
     bool stopped_ = false;
     int loggedRowErrors_ = 0;
     std::int64_t processedCount_ = 0;
+    std::int64_t rowsRead_ = 0;
     const char* step_ = "";
 };
 

@@ -43,6 +43,8 @@ void TConvertOutputer::Attach() {
     status_->OnProgress = [this] { OnProgressHandler(); };
 }
 
+void TConvertOutputer::OutputReckoning(const std::string& line, bool) { Output(line); }
+
 void TLogConvertOutputer::OnErrorHandler() { Output(status_->ErrorMessage); }
 
 void TLogConvertOutputer::OnStopMessageHandler() { Output(status_->StopMessage); }

@@ -31,6 +31,9 @@ public:
 
     // Puts the handlers below into the status's notification slots.
     void Attach() override;
+    // The account of an item's rows, once its loop ended; a line that does
+    // not balance is an error the user must see.
+    virtual void OutputReckoning(const std::string& line, bool balanced);
 
     virtual void OnErrorHandler() = 0;
     virtual void OnStopMessageHandler() = 0;

@@ -25,6 +25,11 @@ void TProgressConvertOutputer::Reset() {
     monitor_->Reset();
 }
 
+void TProgressConvertOutputer::OutputReckoning(const std::string& line, bool balanced) {
+    Output(line);
+    if (!balanced) monitor_->SetErrorText(line);
+}
+
 void TProgressConvertOutputer::OnErrorHandler() { Output(status_->ErrorMessage); }
 
 void TProgressConvertOutputer::OnStartHandler() {
@@ -34,7 +39,9 @@ void TProgressConvertOutputer::OnStartHandler() {
     monitor_->UpdateProgress(0);
 }
 
+// A count that turned out too low opens the total (CorrectTotal).
 void TProgressConvertOutputer::OnProgressHandler() {
+    if (monitor_->Total() != status_->TotalRows) monitor_->SetTotal(status_->TotalRows);
     monitor_->UpdateProgress(status_->ConvertedRows);
 }
 

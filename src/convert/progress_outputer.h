@@ -20,6 +20,8 @@ public:
 
     void Output(const std::string& text) override;
     void Reset() override;
+    // In the message list; one that does not balance also in the error label.
+    void OutputReckoning(const std::string& line, bool balanced) override;
 
     void OnErrorHandler() override;
     void OnStopMessageHandler() override {}

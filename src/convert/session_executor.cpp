@@ -121,9 +121,11 @@ void TConvertSessionExecutor::ConvertItems() {
                 Log().Debug("MaybeExceptReason: " + reason +
                             " , DataIndex: " + std::to_string(converter_.ProcessedCount()) + ". ");
                 ItemFailed(e, "GridDataConverter.Execute");
+                OutputReckoning();
                 failed.push_back(name);
                 continue;
             }
+            OutputReckoning();
         }
         try {
             session_->AfterConvertOne(i);
@@ -131,7 +133,9 @@ void TConvertSessionExecutor::ConvertItems() {
             Log().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         if (converted) totalConverted_ += converter_.Status().ConvertedRows;
-        bool partly = converted && (converter_.Stopped() || converter_.Status().ErrorRows > 0);
+        const TConvertStatus& status = converter_.Status();
+        bool partly = converted && (converter_.Stopped() || status.ErrorRows > 0 ||
+                                    !status.Reckoning.Balanced());
         (partly ? failed : succeeded).push_back(name);
         BatchItemResult(partly ? "Partly" : "Success");
     }
@@ -153,6 +157,17 @@ void TConvertSessionExecutor::OutputSummary(const std::string& noun, int attempt
     if (failedCount == 0) return;
     OutputLogged("Failed (partly) " + noun + ":");
     for (const std::string& name : failed) OutputLogged(name);
+}
+
+// The item's account goes to the run log (and the run page) after its other
+// lines, under the source's short name (the table); an item that never
+// reached its loop has none.
+void TConvertSessionExecutor::OutputReckoning() {
+    const TRowReckoning& reckoning = converter_.Status().Reckoning;
+    if (!reckoning.Taken || !outputer_) return;
+    std::string name = session_->GetSourceName();
+    if (name.empty()) name = session_->GetItemDescription();
+    outputer_->OutputReckoning(reckoning.Line(name), reckoning.Balanced());
 }
 
 void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::string& where) {

@@ -50,6 +50,7 @@ private:
     // Output that also goes to the debug log.
     void OutputLogged(const std::string& text);
     void ItemFailed(const std::exception& e, const std::string& where);
+    void OutputReckoning();
     void BatchItemResult(const std::string& result);
     void OutputSummary(const std::string& noun, int attempted,
                        const std::vector<std::string>& failed);

@@ -1,5 +1,9 @@
 #include "data/bad_file_creator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +13,6 @@
 #include "base/log.h"
 #include "data/data_reader.h"
 #include "platform/folders.h"
-#include "platform/text_file.h"
 
 namespace quarlen {
 
@@ -21,27 +24,61 @@ std::runtime_error FileError(const std::string& what, const std::string& fileNam
 
 }  // namespace
 
+namespace {
+
+// Empties an existing file opened without following a link; anything but a
+// regular file (a FIFO, a device) is refused.
+int TruncateExisting(const std::string& fileName) {
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP)
+        throw std::runtime_error("Cannot create file \"" + fileName +
+                                 "\": it is a symbolic link, which is not followed");
+    if (fd < 0) throw FileError("Cannot open file", fileName);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("Cannot create file \"" + fileName +
+                                 "\": it is not a regular file");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        throw FileError("Cannot empty file", fileName);
+    }
+    return fd;
+}
+
+}  // namespace
+
+TDelimitedTextWriter::~TDelimitedTextWriter() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 void TDelimitedTextWriter::Create(const std::string& fileName, bool withHeader) {
     Close();
     fileName_ = fileName;
-    out_.open(std::filesystem::path(fileName), std::ios::binary | std::ios::trunc);
-    if (!out_) throw FileError("Cannot create file", fileName);
-    out_ << kUtf8Bom;
+    created_ = false;
+    fd_ = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+        created_ = true;
+    else if (errno == EEXIST)
+        fd_ = TruncateExisting(fileName);
+    else
+        throw FileError("Cannot create file", fileName);
+    WriteBytes(kUtf8Bom);
     if (withHeader) {
         BeginLine();
         for (const std::string& name : FieldNames) SetValue(name);
         WriteLine();
     }
-    Flush();
 }
 
 void TDelimitedTextWriter::Close() {
-    if (!out_.is_open()) return;
-    out_.close();
-    if (out_.fail()) {
-        out_.clear();
-        throw FileError("Cannot close file", fileName_);
-    }
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw FileError("Cannot close file", fileName_);
 }
 
 void TDelimitedTextWriter::BeginLine() {
@@ -56,22 +93,20 @@ void TDelimitedTextWriter::SetValue(const std::string& value) {
 }
 
 void TDelimitedTextWriter::WriteLine() {
-    if (!out_.is_open()) throw std::runtime_error("File \"" + fileName_ + "\" is not open");
     line_ += "\r\n";
-    out_ << line_;
-    Flush();
+    WriteBytes(line_);
 }
 
-void TDelimitedTextWriter::WriteText(const std::string& text) {
-    if (!out_.is_open()) throw std::runtime_error("File \"" + fileName_ + "\" is not open");
-    out_ << text;
-    Flush();
-}
+void TDelimitedTextWriter::WriteText(const std::string& text) { WriteBytes(text); }
 
-void TDelimitedTextWriter::Flush() {
-    // Each failed row goes to disk at once, so the file is complete even when
-    // the run is cut short.
-    if (!out_.flush()) throw FileError("Cannot write file", fileName_);
+void TDelimitedTextWriter::WriteBytes(const std::string& bytes) {
+    if (fd_ < 0) throw std::runtime_error("File \"" + fileName_ + "\" is not open");
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw FileError("Cannot write file", fileName_);
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 std::string TDelimitedTextWriter::QuoteValue(const std::string& value) const {
@@ -107,16 +142,28 @@ void TBadFileCreator::Init(TDataReader* reader) {
     for (int i = 0; i < columnCount_; ++i) writer_->FieldNames.push_back(reader->GetFieldName(i));
 }
 
-void TBadFileCreator::StartCreate() { hasRows_ = false; }
+void TBadFileCreator::StartCreate() {
+    hasRows_ = false;
+    createdHere_ = false;
+    rowCount_ = 0;
+}
 
+// A place that cannot take the file gives way to the documents folder.
 void TBadFileCreator::Open() {
     hasRows_ = false;
     try {
-        if (!CheckFileWritable(fileName_).empty())
-            fileName_ =
+        try {
+            writer_->Create(fileName_, withHeader_);
+        } catch (const std::exception& e) {
+            std::string fallback =
                 (DocumentsQuarlenFolder() / std::filesystem::path(fileName_).filename()).string();
-        writer_->Create(fileName_, withHeader_);
+            if (fallback == fileName_) throw;
+            TLog::GetLogger().Debug(std::string("Create bad file error: ") + e.what());
+            fileName_ = fallback;
+            writer_->Create(fileName_, withHeader_);
+        }
         isOpen_ = true;
+        createdHere_ = writer_->Created();
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Create bad file error: ") + e.what());
     }
@@ -129,6 +176,7 @@ void TBadFileCreator::WriteRow() {
         for (int i = 0; i < columnCount_; ++i) writer_->SetValue(reader_->GetValue(i));
         writer_->WriteLine();
         hasRows_ = true;
+        ++rowCount_;
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + e.what());
     }
@@ -136,11 +184,12 @@ void TBadFileCreator::WriteRow() {
 
 // Through the open file, so that rows of the reader written later are
 // appended after the text rather than starting the file over.
-void TBadFileCreator::WriteWholeText(const std::string& text) {
+void TBadFileCreator::WriteWholeText(const std::string& text, std::int64_t rows) {
     try {
         if (!isOpen_) Open();
         writer_->WriteText(text + "\r\n");
         hasRows_ = true;
+        rowCount_ += rows;
     } catch (const std::exception& e) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + e.what());
     }
@@ -155,10 +204,11 @@ void TBadFileCreator::FinishCreate() {
         }
         isOpen_ = false;
     }
-    if (!hasRows_ && !fileName_.empty()) {
+    if (createdHere_ && !hasRows_) {
         std::error_code ignored;
         std::filesystem::remove(fileName_, ignored);
     }
+    createdHere_ = false;
 }
 
 }  // namespace quarlen

@@ -49,6 +49,7 @@ std::string TFilterDataReader::GetValue(int i) { return inner_->GetValue(i); }
 std::string TFilterDataReader::FilteredValue(int i) { return inner_->FilteredValue(i); }
 TSourceFieldType TFilterDataReader::GetFieldType(int i) { return inner_->GetFieldType(i); }
 std::int64_t TFilterDataReader::GetRecordCount() { return inner_->GetRecordCount(); }
+std::int64_t TFilterDataReader::GetRowLimit() { return inner_->GetRowLimit(); }
 int TFilterDataReader::GetFieldCount() { return inner_->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceDesc() { return inner_->GetSourceDesc(); }
 std::string TFilterDataReader::GetBadFileName() { return inner_->GetBadFileName(); }
@@ -100,6 +101,13 @@ void TPartRowDataReader::GotoIndex(std::int64_t index) { inner_->GotoIndex(index
 std::int64_t TPartRowDataReader::GetRecordCount() {
     std::int64_t count = std::min(inner_->GetRecordCount() + 1 - startRow_, rowCount_);
     return count < 0 ? 0 : count;
+}
+
+// The window's own length, shortened by a limit of the inner reader.
+std::int64_t TPartRowDataReader::GetRowLimit() {
+    std::int64_t inner = inner_->GetRowLimit();
+    if (inner < 0) return rowCount_;
+    return std::max<std::int64_t>(0, std::min(inner + 1 - startRow_, rowCount_));
 }
 
 }  // namespace quarlen

@@ -68,8 +68,13 @@ public:
     virtual std::string FilteredValue(int i);
     // The type of column i; Unknown unless the reader knows its columns' types.
     virtual TSourceFieldType GetFieldType(int i);
-    // -1 when the records could not be counted.
+    // -1 when the records could not be counted. The count is taken apart
+    // from the read and may be stale: it serves progress and time left, and
+    // never ends the read (see GetRowLimit).
     virtual std::int64_t GetRecordCount() = 0;
+    // The number of records the reader yields at most, -1 for all of them
+    // (a window of rows asks for a fixed number).
+    virtual std::int64_t GetRowLimit() { return -1; }
     virtual int GetFieldCount() = 0;
     // True means GetRecordCount must not be trusted and the loop reads until
     // HasNext turns false.
@@ -106,6 +111,7 @@ public:
     std::string FilteredValue(int i) override;
     TSourceFieldType GetFieldType(int i) override;
     std::int64_t GetRecordCount() override;
+    std::int64_t GetRowLimit() override;
     int GetFieldCount() override;
     std::string GetSourceDesc() override;
     std::string GetBadFileName() override;
@@ -149,7 +155,8 @@ private:
 
 // A window of the inner reader's rows: startRow is the 1-based inner index of
 // the window's first row, rowCount its length. The row loop ends the window
-// when the record index passes GetRecordCount.
+// when the record index passes GetRowLimit; GetRecordCount, made from the
+// inner count, only estimates it.
 class TPartRowDataReader : public TFilterDataReader {
 public:
     TPartRowDataReader(TDataReader* inner, std::int64_t startRow, std::int64_t rowCount)
@@ -160,6 +167,7 @@ public:
     std::int64_t GetRecordIndex() override;
     void GotoIndex(std::int64_t index) override;
     std::int64_t GetRecordCount() override;
+    std::int64_t GetRowLimit() override;
 
 private:
     std::int64_t startRow_;

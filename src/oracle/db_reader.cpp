@@ -65,13 +65,21 @@ std::filesystem::path BadFilePath(const std::filesystem::path& folder,
     return folder / (name + "_bad.csv");
 }
 
-std::string TDBReader::GetSourceDesc() {
-    if (sourceKind_ != kTableSourceKind) return "From Query: " + ShortenedSqlText(sql_);
-    return "From Table: " + (schemaName_.empty() ? tableName_ : schemaName_ + "." + tableName_);
+std::string TDBReader::QualifiedTableName() const {
+    return schemaName_.empty() ? tableName_ : schemaName_ + "." + tableName_;
 }
 
+std::string TDBReader::GetSourceDesc() {
+    if (sourceKind_ != kTableSourceKind) return "From Query: " + ShortenedSqlText(sql_);
+    return "From Table: " + QualifiedTableName();
+}
+
+// Same-named tables of two schemas, and the queries of two sessions, never
+// share a file.
 std::string TDBReader::GetBadFileName() {
-    return BadFilePath(DocumentsQuarlenFolder(), tableName_).string();
+    std::string name = QualifiedTableName();
+    if (sourceKind_ != kTableSourceKind) name = queryItemName_.empty() ? "query" : queryItemName_;
+    return BadFilePath(DocumentsQuarlenFolder(), name).string();
 }
 
 // Canonical date-time texts

@@ -37,20 +37,28 @@ public:
     void SetSchemaName(std::string name) { schemaName_ = std::move(name); }
     const std::string& TableName() const { return tableName_; }
     void SetTableName(std::string name) { tableName_ = std::move(name); }
+    // What a query's bad-rows file is named after (its session file and item).
+    void SetQueryItemName(std::string name) { queryItemName_ = std::move(name); }
     const std::vector<std::string>& FieldNames() const { return fieldNames_; }
 
     std::int64_t GetRecordCount() override { return recordCount_; }
     int GetFieldCount() override { return static_cast<int>(fieldNames_.size()); }
     // "From Table: schema.table", or "From Query: " + the shortened SQL.
     std::string GetSourceDesc() override;
-    // <documents>/Quarlen/<table in lower case>_bad.csv; the folder is created.
+    // <documents>/Quarlen/<schema.table in lower case>_bad.csv, for a query
+    // <query item name in lower case>_bad.csv ("query" without a name); the
+    // folder is created.
     std::string GetBadFileName() override;
 
 protected:
+    // "schema.table", or the table alone without a schema.
+    std::string QualifiedTableName() const;
+
     std::string sourceKind_;
     std::string sql_;
     std::string schemaName_;
     std::string tableName_;
+    std::string queryItemName_;
     // 0 after creation and after Close, -1 when counting failed.
     std::int64_t recordCount_ = 0;
     // The result's column names, filled by the first open and kept until Close.

@@ -1,5 +1,6 @@
 #include "oracle/db_source_options.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "data/table_struct.h"
@@ -216,6 +217,17 @@ void TQuerySourceOptions::ConfigDataReader() {
     TDBReader& reader = DBReader();
     reader.SetSourceKind(kQuerySourceKind);
     reader.SetSql(ReaderSql());
+    reader.SetQueryItemName(BadFileItemName());
+}
+
+// The session file's name without folder and extension, then the item's
+// name (cut short: a file name has a length limit).
+std::string TQuerySourceOptions::BadFileItemName() const {
+    constexpr std::size_t kItemNameLength = 64;
+    std::string session = std::filesystem::path(SessionFileName).stem().string();
+    std::string item = Utf8Left(ItemName, kItemNameLength);
+    if (session.empty() || item.empty()) return session + item;
+    return session + "_" + item;
 }
 
 // The structure is read from the text the reader runs: a final ";" would

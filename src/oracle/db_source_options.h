@@ -125,6 +125,8 @@ public:
 
     // Sql trimmed, without one final ";".
     std::string ReaderSql() const;
+    // "<session file name>_<item name>", what the bad-rows file is named after.
+    std::string BadFileItemName() const;
 
 private:
     TSourceQueryOptions queryOptions_;

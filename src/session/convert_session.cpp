@@ -90,6 +90,7 @@ void TConvertSession::ConfigOne(int index) {
     item.MultiItem = ItemCount() > 1;
     item.ConvertTypeOptions = typeOptions_.get();
     item.SourceOptions = &sourceSet_->SourceOptions();
+    item.SourceOptions->SessionFileName = FileName;
     item.DestOptions = &destSet_->DestOptions();
     item.RowsSelectOptions = rowsSelect_.get();
     item.MiscOptions = misc_.get();

@@ -24,6 +24,9 @@ public:
 
     std::string SetType = "SetType1To1";
     std::string SourceName, ItemName;
+    // The session file the item runs from (empty for a session never saved);
+    // a query's bad-rows file is named after it.
+    std::string SessionFileName;
     bool MapColumns = false;
     // 0-based positions in OriginColumns, as decimal texts, in output order.
     std::vector<std::string> SelectedColumnIndexes;

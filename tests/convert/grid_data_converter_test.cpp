@@ -234,10 +234,34 @@ TEST_F(GridDataConverterTest, UnknownCountIgnoresTheAnnouncedTotal) {
     EXPECT_EQ(Status().TotalRows, 10);
 }
 
-TEST_F(GridDataConverterTest, KnownCountEndsTheLoop) {
+// The count is taken apart from the read and may be stale: lower, 0 or
+// higher than the rows the cursor yields. Every row is read all the same,
+// the account balances, and the total ends as the rows read.
+TEST_F(GridDataConverterTest, StaleCountNeverEndsTheLoop) {
+    for (std::int64_t count : {0, 4, 9, 25}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        Table().ReportedCount = count;
+        Writer().Written.clear();
+        Run();
+        EXPECT_EQ(Writer().Written.size(), 10u);
+        EXPECT_EQ(Status().TotalRows, 10);
+        EXPECT_EQ(Status().Reckoning.Read, 10);
+        EXPECT_EQ(Status().Reckoning.Acknowledged, 10);
+        EXPECT_TRUE(Status().Reckoning.Balanced());
+    }
+}
+
+// Once more rows came than the count said, progress shows an open total
+// rather than a bar stuck at its end.
+TEST_F(GridDataConverterTest, CountTooLowOpensTheTotalInTheProgress) {
     Table().ReportedCount = 4;
+    std::vector<std::int64_t> totals;
+    converter_.Status().OnProgress = [&] { totals.push_back(converter_.Status().TotalRows); };
     Run();
-    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1", "2", "3", "4"}));
+    ASSERT_EQ(totals.size(), 10u);
+    EXPECT_EQ(totals[3], 4);
+    EXPECT_EQ(totals[4], -1);
+    EXPECT_EQ(Status().TotalRows, 10);
 }
 
 TEST_F(GridDataConverterTest, RowWindowConvertsFromTheStartRow) {
@@ -256,6 +280,23 @@ TEST_F(GridDataConverterTest, RowWindowStopsAfterItsCount) {
     session_->RowsSelectOptions().LoadRows = 3;
     Run();
     EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"3", "4", "5"}));
+}
+
+// A window asks for a fixed number of rows: that, and not the count, ends
+// it, and its first rows are skipped even when the count says 0.
+TEST_F(GridDataConverterTest, RowWindowIgnoresAStaleCount) {
+    session_->RowsSelectOptions().LoadRowsType = "Part";
+    session_->RowsSelectOptions().SkipRows = 2;
+    session_->RowsSelectOptions().LoadRows = 5;
+    for (std::int64_t count : {0, 3, 40}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        Table().ReportedCount = count;
+        Writer().Written.clear();
+        Run();
+        EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"3", "4", "5", "6", "7"}));
+        EXPECT_EQ(Status().Reckoning.Read, 5);
+        EXPECT_TRUE(Status().Reckoning.Balanced());
+    }
 }
 
 TEST_F(GridDataConverterTest, RowWindowPastTheLastRowFails) {
@@ -452,6 +493,89 @@ TEST_F(GridDataConverterTest, BatchFailuresCountTheBatchRowsAndReplaceTheBadFile
     ASSERT_FALSE(errors_.empty());
     EXPECT_EQ(errors_[0], "Batch failed: 1 rows\r\nbatch refused");
     EXPECT_EQ(ReadFileBytes(scratch_ / "t_bad.csv"), kBom + "\"3\",\"name3\"\r\n");
+}
+
+// The account of an item: rows read against rows the writer says were
+// stored, rows in the bad-rows file and rows of unknown fate.
+struct ReckoningCase {
+    const char* name;
+    int batchSize;
+    std::function<bool(const std::vector<std::string>&)> failWrite;
+    std::function<bool(const std::vector<std::string>&)> unacknowledged;
+    std::function<bool(const std::vector<std::string>&)> fateUnknown;
+    std::int64_t acknowledged, rejected, unknown;
+    bool balanced;
+    const char* line;
+};
+
+bool Id(const std::vector<std::string>& record, const char* id) { return record.at(0) == id; }
+
+const ReckoningCase kReckoningCases[] = {
+    {"Clean", 0, nullptr, nullptr, nullptr, 10, 0, 0, true,
+     "Reckoning T: read 10, acknowledged 10, rejected 0, unknown 0"},
+    {"RefusedRowIsRejected", 0, [](auto& r) { return Id(r, "3"); }, nullptr, nullptr, 9, 1, 0,
+     true, "Reckoning T: read 10, acknowledged 9, rejected 1, unknown 0"},
+    {"RefusedRowOfABatchIsRejected", 4, [](auto& r) { return Id(r, "3"); }, nullptr, nullptr, 9,
+     1, 0, true, "Reckoning T: read 10, acknowledged 9, rejected 1, unknown 0"},
+    {"RowNeverConfirmedIsUnaccounted", 0, nullptr, [](auto& r) { return Id(r, "4"); }, nullptr, 9,
+     0, 0, false, "Reckoning T: read 10, acknowledged 9, rejected 0, unknown 0: 1 row unaccounted for"},
+    {"RowsOfUnknownFateAreNotRejected", 4,
+     [](auto& r) { return Id(r, "5") || Id(r, "6"); }, nullptr,
+     [](auto& r) { return Id(r, "5") || Id(r, "6"); }, 8, 0, 2, false,
+     "Reckoning T: read 10, acknowledged 8, rejected 0, unknown 2"},
+};
+
+class ReckoningTest : public GridDataConverterTest,
+                      public ::testing::WithParamInterface<ReckoningCase> {};
+
+TEST_P(ReckoningTest, EveryRowReadIsAccountedFor) {
+    const ReckoningCase& c = GetParam();
+    Writer().KeepsReckoning = true;
+    Writer().BatchSize = c.batchSize;
+    Writer().FailWrite = c.failWrite;
+    Writer().Unacknowledged = c.unacknowledged;
+    Writer().FateUnknown = c.fateUnknown;
+    Run();
+    const TRowReckoning& reckoning = Status().Reckoning;
+    EXPECT_TRUE(reckoning.Taken);
+    EXPECT_EQ(reckoning.Read, 10);
+    EXPECT_EQ(reckoning.Acknowledged, c.acknowledged);
+    EXPECT_EQ(reckoning.Rejected, c.rejected);
+    EXPECT_EQ(reckoning.UnknownFate, c.unknown);
+    EXPECT_EQ(reckoning.Balanced(), c.balanced);
+    EXPECT_EQ(reckoning.Line("T"), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReckoningTest, ::testing::ValuesIn(kReckoningCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A writer that keeps no count is taken at its word; a row whose value could
+// not be read is in no count at all.
+TEST_F(GridDataConverterTest, UnreadRowIsUnaccountedFor) {
+    Table().FailValue = [](std::int64_t record, int column) { return record == 2 && column == 1; };
+    Run();
+    EXPECT_EQ(Status().Reckoning.Line("T"),
+              "Reckoning T: read 10, acknowledged 9, rejected 0, unknown 0: 1 row unaccounted for");
+}
+
+// A failure that ends the loop still leaves the account of the rows read so far.
+TEST_F(GridDataConverterTest, LoopEndedByAFailureStillHasItsReckoning) {
+    Table().FailNext = [](std::int64_t record) { return record == 4; };
+    Table().NextAdvancesOnFailure = false;
+    session_->ConfigOne(0);
+    EXPECT_THROW(converter_.Execute(), std::runtime_error);
+    EXPECT_TRUE(Status().Reckoning.Taken);
+    EXPECT_EQ(Status().Reckoning.Read, 4);
+}
+
+// An item that failed before its loop has no account to give.
+TEST_F(GridDataConverterTest, ItemFailedBeforeItsLoopHasNoReckoning) {
+    Run();
+    Writer().FailBeforeWork = true;
+    session_->ConfigOne(0);
+    EXPECT_THROW(converter_.Execute(), std::runtime_error);
+    EXPECT_FALSE(Status().Reckoning.Taken);
+    EXPECT_TRUE(Status().Reckoning.Balanced());
 }
 
 TEST_F(GridDataConverterTest, TooFewWriterFieldsFailTheColumnCheck) {

@@ -119,14 +119,19 @@ TEST(ConvertStatusTest, StartResetsAndUpdateTotalFollowsCleanRuns) {
     EXPECT_EQ(status.ErrorRows, 0);
     EXPECT_TRUE(status.ErrorMessage.empty());
     EXPECT_TRUE(status.StopMessage.empty());
+    // A loop that read to the end knows its total, whatever the count said.
     status.TotalRows = -1;
-    status.ConvertedRows = 7;
-    status.UpdateTotal();
+    status.UpdateTotal(7);
     EXPECT_EQ(status.TotalRows, 7);
+    // A count lower than the rows read opens the total; a higher one stays
+    // until the end.
     status.TotalRows = 10;
-    status.ErrorRows = 1;
-    status.UpdateTotal();
+    status.CorrectTotal(10);
     EXPECT_EQ(status.TotalRows, 10);
+    status.CorrectTotal(11);
+    EXPECT_EQ(status.TotalRows, -1);
+    status.CorrectTotal(12);
+    EXPECT_EQ(status.TotalRows, -1);
     status.ClearNotifications();
     status.Start();
     EXPECT_EQ(starts, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/log.h"
@@ -88,6 +89,8 @@ TEST_F(SessionExecutorTest, OneItemRunLog) {
                          "From Memory: rows",
                          "To Memory: records",
                          "8 records    Elapsed: 00:00:00.000.  2 rows can not convert.",
+                         "Reckoning T: read 10, acknowledged 8, rejected 1, unknown 0: "
+                         "1 row unaccounted for",
                          "Total Convert Records: 8",
                          "End Convert",
                      }));
@@ -110,12 +113,14 @@ TEST_F(SessionExecutorTest, ThreeItemRunLogWithAPartlyAndAFailedItem) {
                          "From Memory: rows",
                          "To Memory: records",
                          "3 records    Elapsed: 00:00:00.000",
+                         "Reckoning A: read 3, acknowledged 3, rejected 0, unknown 0",
                          "Write Data Error, at:  Row 2\nCol: 0  Value: 2  Length: 1\n"
                          "Col: 1  Value: bad  Length: 3\n\ncannot write record 2",
                          "On record index 3, Please see the Bad File: " + BadFile("B") + ".",
                          "From Memory: rows",
                          "To Memory: records",
                          "1 records    Elapsed: 00:00:00.000.  1 rows can not convert.",
+                         "Reckoning B: read 2, acknowledged 1, rejected 1, unknown 0",
                          "Convert Failed",
                          "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
                          "cannot open the rows",
@@ -179,6 +184,7 @@ TEST_F(SessionExecutorTest, StopEndsTheItemAndSkipsTheRest) {
                          "From Memory: rows",
                          "To Memory: records",
                          "2 records    Elapsed: 00:00:00.000",
+                         "Reckoning A: read 2, acknowledged 2, rejected 0, unknown 0",
                          "Total Convert Records: 2",
                          "End Convert",
                          "Total 3 tables",
@@ -238,6 +244,56 @@ TEST_F(SessionExecutorTest, BatchOutputerFollowsTheItems) {
               (std::vector<std::string>{"Start", "Items 2", "Source A", "Result Success",
                                         "Converted 2", "Dest target", "Source B", "Result Failed",
                                         "Dest target", "Total 2"}));
+}
+
+// A writer that confirms fewer rows than it took, without any failed row:
+// the reckoning says by how much, and the item is "Partly", not "Success".
+// The writer of a many-to-one run counts from its first table on; each
+// table's account holds its own rows only.
+TEST_F(SessionExecutorTest, ReckoningThatDoesNotBalanceMakesTheItemPartly) {
+    AddTable("A", 4);
+    AddTable("B", 3);
+    NewSession("TableSetToMongoCollection", {"A", "B"});
+    auto& writer = MemoryDest(*session_).MemoryWriter();
+    writer.KeepsReckoning = true;
+    writer.Unacknowledged = [](const auto& record) { return record[0] == "2"; };
+    writer.FailWrite = [](const auto& record) { return record[1] == "name3"; };
+    writer.FateUnknown = writer.FailWrite;
+    RecordingBatchOutputer batch;
+    executor_.SetBatchOutputer(&batch);
+    EXPECT_TRUE(executor_.Execute());
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Reckoning A: read 4, acknowledged 2, rejected 0, unknown 1: "
+                        "1 row unaccounted for"),
+              log.end())
+        << testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Reckoning B: read 3, acknowledged 1, rejected 0, unknown 1: "
+                        "1 row unaccounted for"),
+              log.end())
+        << testing::PrintToString(log);
+    EXPECT_EQ(std::count(batch.calls.begin(), batch.calls.end(), "Result Partly"), 2);
+}
+
+// Rows of unknown fate make an item "Partly" though its counts add up.
+TEST_F(SessionExecutorTest, UnknownFateAloneMakesTheItemPartly) {
+    AddTable("T", 3);
+    NewSession("TableToMongoCollection", {"T"});
+    auto& writer = MemoryDest(*session_).MemoryWriter();
+    writer.KeepsReckoning = true;
+    writer.BatchSize = 2;
+    writer.FailWrite = [](const auto& record) { return record[0] == "3"; };
+    writer.FateUnknown = writer.FailWrite;
+    RecordingBatchOutputer batch;
+    executor_.SetBatchOutputer(&batch);
+    EXPECT_TRUE(executor_.Execute());
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Reckoning T: read 3, acknowledged 2, rejected 0, unknown 1"),
+              log.end())
+        << testing::PrintToString(log);
+    EXPECT_EQ(std::count(batch.calls.begin(), batch.calls.end(), "Result Partly"), 1);
 }
 
 TEST_F(SessionExecutorTest, RunLogThatCannotBeWrittenFailsTheRun) {

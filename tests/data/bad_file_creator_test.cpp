@@ -78,15 +78,64 @@ TEST_F(BadFileCreatorTest, HeaderLineWhenTheReaderHasFieldNamesInItsFirstRow) {
               kBom + "\"ID\",\"TEXT\"\r\n\"1\",\"v\"\r\n");
 }
 
-TEST_F(BadFileCreatorTest, NoFailedRowLeavesNoFileEvenWhenAnOlderOneExisted) {
-    WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier run\r\n");
+// A file the item did not create is never removed: it may be an earlier
+// item's of the same run, or the user's.
+TEST_F(BadFileCreatorTest, NoFailedRowLeavesAnOlderFileAlone) {
+    WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier item\r\n");
     TMemoryDataReader reader = Reader({{"1", "v"}});
     TBadFileCreator creator;
     creator.Init(&reader);
     creator.StartCreate();
     creator.FinishCreate();
     EXPECT_FALSE(creator.HasRows());
-    EXPECT_FALSE(fs::exists(scratch_ / "table_bad.csv"));
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), "rows of an earlier item\r\n");
+}
+
+// Two items of one run under the same name: the second, without failed
+// rows, leaves the first one's file as it was.
+TEST_F(BadFileCreatorTest, LaterItemWithoutFailedRowsKeepsAnEarlierItemsFile) {
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    creator.FinishCreate();
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"1\",\"v\"\r\n");
+}
+
+// A new file holds row data: only its owner may read it.
+TEST_F(BadFileCreatorTest, NewFileIsForItsOwnerOnly) {
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    creator.FinishCreate();
+    EXPECT_EQ(fs::status(scratch_ / "table_bad.csv").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A symbolic link planted in the file's place is not followed: the file it
+// points at stays untouched, and the row reaches no file.
+TEST_F(BadFileCreatorTest, SymbolicLinkInTheFilesPlaceIsRefused) {
+    fs::create_directories(scratch_ / "Documents" / "Quarlen");
+    for (const fs::path& place :
+         {scratch_ / "table_bad.csv", scratch_ / "Documents" / "Quarlen" / "table_bad.csv"})
+        fs::create_symlink(scratch_ / "target.txt", place);
+    WriteFileBytes(scratch_ / "target.txt", "not yours\n");
+    TMemoryDataReader reader = Reader({{"1", "v"}});
+    TBadFileCreator creator;
+    creator.Init(&reader);
+    creator.StartCreate();
+    creator.WriteRow();
+    EXPECT_FALSE(creator.HasRows());
+    EXPECT_EQ(creator.RowCount(), 0);
+    creator.FinishCreate();
+    EXPECT_EQ(ReadFileBytes(scratch_ / "target.txt"), "not yours\n");
+    EXPECT_TRUE(fs::is_symlink(scratch_ / "table_bad.csv"));
 }
 
 TEST_F(BadFileCreatorTest, FirstFailedRowReplacesAnOlderFile) {
@@ -120,6 +169,8 @@ TEST_F(BadFileCreatorTest, FailuresOfTheFileNeverRaise) {
     creator.StartCreate();
     EXPECT_NO_THROW(creator.WriteRow());
     EXPECT_FALSE(creator.HasRows());
+    // A row that did not reach the file is not counted as being in it.
+    EXPECT_EQ(creator.RowCount(), 0);
     EXPECT_NO_THROW(creator.FinishCreate());
 }
 
@@ -129,11 +180,12 @@ TEST_F(BadFileCreatorTest, WholeTextOfABatchIsAppended) {
     creator.Init(&reader);
     creator.StartCreate();
     creator.WriteRow();
-    creator.WriteWholeText("\"2\",\"w\"\r\n\"3\",\"x\"");
+    creator.WriteWholeText("\"2\",\"w\"\r\n\"3\",\"x\"", 2);
     EXPECT_TRUE(creator.HasRows());
     // A row of the reader after a batch's text is added after it, the
     // file is not started over.
     creator.WriteRow();
+    EXPECT_EQ(creator.RowCount(), 4);
     creator.FinishCreate();
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
               kBom + "\"1\",\"v\"\r\n\"2\",\"w\"\r\n\"3\",\"x\"\r\n\"1\",\"v\"\r\n");
@@ -144,7 +196,7 @@ TEST_F(BadFileCreatorTest, WholeTextStartsANewFileWithTheBom) {
     TBadFileCreator creator;
     creator.Init(&reader);
     creator.StartCreate();
-    creator.WriteWholeText("\"2\",\"w\"");
+    creator.WriteWholeText("\"2\",\"w\"", 1);
     creator.FinishCreate();
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"2\",\"w\"\r\n");
 }

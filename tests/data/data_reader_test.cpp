@@ -118,6 +118,20 @@ TEST(PartRowDataReaderTest, WindowCountsAndIndexes) {
     }
 }
 
+// The window's limit is its own length, whatever the inner count says; a
+// plain reader has none, and a window inside a window is cut by both.
+TEST(PartRowDataReaderTest, RowLimitIsTheWindowsLengthNotTheCount) {
+    TMemoryDataReader inner = NumberedRowsReader(12);
+    EXPECT_EQ(inner.GetRowLimit(), -1);
+    for (std::int64_t innerCount : {-1, 0, 3, 12, 40}) {
+        inner.ReportedCount = innerCount;
+        TPartRowDataReader window(&inner, 3, 5);
+        EXPECT_EQ(window.GetRowLimit(), 5) << "inner count " << innerCount;
+        TPartRowDataReader nested(&window, 4, 10);
+        EXPECT_EQ(nested.GetRowLimit(), 2) << "inner count " << innerCount;
+    }
+}
+
 TEST(PartRowDataReaderTest, FirstRecordOfTheWindowIsTheStartRow) {
     TMemoryDataReader inner = NumberedRowsReader(12);
     TPartRowDataReader window(&inner, 11, 5);

@@ -158,8 +158,8 @@ protected:
     }
 
     // The session file: [Convert] with the kind's types, then the keys.
-    std::string SessionFile(const std::string& name, const std::string& kind,
-                            const Keys& keys) const {
+    std::string SessionFile(const std::string& name, const std::string& kind, const Keys& keys,
+                            const std::string& schema = "SCOTT") const {
         static const std::map<std::string, std::pair<std::string, std::string>> types = {
             {"TableToMongoCollection", {"Table", "MongoCollection"}},
             {"QueryToMongoCollection", {"Query", "MongoCollection"}},
@@ -168,7 +168,8 @@ protected:
         };
         std::string text = "[Convert]\nConvertType=" + kind +
                            "\nSourceType=" + types.at(kind).first +
-                           "\nDestType=" + types.at(kind).second + "\nSourceSchema=SCOTT\n";
+                           "\nDestType=" + types.at(kind).second + "\nSourceSchema=" + schema +
+                           "\n";
         for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
         fs::path file = dir_ / name;
         test::WriteFileBytes(file, text);
@@ -257,9 +258,10 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
               (Lines{"[info]\t" + session, "Start Convert",
                      "Set Value Error, at  Row 4, Col: 6 [DOC], Value: {\"broken\": }\n"
                      "JSON Unrecognized value type\n(#12)\"...roken\":  >>> } <<< \"",
-                     "On record index 7, Please see the Bad File: " + BadFile("emp") + ".",
+                     "On record index 7, Please see the Bad File: " + BadFile("scott.emp") + ".",
                      "From Table: SCOTT.EMP", "To Collection: " + Collection("emp"),
                      "5 records    Elapsed: *.  1 rows can not convert.",
+                     "Reckoning EMP: read 6, acknowledged 5, rejected 1, unknown 0",
                      "Total Convert Records: 5", "End Convert"}));
     // Integers are 64-bit (2^53 + 1 kept exactly; a number past 64 bits is a
     // decimal with every digit), NUMBER(8,2) and FLOAT doubles, DATE and
@@ -287,7 +289,7 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
                      "HIRED=date:1981-05-01 00:00:00.000 | STAMP=date:2021-04-27 11:12:13.000 | "
                      "CODE=string:IJ   | DOC=array:[] | BIG=int64:10 | NNAME=string:w | "
                      "RATE=double:4.0 | FLAGS=binary:03 | ACTIVE=bool:false"}));
-    EXPECT_EQ(test::ReadFileBytes(BadFile("emp")),
+    EXPECT_EQ(test::ReadFileBytes(BadFile("scott.emp")),
               "\xEF\xBB\xBF\"4\",\"JONES\",\"2975\",\"1981-04-02T00:00:00\","
               "\"2021-04-25T01:02:03.500\",\"EF  \","
               "\"{\"\"broken\"\": }\",\"8\",\"y\",\"2\",\"01\",\"false\"\r\n");
@@ -384,7 +386,7 @@ TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewN
     EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
     RunResult replace = Run(dept("rePLACE"));
     EXPECT_EQ(replace.exitCode, 0) << ::testing::PrintToString(replace.log);
-    EXPECT_FALSE(fs::exists(BadFile("dept")));
+    EXPECT_FALSE(fs::exists(BadFile("scott.dept")));
     // The fields keep the column order; FerretDB, like MongoDB itself, moves _id to the front.
     Lines expected = {"city=string:NEW YORK | _id=int64:10", "city=string:DALLAS | _id=int64:20",
                       "city=string:CHICAGO | _id=int64:30"};
@@ -446,7 +448,7 @@ TEST_P(CommandLineRunTest, TableSetIntoCollectionsWithTheErrorAllowance) {
     // "Replace" of an item that ran out of its allowance leaves the
     // collection as it was before the run: here, not there at all.
     EXPECT_EQ(Documents(Collection("notes")), Lines{});
-    std::string bad = test::ReadFileBytes(BadFile("notes"));
+    std::string bad = test::ReadFileBytes(BadFile("scott.notes"));
     EXPECT_EQ(bad, "\xEF\xBB\xBF\"2\",\"{x:}\"\r\n\"3\",\"[1,,]\"\r\n\"4\",\"{:}\"\r\n");
 }
 
@@ -599,6 +601,73 @@ TEST_P(CommandLineRunTest, BadInputEndsWithTheMessageAndTheExitCode) {
     }
 }
 
+// The row count is taken apart from the read: lower (down to 0, with
+// Replace), or higher than the rows the cursor yields. Every row arrives,
+// the reckoning balances, and the run ends well.
+TEST_P(CommandLineRunTest, StaleRowCountNeitherEndsNorFailsTheRun) {
+    for (long shift : {-2L, -3L, 4L}) {
+        SCOPED_TRACE("count shifted by " + std::to_string(shift));
+        oracle_.SetCountShift(shift);
+        std::string session = SessionFile("dept.uld", "TableToMongoCollection",
+                                          {{"SourceTable", "DEPT"},
+                                           {"Collection", Collection("dept")},
+                                           {"LoadType", "Replace"},
+                                           {"DestFields", "DEPTNO|DNAME|LOC"}});
+        RunResult run = Run(session);
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+        EXPECT_TRUE(Holds(run.log, "Reckoning DEPT: read 3, acknowledged 3, rejected 0, unknown 0"))
+            << ::testing::PrintToString(run.log);
+        EXPECT_TRUE(Holds(run.log, "Total Convert Records: 3")) << ::testing::PrintToString(run.log);
+        EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
+    }
+}
+
+// Same-named tables of two schemas, and two query sessions, each with a
+// row that fails, run one after the other: every bad-rows file is still
+// there afterwards with its own rows.
+TEST_P(CommandLineRunTest, BadRowsFilesOfSessionsRunInTurnAllRemain) {
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE ORDERS (ID NUMBER, DOC VARCHAR2(40));"
+                   "INSERT INTO ORDERS VALUES (1, '{\"a\": 1}'), (2, '{\"scott\": }');");
+    oracle_.RunSql("HR",
+                   "CREATE TABLE ORDERS (ID NUMBER, DOC VARCHAR2(40));"
+                   "INSERT INTO ORDERS VALUES (7, '{\"hr\": }'), (8, 'plain');");
+    auto tableSession = [&](const std::string& schema) {
+        return SessionFile(schema + ".uld", "TableToMongoCollection",
+                           {{"SourceTable", "ORDERS"},
+                            {"Collection", Collection(schema)},
+                            {"LoadType", "Replace"},
+                            {"DestFields", "ID|DOC"}},
+                           schema);
+    };
+    auto querySession = [&](const std::string& name, const std::string& sql) {
+        return SessionFile(name + ".ulq", "QueryToMongoCollection",
+                           {{"Sql", sql},
+                            {"Collection", Collection(name)},
+                            {"LoadType", "Replace"},
+                            {"DestFields", "ID|DOC"}});
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& session :
+         {tableSession("SCOTT"), tableSession("HR"),
+          querySession("first", "select ID, DOC from SCOTT.ORDERS"),
+          querySession("second", "select ID, DOC from HR.ORDERS")}) {
+        RunResult run = Run(session);
+        EXPECT_EQ(run.exitCode, 1) << session << ::testing::PrintToString(run.log);
+        // The failed row is accounted for: it is in the bad-rows file.
+        bool reckoned = false;
+        for (const std::string& line : run.log)
+            reckoned |= line.rfind("Reckoning ", 0) == 0 &&
+                        line.find(": read 2, acknowledged 1, rejected 1, unknown 0") !=
+                            std::string::npos;
+        EXPECT_TRUE(reckoned) << ::testing::PrintToString(run.log);
+    }
+    EXPECT_EQ(test::ReadFileBytes(BadFile("scott.orders")), bom + "\"2\",\"{\"\"scott\"\": }\"\r\n");
+    EXPECT_EQ(test::ReadFileBytes(BadFile("hr.orders")), bom + "\"7\",\"{\"\"hr\"\": }\"\r\n");
+    EXPECT_EQ(test::ReadFileBytes(BadFile("first_data")), bom + "\"2\",\"{\"\"scott\"\": }\"\r\n");
+    EXPECT_EQ(test::ReadFileBytes(BadFile("second_data")), bom + "\"7\",\"{\"\"hr\"\": }\"\r\n");
+}
+
 // FerretDB keeps its data in SQLite files, so it can be stopped in the
 // middle of a run and started again on the same files to see what was kept.
 class FerretDbProcess {
@@ -722,7 +791,7 @@ TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     std::string expectedBad = "\xEF\xBB\xBF";
     for (long long id = converted + 1; id <= converted + 6; ++id)
         expectedBad += "\"" + std::to_string(id) + "\",\"row" + std::to_string(id) + "\"\r\n";
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "big_bad.csv"), expectedBad);
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "scott.big_bad.csv"), expectedBad);
     // Every document written before the server went away is still there.
     // The insert in flight when the server stopped may have been stored
     // without its reply reaching us: that row is then both in the
@@ -745,7 +814,7 @@ TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
     Lines entries;
     ASSERT_NO_FATAL_FAILURE(RunUntilTheServerStops(ferret, "mongo_batch_size=500", entries));
     long long converted = Converted(entries);
-    std::string bad = test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "big_bad.csv");
+    std::string bad = test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "scott.big_bad.csv");
     ASSERT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);
     long long badRows = 0;
     for (std::size_t at = 3; at < bad.size(); ++badRows) {
@@ -783,6 +852,11 @@ TEST_F(LongRunTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
     EXPECT_GT(converted, 0);
     EXPECT_LT(converted, 200000);
     EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
+    // The server acknowledged every row read before the stop.
+    std::string count = std::to_string(converted);
+    EXPECT_TRUE(Holds(entries, "Reckoning BIG: read " + count + ", acknowledged " + count +
+                                   ", rejected 0, unknown 0"))
+        << ::testing::PrintToString(entries);
 }
 
 // Two runs of one session started together: one takes the session and

@@ -388,11 +388,22 @@ TEST(ReaderDescriptionTest, SourceIsDescribedByTableOrShortenedQuery) {
 
 TEST(ReaderDescriptionTest, BadRowsFileIsNamedAfterTheTableInTheDocumentsFolder) {
     TUniDBReader reader;
+    reader.SetSourceKind(kTableSourceKind);
     reader.SetTableName("EMP");
     std::filesystem::path folder = DocumentsFolder() / "Quarlen";
     std::filesystem::remove_all(folder);
     EXPECT_EQ(reader.GetBadFileName(), (folder / "emp_bad.csv").string());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    // Same-named tables of two schemas never share a file.
+    reader.SetSchemaName("SCOTT");
+    EXPECT_EQ(reader.GetBadFileName(), (folder / "scott.emp_bad.csv").string());
+    reader.SetSchemaName("HR");
+    EXPECT_EQ(reader.GetBadFileName(), (folder / "hr.emp_bad.csv").string());
+    // A query's file is named after its session file and item.
+    reader.SetSourceKind(kQuerySourceKind);
+    EXPECT_EQ(reader.GetBadFileName(), (folder / "query_bad.csv").string());
+    reader.SetQueryItemName("Weekly_Data");
+    EXPECT_EQ(reader.GetBadFileName(), (folder / "weekly_data_bad.csv").string());
     // A table name cannot lead the file out of the folder.
     EXPECT_EQ(BadFilePath("/docs/Quarlen", "../X/Y").string(), "/docs/Quarlen/.._x_y_bad.csv");
 }

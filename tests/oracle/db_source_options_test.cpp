@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "data/table_struct.h"
 #include "oracle/db_dictionary.h"
@@ -169,6 +170,28 @@ TEST_F(SourceOptionsTest, QueryIsReadTrimmedWithoutItsSemicolon) {
     EXPECT_EQ(source->OriginColumns, (Names{"ENAME", "SAL"}));
     EXPECT_EQ(source->TableStruct().FieldNames, (Names{"ENAME", "SAL"}));
     EXPECT_EQ(ReadAll(*source).size(), 3u);
+}
+
+// Two query sessions never share a bad-rows file: it is named after the
+// session file and the item.
+TEST_F(SourceOptionsTest, QueryBadRowsFileIsNamedAfterItsSessionFileAndItem) {
+    struct Case {
+        const char* sessionFile;
+        const char* item;
+        const char* fileName;
+    };
+    for (const Case& c : {Case{"/jobs/weekly.ulq", "Data", "weekly_data_bad.csv"},
+                          Case{"/jobs/Daily Sales.ulq", "Data", "daily sales_data_bad.csv"},
+                          Case{"/jobs/weekly.ulq", "", "weekly_bad.csv"},
+                          Case{"", "Data", "data_bad.csv"}, Case{"", "", "query_bad.csv"}}) {
+        auto source = QuerySource("select ENAME from EMP");
+        source->SessionFileName = c.sessionFile;
+        source->ItemName = c.item;
+        source->ConfigDataReader();
+        EXPECT_EQ(std::filesystem::path(source->DBReader().GetBadFileName()).filename(),
+                  c.fileName)
+            << c.sessionFile << " " << c.item;
+    }
 }
 
 TEST_F(SourceOptionsTest, QuerySampleWithAConditionIsNotEmpty) {

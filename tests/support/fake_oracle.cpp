@@ -63,6 +63,11 @@ void FakeOracle::SetAccounts(
     for (const auto& [user, password] : accounts) out << user << ':' << password << '\n';
 }
 
+void FakeOracle::SetCountShift(long shift) const {
+    std::ofstream out(Dir() / "count_shift.txt", std::ios::trunc);
+    out << shift << '\n';
+}
+
 std::vector<std::string> FakeOracle::TraceLines() const {
     std::vector<std::string> lines;
     std::ifstream in(Dir() / "trace.log");

@@ -54,6 +54,11 @@ public:
     // Writes users.txt: from then on only these user:password accounts log on.
     void SetAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) const;
 
+    // Writes count_shift.txt: every "select count(...) from (<query>)" answers
+    // its true count plus shift (never below 0), as a source that changed
+    // between the count and the read; 0 turns it off.
+    void SetCountShift(long shift) const;
+
     std::vector<std::string> TraceLines() const;
     void ClearTrace() const;
 

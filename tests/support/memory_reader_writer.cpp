@@ -75,6 +75,7 @@ void TMemoryDataWriter::Record(const std::string& call) {
 void TMemoryDataWriter::BeforeWork() {
     Record("BeforeWork");
     ++BeforeWorkCount;
+    reckoning_.Clear();
     if (FailBeforeWork) throw std::runtime_error("cannot start writing");
 }
 
@@ -104,17 +105,31 @@ void TMemoryDataWriter::Write() {
         if (static_cast<int>(pending_.size()) >= BatchSize) SendBatch();
         return;
     }
-    if (FailWrite && FailWrite(current_))
+    bool fails = FailWrite && FailWrite(current_);
+    Reckon(current_, !fails);
+    if (fails)
         throw std::runtime_error("cannot write record " +
                                  (current_.empty() ? std::string() : current_[0]));
     Written.push_back(current_);
+}
+
+void TMemoryDataWriter::Reckon(const std::vector<std::string>& record, bool stored) {
+    if (stored && !(Unacknowledged && Unacknowledged(record))) reckoning_.MarkAcknowledged(1);
+    if (!stored && FateUnknown && FateUnknown(record)) reckoning_.MarkUnknownFate(1);
+}
+
+std::optional<TWriteReckoning> TMemoryDataWriter::GetReckoning() {
+    if (!KeepsReckoning) return std::nullopt;
+    return reckoning_;
 }
 
 void TMemoryDataWriter::SendBatch() {
     batchBadRows_.clear();
     batchErrorCount_ = 0;
     for (const auto& record : pending_) {
-        if (!FailWrite || !FailWrite(record)) {
+        bool stored = !FailWrite || !FailWrite(record);
+        Reckon(record, stored);
+        if (stored) {
             Written.push_back(record);
             continue;
         }

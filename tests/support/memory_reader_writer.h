@@ -93,6 +93,14 @@ public:
     std::vector<TWorkEnd> Ends;
     bool FailEndWork = false;
 
+    // When set, the writer counts as a destination does: a record written
+    // is acknowledged, unless Unacknowledged says the destination never
+    // confirmed it; a failing record for which FateUnknown says so is of
+    // unknown fate (and still a failed row).
+    bool KeepsReckoning = false;
+    std::function<bool(const std::vector<std::string>& record)> Unacknowledged;
+    std::function<bool(const std::vector<std::string>& record)> FateUnknown;
+
     // Above 0, records are buffered and sent this many at a time; a batch
     // with failing records writes the others and fails as a whole.
     int BatchSize = 0;
@@ -110,16 +118,20 @@ public:
     std::string GetBatchErrorText() override { return batchErrorText_; }
     int GetBatchErrorCount() override { return batchErrorCount_; }
     void FlushBatch() override { SendBatch(); }
+    std::optional<TWriteReckoning> GetReckoning() override;
 
 private:
     void Record(const std::string& call);
     void SendBatch();
+    // Counts a record the destination took (stored) or refused.
+    void Reckon(const std::vector<std::string>& record, bool stored);
 
     std::vector<std::string> current_;
     std::vector<std::vector<std::string>> pending_;
     std::string batchBadRows_;
     std::string batchErrorText_;
     int batchErrorCount_ = 0;
+    TWriteReckoning reckoning_;
 };
 
 // A reader of n rows with columns "ID" (1..n) and "NAME" ("name1".."namen").

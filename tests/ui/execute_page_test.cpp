@@ -102,6 +102,10 @@ TEST_F(RunPage, ARunFillsTheCollectionWhileTheProgressBarMoves) {
     EXPECT_EQ("100 %", percent_->text().toStdString());
     EXPECT_TRUE(message_->text().startsWith("400 records")) << message_->text().toStdString();
     EXPECT_TRUE(memo_->toPlainText().contains("Start Convert"));
+    // The item's account, as the run log has it: the server acknowledged every row.
+    EXPECT_TRUE(memo_->toPlainText().contains(
+        ": read 400, acknowledged 400, rejected 0, unknown 0\n"))
+        << memo_->toPlainText().toStdString();
     EXPECT_FALSE(controller_.Running());
 }
 

@@ -106,6 +106,12 @@ OraError MapSqliteError(const std::string& message) {
 
 }  // namespace
 
+long Database::CountShift() const {
+    std::ifstream in(dir_ / "count_shift.txt");
+    long shift = 0;
+    return in >> shift ? shift : 0;
+}
+
 NlsSettings::NlsSettings()
     : dateFormat(ParseDateFormat(kDefaultDateFormat)),
       timestampFormat(ParseDateFormat(kDefaultTimestampFormat)),

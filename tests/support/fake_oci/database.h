@@ -38,6 +38,10 @@ public:
     const std::string& CurrentSchema() const { return currentSchema_; }
     bool IsDba() const { return dba_; }
     const NlsSettings& Nls() const { return nls_; }
+    // The whole number in <dir>/count_shift.txt (0 without the file): what
+    // every row count of a query moves by, as when rows come or go between
+    // the count and the read.
+    long CountShift() const;
 
     void ApplySetting(const SessionSetting& setting);
     // Rebuilds the catalogue tables when any schema changed since the last build.

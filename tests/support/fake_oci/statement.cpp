@@ -54,10 +54,25 @@ Column DescribeColumn(const Stmt& stmt, int i) {
     return column;
 }
 
+// "select count(...) from (<query>)", the product's count of a query's rows.
+bool IsCountOfQuery(const std::string& text) {
+    std::string upper = Upper(text);
+    std::size_t start = upper.find_first_not_of(" \t\r\n");
+    return start != std::string::npos && upper.compare(start, 13, "SELECT COUNT(") == 0 &&
+           upper.find("FROM (") != std::string::npos;
+}
+
+// The count as a source that changed between the count and the read gives it.
+std::string ShiftedCount(const std::string& sql, long shift) {
+    return "SELECT MAX(0, (" + sql + ") + (" + std::to_string(shift) + "))";
+}
+
 void OpenCursor(Stmt& stmt, Database& db, ub4 iters) {
     stmt.CloseCursor();
     stmt.columns.clear();
-    stmt.cursor = db.Prepare(TranslateStatement(stmt.text, db.CurrentSchema()));
+    std::string sql = TranslateStatement(stmt.text, db.CurrentSchema());
+    long shift = IsCountOfQuery(stmt.text) ? db.CountShift() : 0;
+    stmt.cursor = db.Prepare(shift == 0 ? sql : ShiftedCount(sql, shift));
     Step(stmt, db);
     int count = sqlite3_column_count(stmt.cursor);
     for (int i = 0; i < count; ++i) stmt.columns.push_back(DescribeColumn(stmt, i));
