@@ -299,6 +299,55 @@ TEST_F(ProgressConvertOutputerTest, CleanEndLeavesTheErrorLabelAlone) {
     EXPECT_EQ(status_.text, "");
 }
 
+// The row loop opens a total that turned out too low: the bar follows.
+TEST_F(ProgressConvertOutputerTest, TotalOpenedMidRunReachesTheBar) {
+    convertStatus_.TotalRows = 4;
+    convertStatus_.Start();
+    EXPECT_FALSE(outputer_.Monitor().IsOpenTotal());
+    convertStatus_.ConvertedRows = 5;
+    convertStatus_.CorrectTotal(5);
+    convertStatus_.FireProgress();
+    EXPECT_TRUE(outputer_.Monitor().IsOpenTotal());
+    EXPECT_EQ(bar_.pos, 5);
+    EXPECT_GT(bar_.max, 5);
+}
+
+// Every reckoning goes to the message list; one that does not balance also
+// to the error label.
+TEST_F(ProgressConvertOutputerTest, ReckoningThatDoesNotBalanceIsShownAsAnError) {
+    outputer_.OutputReckoning("Reckoning T: read 3, acknowledged 3, rejected 0, unknown 0", true);
+    EXPECT_EQ(error_.text, "");
+    const std::string unbalanced =
+        "Reckoning T: read 3, acknowledged 2, rejected 0, unknown 0: 1 row unaccounted for";
+    outputer_.OutputReckoning(unbalanced, false);
+    EXPECT_EQ(error_.text, unbalanced);
+    EXPECT_EQ(messages_.lines,
+              (std::vector<std::string>{
+                  "old", "Reckoning T: read 3, acknowledged 3, rejected 0, unknown 0", unbalanced}));
+}
+
+TEST(RowReckoningTest, LineSaysByHowMuchItDoesNotBalance) {
+    struct Case {
+        TRowReckoning reckoning;
+        bool balanced;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{true, 14, 13, 1, 0}, true, "Reckoning EMP: read 14, acknowledged 13, rejected 1, unknown 0"},
+        {{true, 14, 11, 1, 0}, false,
+         "Reckoning EMP: read 14, acknowledged 11, rejected 1, unknown 0: 2 rows unaccounted for"},
+        {{true, 14, 10, 1, 3}, false, "Reckoning EMP: read 14, acknowledged 10, rejected 1, unknown 3"},
+        {{true, 2, 2, 1, 0}, false,
+         "Reckoning EMP: read 2, acknowledged 2, rejected 1, unknown 0: 1 row more than read"},
+        // An item whose loop never ran has nothing to account for.
+        {{false, 0, 0, 0, 0}, true, "Reckoning EMP: read 0, acknowledged 0, rejected 0, unknown 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reckoning.Line("EMP"), c.line);
+        EXPECT_EQ(c.reckoning.Balanced(), c.balanced) << c.line;
+    }
+}
+
 TEST_F(FakeClockTest, ProgressBatchOutputerCountsItemsThatDidNotFail) {
     TestBar bar;
     TestLabel status, percent, error;

@@ -63,6 +63,20 @@ protected:
         return (scratch_ / (table + "_bad.csv")).string();
     }
     std::vector<std::string> Log() { return test::RunLogEntries(logFile_); }
+    bool LogHolds(const std::string& line) {
+        std::vector<std::string> log = Log();
+        bool holds = std::find(log.begin(), log.end(), line) != log.end();
+        EXPECT_TRUE(holds) << testing::PrintToString(log);
+        return holds;
+    }
+    // Runs the session; the number of items whose result is "Partly".
+    int PartlyItems() {
+        RecordingBatchOutputer batch;
+        executor_.SetBatchOutputer(&batch);
+        EXPECT_TRUE(executor_.Execute());
+        executor_.SetBatchOutputer(nullptr);
+        return static_cast<int>(std::count(batch.calls.begin(), batch.calls.end(), "Result Partly"));
+    }
 
     ScratchDir scratch_;
     std::string logFile_ = (scratch_ / "run.log").string();
@@ -259,21 +273,11 @@ TEST_F(SessionExecutorTest, ReckoningThatDoesNotBalanceMakesTheItemPartly) {
     writer.Unacknowledged = [](const auto& record) { return record[0] == "2"; };
     writer.FailWrite = [](const auto& record) { return record[1] == "name3"; };
     writer.FateUnknown = writer.FailWrite;
-    RecordingBatchOutputer batch;
-    executor_.SetBatchOutputer(&batch);
-    EXPECT_TRUE(executor_.Execute());
-    std::vector<std::string> log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Reckoning A: read 4, acknowledged 2, rejected 0, unknown 1: "
-                        "1 row unaccounted for"),
-              log.end())
-        << testing::PrintToString(log);
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Reckoning B: read 3, acknowledged 1, rejected 0, unknown 1: "
-                        "1 row unaccounted for"),
-              log.end())
-        << testing::PrintToString(log);
-    EXPECT_EQ(std::count(batch.calls.begin(), batch.calls.end(), "Result Partly"), 2);
+    EXPECT_EQ(PartlyItems(), 2);
+    EXPECT_TRUE(LogHolds(
+        "Reckoning A: read 4, acknowledged 2, rejected 0, unknown 1: 1 row unaccounted for"));
+    EXPECT_TRUE(LogHolds(
+        "Reckoning B: read 3, acknowledged 1, rejected 0, unknown 1: 1 row unaccounted for"));
 }
 
 // Rows of unknown fate make an item "Partly" though its counts add up.
@@ -285,15 +289,8 @@ TEST_F(SessionExecutorTest, UnknownFateAloneMakesTheItemPartly) {
     writer.BatchSize = 2;
     writer.FailWrite = [](const auto& record) { return record[0] == "3"; };
     writer.FateUnknown = writer.FailWrite;
-    RecordingBatchOutputer batch;
-    executor_.SetBatchOutputer(&batch);
-    EXPECT_TRUE(executor_.Execute());
-    std::vector<std::string> log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Reckoning T: read 3, acknowledged 2, rejected 0, unknown 1"),
-              log.end())
-        << testing::PrintToString(log);
-    EXPECT_EQ(std::count(batch.calls.begin(), batch.calls.end(), "Result Partly"), 1);
+    EXPECT_EQ(PartlyItems(), 1);
+    EXPECT_TRUE(LogHolds("Reckoning T: read 3, acknowledged 2, rejected 0, unknown 1"));
 }
 
 TEST_F(SessionExecutorTest, RunLogThatCannotBeWrittenFailsTheRun) {

@@ -42,6 +42,15 @@ protected:
         return reader;
     }
 
+    // One item: the creator set up for the reader, the reader's current row
+    // written failedRows times, the creator finished.
+    static void RunItem(TBadFileCreator& creator, TMemoryDataReader& reader, int failedRows) {
+        creator.Init(&reader);
+        creator.StartCreate();
+        for (int i = 0; i < failedRows; ++i) creator.WriteRow();
+        creator.FinishCreate();
+    }
+
     ScratchDir scratch_;
     std::string oldDocuments_;
     bool hadDocuments_ = false;
@@ -84,9 +93,7 @@ TEST_F(BadFileCreatorTest, NoFailedRowLeavesAnOlderFileAlone) {
     WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier item\r\n");
     TMemoryDataReader reader = Reader({{"1", "v"}});
     TBadFileCreator creator;
-    creator.Init(&reader);
-    creator.StartCreate();
-    creator.FinishCreate();
+    RunItem(creator, reader, 0);
     EXPECT_FALSE(creator.HasRows());
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), "rows of an earlier item\r\n");
 }
@@ -96,13 +103,8 @@ TEST_F(BadFileCreatorTest, NoFailedRowLeavesAnOlderFileAlone) {
 TEST_F(BadFileCreatorTest, LaterItemWithoutFailedRowsKeepsAnEarlierItemsFile) {
     TMemoryDataReader reader = Reader({{"1", "v"}});
     TBadFileCreator creator;
-    creator.Init(&reader);
-    creator.StartCreate();
-    creator.WriteRow();
-    creator.FinishCreate();
-    creator.Init(&reader);
-    creator.StartCreate();
-    creator.FinishCreate();
+    RunItem(creator, reader, 1);
+    RunItem(creator, reader, 0);
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"1\",\"v\"\r\n");
 }
 
@@ -110,10 +112,7 @@ TEST_F(BadFileCreatorTest, LaterItemWithoutFailedRowsKeepsAnEarlierItemsFile) {
 TEST_F(BadFileCreatorTest, NewFileIsForItsOwnerOnly) {
     TMemoryDataReader reader = Reader({{"1", "v"}});
     TBadFileCreator creator;
-    creator.Init(&reader);
-    creator.StartCreate();
-    creator.WriteRow();
-    creator.FinishCreate();
+    RunItem(creator, reader, 1);
     EXPECT_EQ(fs::status(scratch_ / "table_bad.csv").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -142,10 +141,7 @@ TEST_F(BadFileCreatorTest, FirstFailedRowReplacesAnOlderFile) {
     WriteFileBytes(scratch_ / "table_bad.csv", "rows of an earlier run\r\n");
     TMemoryDataReader reader = Reader({{"7", "v"}});
     TBadFileCreator creator;
-    creator.Init(&reader);
-    creator.StartCreate();
-    creator.WriteRow();
-    creator.FinishCreate();
+    RunItem(creator, reader, 1);
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"7\",\"v\"\r\n");
 }
 

@@ -222,6 +222,22 @@ TEST_F(ReaderTest, PivotQueryIsCountedByTheFallbackQuery) {
                   "execute select count(1) from (select ID pivot from BIG where ID <= 25) a"});
 }
 
+// The count is a statement of its own: a source that changed in between
+// (here the test library's count shift) gives another count than the rows
+// the cursor yields, and the reader still yields every row.
+TEST_F(ReaderTest, CountOfAChangedSourceDiffersFromTheRowsRead) {
+    for (long shift : {-7L, -25L, 5L}) {
+        oracle_.SetCountShift(shift);
+        Configure(kQuerySourceKind, "select ID from BIG where ID <= 10");
+        reader_.Open();
+        EXPECT_EQ(reader_.GetRecordCount(), std::max(0L, 10 + shift));
+        int rows = 0;
+        for (; reader_.HasNext(); reader_.Next()) ++rows;
+        EXPECT_EQ(rows, 10) << "count shifted by " << shift;
+        reader_.Close();
+    }
+}
+
 TEST_F(ReaderTest, RecordCountIsKnownBeforeOpen) {
     Configure(kTableSourceKind, "select * from \"SCOTT\".\"BIG\"");
     EXPECT_EQ(reader_.GetRecordCount(), kManyRows);
