@@ -83,6 +83,7 @@ TEST_F(CmdLineProcessorTest, CleanRunLogsThePathThenTheExecutorAndExitsZero) {
                          "From Memory: rows",
                          "To Memory: records",
                          "3 records    Elapsed: 00:00:00.000",
+                         "Reckoning T: read 3, acknowledged 3, rejected 0, unknown 0",
                          "Total Convert Records: 3",
                          "End Convert",
                      }));
@@ -111,7 +112,8 @@ TEST_F(CmdLineProcessorTest, ExitCodeFollowsWhatWasDone) {
         {"row error makes the item partly",
          SessionFile("a.uld", "BAD"),
          1,
-         {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert."}},
+         {"2 records    Elapsed: 00:00:00.000.  1 rows can not convert.",
+          "Reckoning BAD: read 3, acknowledged 2, rejected 0, unknown 0: 1 row unaccounted for"}},
         {"item that cannot open fails",
          SessionFile("b.uld", "NOOPEN"),
          1,

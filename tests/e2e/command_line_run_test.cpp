@@ -386,7 +386,10 @@ TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewN
     EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
     RunResult replace = Run(dept("rePLACE"));
     EXPECT_EQ(replace.exitCode, 0) << ::testing::PrintToString(replace.log);
-    EXPECT_FALSE(fs::exists(BadFile("scott.dept")));
+    // A run removes only a bad-rows file it created: the earlier run's stays.
+    EXPECT_TRUE(fs::exists(BadFile("scott.dept")));
+    EXPECT_TRUE(Holds(replace.log, "Reckoning DEPT: read 3, acknowledged 3, rejected 0, unknown 0"))
+        << ::testing::PrintToString(replace.log);
     // The fields keep the column order; FerretDB, like MongoDB itself, moves _id to the front.
     Lines expected = {"city=string:NEW YORK | _id=int64:10", "city=string:DALLAS | _id=int64:20",
                       "city=string:CHICAGO | _id=int64:30"};
