@@ -48,6 +48,9 @@ const TParameterHelp kParameters[] = {
     {"oracle_database", "TEXT", "a net service alias, or host:port:SID"},
     {"oracle_mode", "MODE", "normal, sysdba or sysoper"},
     {"oracle_unicode", "BOOL", "true to read texts as Unicode"},
+    {"oracle_call_timeout", "SECONDS",
+     "longest wait for one round trip to Oracle\n"
+     "(Oracle client 18c or later; default: none)"},
     {"mongo_host", "HOST", "MongoDB host"},
     {"mongo_port", "PORT", "MongoDB port (MongoDB's usual one is 27017)"},
     {"mongo_database", "NAME", "MongoDB database"},
@@ -59,11 +62,19 @@ const TParameterHelp kParameters[] = {
     {"mongo_batch_size", "ROWS",
      "rows sent in one insert (default 1000, at least 1;\n"
      "1 sends each row on its own)"},
+    {"mongo_connect_timeout", "SECONDS",
+     "longest wait to connect to MongoDB, TLS\n"
+     "handshake included (default 30; 0: no limit)"},
+    {"mongo_socket_timeout", "SECONDS",
+     "longest wait for each MongoDB reply; the run\n"
+     "then fails with \"no reply\" (default 300;\n"
+     "0: no limit)"},
     {"mongo_uri", "URI",
      "a mongodb:// or mongodb+srv:// connection\n"
      "string, instead of mongo_host, mongo_port and\n"
      "mongo_database; a password in it is hidden\n"
-     "like mongo_password"},
+     "like mongo_password; its connectTimeoutMS and\n"
+     "socketTimeoutMS win over the two above"},
     {"mongo_tls", "BOOL", "true to connect to mongo_host with TLS"},
     {"mongo_tls_ca_file", "FILE",
      "PEM file of the authorities that sign the\n"
@@ -132,7 +143,9 @@ Files:
                        registry.ini (remembered logons, recent sessions),
                        config.ini (read buffer sizes)
 
-SIGTERM and SIGINT stop a run after the record in progress. When standard
+SIGTERM and SIGINT stop a run after the record in progress; a wait for a
+server (connecting, a reply, an Oracle call, the SSH tunnel) ends at once,
+and the run exits with code 1 within two seconds. When standard
 error is a terminal, a progress line shows the rows done, the rate and, when
 the row count is known, the percentage and the time left.
 )";

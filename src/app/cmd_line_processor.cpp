@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"
+#include "platform/stop_request.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 #include "session/convert_type_options.h"
@@ -66,40 +66,50 @@ private:
     int unsuccessful_ = 0;
 };
 
-volatile std::sig_atomic_t gStopRequested = 0;
+extern "C" void RequestStopOnSignal(int) { RequestStop(); }
 
-extern "C" void RequestStop(int) { gStopRequested = 1; }
-
-// SIGTERM (a scheduler's time limit, kill) and SIGINT (Ctrl+C) end the run
-// the way the run page's Stop button does: the record in progress is
-// finished, the remaining items are skipped, and the run log says
-// "Stopped", so that what was written is accounted for. The row loop looks
-// at the request after every record.
-class TStopOnSignal {
+// SIGTERM (a scheduler's time limit, kill) and SIGINT (Ctrl+C) during the
+// whole run, logons included, set the stop request. The handler is
+// installed without SA_RESTART, so that a blocking call of a library
+// returns with EINTR instead of carrying on; our own waits look at the
+// request every slice (platform/socket_wait.h).
+class TStopSignals {
 public:
-    explicit TStopOnSignal(TConvertSessionExecutor& executor) {
-        gStopRequested = 0;
+    TStopSignals() {
+        ClearStopRequest();
         struct sigaction action {};
-        action.sa_handler = RequestStop;
-        action.sa_flags = SA_RESTART;
+        action.sa_handler = RequestStopOnSignal;
+        action.sa_flags = 0;
         sigemptyset(&action.sa_mask);
         sigaction(SIGTERM, &action, &previousTerm_);
         sigaction(SIGINT, &action, &previousInt_);
-        SetPendingEventsHandler([&executor] {
-            if (gStopRequested && !executor.Stopped()) executor.Stop();
-        });
     }
-    ~TStopOnSignal() {
-        SetPendingEventsHandler(nullptr);
+    ~TStopSignals() {
         sigaction(SIGTERM, &previousTerm_, nullptr);
         sigaction(SIGINT, &previousInt_, nullptr);
     }
-    TStopOnSignal(const TStopOnSignal&) = delete;
-    TStopOnSignal& operator=(const TStopOnSignal&) = delete;
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
 
 private:
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
+};
+
+// A stop request ends the session's run the way the run page's Stop button
+// does: the record in progress is finished, the remaining items are
+// skipped, and the run log says "Stopped", so that what was written is
+// accounted for. The row loop looks at the request after every record.
+class TStopOnRequest {
+public:
+    explicit TStopOnRequest(TConvertSessionExecutor& executor) {
+        SetPendingEventsHandler([&executor] {
+            if (StopRequested() && !executor.Stopped()) executor.Stop();
+        });
+    }
+    ~TStopOnRequest() { SetPendingEventsHandler(nullptr); }
+    TStopOnRequest(const TStopOnRequest&) = delete;
+    TStopOnRequest& operator=(const TStopOnRequest&) = delete;
 };
 
 std::string ParamName(const std::string& param) {
@@ -231,15 +241,25 @@ bool TCmdLineProcessor::Execute() {
         ReportOutcome(TRunOutcome::Impossible);
         return false;
     }
+    TStopSignals stopSignals;
+    bool ok = false;
     try {
-        bool ok = Run();
+        ok = Run();
         if (!ok) ReportOutcome(TRunOutcome::Impossible);
-        return ok;
     } catch (const std::exception& e) {
         LogError(e.what());
         ReportOutcome(TRunOutcome::Impossible);
-        return false;
     }
+    if (StopRequested()) ReportStop();
+    return ok;
+}
+
+// A stop is an ended run, not an impossible one, also when it came during a
+// logon; the session's executor has said "Stopped" already when it ran.
+void TCmdLineProcessor::ReportStop() {
+    if (outcome_ != TRunOutcome::Impossible) return ReportOutcome(TRunOutcome::ItemsFailed);
+    logger_.Info("Stopped");
+    outcome_ = TRunOutcome::ItemsFailed;
 }
 
 void TCmdLineProcessor::LogError(const std::string& message) {
@@ -340,21 +360,16 @@ bool TRARiRezezCmdLineProcessor::Logon() {
             if (fromParams)
                 ok = dbFactory_->GetLogon().LogonFromParams(Parameters());
             else if (SessionHasSection("SourceDB"))
-                ok = dbFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB");
+                ok = dbFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB", Parameters());
             else
                 LogError("Can not logon Source DB, no cmd params, no ini values.");
             if (!ok) return false;
         }
         if (!mongoFactory_) return true;
         if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
-        if (SessionHasSection("TargetDB")) {
-            TMongoLogon& logon = mongoFactory_->GetLogon();
-            bool ok = logon.LogonFromIni(sessionFile_, "TargetDB");
-            // The batch size of the command line applies to any logon.
-            logon.GetLogonOption().LoadBatchSizeFromParams(Parameters());
-            logon.GetConnection().BatchSize = logon.GetLogonOption().BatchSize;
-            return ok;
-        }
+        // The batch size and the time limits of the command line apply to any logon.
+        if (SessionHasSection("TargetDB"))
+            return mongoFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", Parameters());
         LogError("Can not logon Target DB, no cmd params, no ini values.");
         return false;
     } catch (const std::exception& e) {
@@ -381,7 +396,7 @@ TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile,
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     executor->SetBatchOutputer(&results);
-    TStopOnSignal stopOnSignal(*executor);
+    TStopOnRequest stopOnRequest(*executor);
     bool ran = executor->Execute();
     return ran && results.AllSucceeded() ? TRunOutcome::Done : TRunOutcome::ItemsFailed;
 }

@@ -76,6 +76,8 @@ private:
     bool AnswerInfoOption() const;
     bool ParseParams();
     void AttachAppenders();
+    // The outcome of a run that a stop request ended: 1.
+    void ReportStop();
     // True when an error line of this run ends with the message.
     bool AlreadyTold(const std::string& message) const;
 

@@ -122,6 +122,9 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         writer_->Write();
+    } catch (const EDestinationLost& e) {
+        WriteFailedRecord(e);
+        EndForLostDestination(e);
     } catch (const std::exception& e) {
         WriteFailedRecord(e);
     }
@@ -154,6 +157,9 @@ void TGridDataConverter::DoAfterConvertAll() {
     if (writer_->IsBatchMode()) {
         try {
             writer_->FlushBatch();
+        } catch (const EDestinationLost& e) {
+            WriteError(e);
+            EndForLostDestination(e);
         } catch (const std::exception& e) {
             WriteError(e);
         }

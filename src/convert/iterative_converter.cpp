@@ -13,6 +13,7 @@ bool TIterativeConverter::Execute() {
     status_.Reckoning.Clear();
     processedCount_ = 0;
     rowsRead_ = 0;
+    destinationLost_ = false;
     step_ = "";
     try {
         Init();
@@ -115,6 +116,17 @@ void TIterativeConverter::ReportError(const std::exception& e) {
     status_.ErrorMessage = "On record index " + std::to_string(GetRecordIndex()) + ", " + e.what();
     status_.FireError();
     TLog::GetLogger().Error(e.what());
+}
+
+void TIterativeConverter::EndForLostDestination(const std::exception& e) {
+    // The pending events carry the stop request, if one came.
+    ProcessPendingEvents();
+    if (stopped_) return;
+    stopped_ = true;
+    destinationLost_ = true;
+    status_.StopMessage = e.what();
+    TLog::GetLogger().Error(status_.StopMessage);
+    status_.FireStopMessage();
 }
 
 void TIterativeConverter::ReportRowError(const std::string& text, const std::exception& e) {

@@ -21,6 +21,8 @@ public:
     // Ends the loop before the next record.
     void Stop() { stopped_ = true; }
     bool Stopped() const { return stopped_; }
+    // True when the loop of the last item ended because its destination was lost.
+    bool DestinationLost() const { return destinationLost_; }
 
     TConvertStatus& Status() { return status_; }
     const TConvertStatus& Status() const { return status_; }
@@ -62,6 +64,10 @@ protected:
     void ReportError(const std::exception& e);
     // An error of one row; only the first few reach the error log.
     void ReportRowError(const std::string& text, const std::exception& e);
+    // Ends the loop before the next record because the destination is
+    // lost; the reason becomes the item's stop message. A stop request that
+    // caused the loss stays a plain stop.
+    void EndForLostDestination(const std::exception& e);
 
     static constexpr int kLoggedRowErrors = 5;
 
@@ -72,6 +78,7 @@ private:
 
     TConvertStatus status_;
     bool stopped_ = false;
+    bool destinationLost_ = false;
     int loggedRowErrors_ = 0;
     std::int64_t processedCount_ = 0;
     std::int64_t rowsRead_ = 0;

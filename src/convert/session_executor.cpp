@@ -6,6 +6,7 @@
 #include "base/run_settings.h"
 #include "convert/batch_outputer.h"
 #include "convert/outputer.h"
+#include "convert/pending_events.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
@@ -123,6 +124,8 @@ void TConvertSessionExecutor::ConvertItems() {
                 ItemFailed(e, "GridDataConverter.Execute");
                 OutputReckoning();
                 failed.push_back(name);
+                // A stop request may be what ended the item (a wait it broke).
+                ProcessPendingEvents();
                 continue;
             }
             OutputReckoning();
@@ -138,6 +141,8 @@ void TConvertSessionExecutor::ConvertItems() {
                                     !status.Reckoning.Balanced());
         (partly ? failed : succeeded).push_back(name);
         BatchItemResult(partly ? "Partly" : "Success");
+        // Without a destination the items left would only fail row by row.
+        if (converted && converter_.DestinationLost()) break;
     }
     stopped_ = false;
     OutputLogged("Total Convert Records: " + std::to_string(totalConverted_));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ struct TWriteReckoning {
 // stayed within the allowance; the user stopped it; or it failed (a read or
 // write failure that ended it, or more row errors than allowed).
 enum class TWorkEnd { Complete, Stopped, Failed };
+
+// Raised by Write or FlushBatch when the destination can take no more rows
+// (its connection was lost). The rows it reports have failed like any; the
+// row loop then ends the run with this message instead of reading on and
+// failing every row that is left.
+class EDestinationLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TDataWriter {
 public:

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <vector>
 
 #include "dbaccess/db_error.h"
@@ -51,6 +52,13 @@ oci::ub4 SessionMode(const std::string& connectMode) {
     if (SameText(connectMode, "cmSysOper")) return oci::OCI_SYSOPER;
     throw EDatabaseError("logging on", "Unknown ConnectMode \"" + connectMode +
                                            "\" (cmNormal, cmSysDBA or cmSysOper)");
+}
+
+// Milliseconds; an empty or unreadable text is no limit.
+oci::ub4 CallTimeoutMs(const std::string& text) {
+    oci::ub4 milliseconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    return milliseconds;
 }
 
 }  // namespace
@@ -104,7 +112,8 @@ void TDBConnection::Open() {
                                                            "\" is not supported; only Oracle is");
     }
     oci::TLogonSettings settings{ConnectString(), Username, Password,
-                                 SessionMode(SpecificOptions.Value("ConnectMode"))};
+                                 SessionMode(SpecificOptions.Value("ConnectMode")),
+                                 CallTimeoutMs(SpecificOptions.Value("CallTimeout"))};
     auto session = std::make_unique<oci::TOciSession>(oci::LoadOciApi(), settings);
     oci::TOciStatement formats(*session, kSessionFormatsSql);
     formats.Execute(1);

@@ -33,6 +33,7 @@ private:
 //   a connect descriptor is built; otherwise Server is a net service alias
 //   (or any connect string the client understands);
 // - "ConnectMode": "cmNormal" (or empty), "cmSysDBA" or "cmSysOper";
+// - "CallTimeout": milliseconds one round trip may take (empty: no limit);
 // - "UseUnicode" and "CharLength" are kept for the logon settings: the
 //   client always works in AL32UTF8 and sizes its buffers for it.
 // Right after logon the session's formats are set so that values arrive as

@@ -66,6 +66,7 @@ std::shared_ptr<const TOciApi> ResolveAll(void* library, const std::string& path
     Resolve(library, path, "OCIDescriptorFree", api->DescriptorFree);
     Resolve(library, path, "OCIAttrGet", api->AttrGet);
     Resolve(library, path, "OCIAttrSet", api->AttrSet);
+    Resolve(library, path, "OCIBreak", api->Break);
     Resolve(library, path, "OCIErrorGet", api->ErrorGet);
     Resolve(library, path, "OCIServerAttach", api->ServerAttach);
     Resolve(library, path, "OCIServerDetach", api->ServerDetach);

@@ -68,9 +68,13 @@ inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;      // statement, ub2
 inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;   // param and define, ub1
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;  // statement, ub4
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;     // param, ub2
+// Service context, ub4 milliseconds: the longest one round trip may take
+// (clients from 18c on; older ones refuse the attribute).
+inline constexpr ub4 OCI_ATTR_CALL_TIMEOUT = 531;
 
 // Modes.
 inline constexpr ub4 OCI_DEFAULT = 0;
+inline constexpr ub4 OCI_THREADED = 0x1;
 inline constexpr ub4 OCI_CRED_RDBMS = 1;
 inline constexpr ub4 OCI_SYSDBA = 0x2;
 inline constexpr ub4 OCI_SYSOPER = 0x4;
@@ -128,6 +132,9 @@ struct TOciApi {
                      OCIError* error);
     sword (*AttrSet)(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute,
                      OCIError* error);
+    // Ends the call under way on the server or service context; callable
+    // from another thread.
+    sword (*Break)(void* handle, OCIError* error);
     sword (*ErrorGet)(void* handle, ub4 record, OraText* sqlState, sb4* code, OraText* buffer,
                       ub4 bufferSize, ub4 type);
     sword (*ServerAttach)(OCIServer* server, OCIError* error, const OraText* dblink, sb4 length,

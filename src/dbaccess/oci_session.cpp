@@ -1,8 +1,13 @@
 #include "dbaccess/oci_session.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "base/log.h"
 #include "dbaccess/db_error.h"
+#include "platform/stop_request.h"
 
 namespace quarlen::oci {
 
@@ -36,6 +41,43 @@ EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 t
 
 }  // namespace
 
+// Looks at the stop request every slice and breaks the server's call under
+// way once when it comes. It has an error handle of its own: the session's
+// belongs to the thread making the calls.
+class TOciSession::TBreakWatcher {
+public:
+    TBreakWatcher(const TOciApi& api, OCIServer* server, OCIError* error)
+        : api_(api), server_(server), error_(error), thread_([this] { Watch(); }) {}
+    ~TBreakWatcher() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    TBreakWatcher(const TBreakWatcher&) = delete;
+    TBreakWatcher& operator=(const TBreakWatcher&) = delete;
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, kStopPollSlice, [&] { return quit_; })) {
+            if (!StopRequested()) continue;
+            api_.Break(server_, error_);
+            return;
+        }
+    }
+
+    const TOciApi& api_;
+    OCIServer* server_;
+    OCIError* error_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::thread thread_;  // last: it starts when everything above is ready
+};
+
 TOciSession::TOciSession(std::shared_ptr<const TOciApi> api, const TLogonSettings& settings)
     : api_(std::move(api)) {
     try {
@@ -61,13 +103,16 @@ void* TOciSession::Allocate(ub4 type, const char* action) {
 }
 
 void TOciSession::Logon(const TLogonSettings& settings) {
-    sword status = api_->EnvNlsCreate(&env_, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
+    // Threaded: the watcher breaks calls from its own thread.
+    sword status = api_->EnvNlsCreate(&env_, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0,
                                       nullptr, kCharsetId, kNCharsetId);
     // A warning (OCI_SUCCESS_WITH_INFO) still leaves a usable environment.
     if (status != OCI_SUCCESS && status != OCI_SUCCESS_WITH_INFO)
         throw CallFailure(*api_, status, env_, OCI_HTYPE_ENV, "creating the OCI environment");
     error_ = static_cast<OCIError*>(Allocate(OCI_HTYPE_ERROR, "allocating the error handle"));
     server_ = static_cast<OCIServer*>(Allocate(OCI_HTYPE_SERVER, "allocating the server handle"));
+    breakError_ = static_cast<OCIError*>(Allocate(OCI_HTYPE_ERROR, "allocating the error handle"));
+    watcher_ = std::make_unique<TBreakWatcher>(*api_, server_, breakError_);
     const std::string& link = settings.ConnectString;
     Check(api_->ServerAttach(server_, error_, reinterpret_cast<const OraText*>(link.data()),
                              static_cast<sb4>(link.size()), OCI_DEFAULT),
@@ -89,6 +134,16 @@ void TOciSession::Logon(const TLogonSettings& settings) {
     loggedOn_ = true;
     Check(api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, error_),
           "logging on");
+    if (settings.CallTimeoutMs > 0) SetCallTimeout(settings.CallTimeoutMs);
+}
+
+// A client before 18c refuses the attribute; the session then runs without
+// the limit, as it would have without the setting.
+void TOciSession::SetCallTimeout(ub4 milliseconds) {
+    if (api_->AttrSet(svc_, OCI_HTYPE_SVCCTX, &milliseconds, 0, OCI_ATTR_CALL_TIMEOUT, error_) !=
+        OCI_SUCCESS)
+        TLog::GetLogger().Debug("The Oracle client does not support a call timeout (" +
+                                std::to_string(milliseconds) + " ms); the calls run without one");
 }
 
 // Failures while closing have nobody left to report to; each step runs anyway.
@@ -96,15 +151,18 @@ void TOciSession::Release() {
     if (loggedOn_) api_->SessionEnd(svc_, error_, session_, OCI_DEFAULT);
     if (attached_) api_->ServerDetach(server_, error_, OCI_DEFAULT);
     loggedOn_ = attached_ = false;
+    watcher_.reset();
     if (session_) api_->HandleFree(session_, OCI_HTYPE_SESSION);
     if (svc_) api_->HandleFree(svc_, OCI_HTYPE_SVCCTX);
     if (server_) api_->HandleFree(server_, OCI_HTYPE_SERVER);
     if (error_) api_->HandleFree(error_, OCI_HTYPE_ERROR);
+    if (breakError_) api_->HandleFree(breakError_, OCI_HTYPE_ERROR);
     if (env_) api_->HandleFree(env_, OCI_HTYPE_ENV);
     session_ = nullptr;
     svc_ = nullptr;
     server_ = nullptr;
     error_ = nullptr;
+    breakError_ = nullptr;
     env_ = nullptr;
 }
 

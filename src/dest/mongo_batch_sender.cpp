@@ -5,6 +5,7 @@
 #include "data/bad_file_creator.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
+#include "platform/stop_request.h"
 
 namespace quarlen {
 
@@ -83,9 +84,13 @@ void TMongoBatchSender::Send(TMongoConnection& connection, const std::string& co
     changed_.notify_all();
 }
 
+// Every wait of the sender's thread ends at the socket timeout or at a stop
+// request, so this one ends too; it looks again every slice rather than
+// trusting one notification.
 const TMongoBatchResult& TMongoBatchSender::Wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !queued_; });
+    while (!changed_.wait_for(lock, kStopPollSlice, [&] { return !queued_; })) {
+    }
     sent_ = false;
     return result_;
 }
@@ -105,10 +110,13 @@ void TMongoBatchSender::Run() {
 
 // Runs on the sender's thread; the writer does not touch the batch, the
 // result or the connection's wire until Wait.
+// A closed wire is not dialled again: the rows of a run whose connection
+// was lost fail, and the run ends (see TMongoWriter::Write).
 void TMongoBatchSender::SendNow() {
     try {
-        connection_->RequireWire().InsertMany(collection_, batch_->Documents, batch_->Ends,
-                                              result_.Outcome);
+        TMongoWire* wire = connection_->Wire();
+        if (!wire || !wire->Connected()) throw EMongoNotConnected("MongoWire: not connected");
+        wire->InsertMany(collection_, batch_->Documents, batch_->Ends, result_.Outcome);
     } catch (const EMongoNotConnected& e) {
         result_.NotSent = true;
         result_.Failure = e.what();

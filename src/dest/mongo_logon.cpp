@@ -4,8 +4,11 @@
 
 namespace quarlen {
 
-bool TMongoLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+bool TMongoLogon::LogonFromIni(const std::string& fileName, const std::string& section,
+                               const TParamList& runParams) {
     option_.LoadFromIni(fileName, section);
+    option_.LoadBatchSizeFromParams(runParams);
+    option_.LoadTimeoutsFromParams(runParams);
     return ConnectOrRaise("ini");
 }
 

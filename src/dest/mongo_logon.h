@@ -17,7 +17,10 @@ public:
 
     // Loads the section, connects; a failure to connect is raised as
     // "Can not via ini login database " + database + ". " + the reason.
-    bool LogonFromIni(const std::string& fileName, const std::string& section);
+    // The run's mongo_batch_size and time limits among runParams replace
+    // those of the section.
+    bool LogonFromIni(const std::string& fileName, const std::string& section,
+                      const TParamList& runParams = {});
     // The same from the command line ("Can not via cmd login database ...");
     // a parameter that cannot be read fails with its own message.
     bool LogonFromParams(const TParamList& params);

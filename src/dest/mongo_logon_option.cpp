@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
+#include "base/run_settings.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_uri.h"
 #include "platform/ini_file.h"
@@ -47,6 +49,9 @@ bool TlsParam(const TParamList& params) {
     if (text == "true" || text == "1") return true;
     throw std::runtime_error("mongo_tls takes true or false, not " + text);
 }
+// An unattended run ends rather than waiting for ever on a silent server;
+// in the windows the user is there to press Stop.
+constexpr int kCommandLineSocketTimeoutMs = 5 * 60 * 1000;
 
 }  // namespace
 
@@ -100,6 +105,11 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     Tls = ini.ReadBool(section, "TLS", false);
     TlsCAFile = ini.ReadString(section, "TLSCAFile", "");
     SetUri(ini.ReadString(section, "Uri", ""));
+    const std::string where = " in section \"" + section + "\"";
+    ConnectTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "ConnectTimeout", "")),
+                               "ConnectTimeout" + where);
+    SocketTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "SocketTimeout", "")),
+                              "SocketTimeout" + where);
 }
 
 void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -114,6 +124,9 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     if (!Uri.empty()) ini.WriteString(section, "Uri", Uri);
     if (Tls) ini.WriteBool(section, "TLS", true);
     if (!TlsCAFile.empty()) ini.WriteString(section, "TLSCAFile", TlsCAFile);
+    // Only when set, so that the files of earlier sessions stay as they were.
+    if (ConnectTimeout >= 0) ini.WriteInteger(section, "ConnectTimeout", ConnectTimeout);
+    if (SocketTimeout >= 0) ini.WriteInteger(section, "SocketTimeout", SocketTimeout);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {
@@ -129,7 +142,17 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
     LoadBatchSizeFromParams(params);
     Tls = TlsParam(params);
     TlsCAFile = Trim(ParamValue(params, "mongo_tls_ca_file"));
+    ConnectTimeout = SocketTimeout = -1;
+    LoadTimeoutsFromParams(params);
     SetUri(uri);
+}
+
+void TMongoLogonOption::LoadTimeoutsFromParams(const TParamList& params) {
+    for (auto [name, timeout] : {std::pair{"mongo_connect_timeout", &ConnectTimeout},
+                                 std::pair{"mongo_socket_timeout", &SocketTimeout}}) {
+        int seconds = TimeoutSecondsOf(Trim(ParamValue(params, name)), name);
+        if (seconds >= 0) *timeout = seconds;
+    }
 }
 
 void TMongoLogonOption::LoadBatchSizeFromParams(const TParamList& params) {
@@ -157,7 +180,9 @@ std::string TMongoLogonOption::GetCmdLineParams() const {
            CmdLineParam("mongo_port", std::to_string(Port)) +
            (Uri.empty() ? std::string() : CmdLineParam("mongo_uri", Uri)) +
            (Tls ? CmdLineParam("mongo_tls", "true") : std::string()) +
-           (TlsCAFile.empty() ? std::string() : CmdLineParam("mongo_tls_ca_file", TlsCAFile));
+           (TlsCAFile.empty() ? std::string() : CmdLineParam("mongo_tls_ca_file", TlsCAFile)) +
+           TimeoutParam("mongo_connect_timeout", ConnectTimeout) +
+           TimeoutParam("mongo_socket_timeout", SocketTimeout);
 }
 
 void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
@@ -176,7 +201,11 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection& connection) const {
     connection.WireOptions.Tls = {};
     connection.WireOptions.Tls.Enabled = Tls;
     connection.WireOptions.Tls.CAFile = TlsCAFile;
-    connection.WireOptions.ConnectTimeoutMs = 0;
+    connection.WireOptions.ConnectTimeoutMs =
+        ConnectTimeout < 0 ? kDefaultConnectTimeoutMs : ConnectTimeout * 1000;
+    connection.WireOptions.SocketTimeoutMs = SocketTimeout >= 0 ? SocketTimeout * 1000
+                                             : IsGUIMode()      ? 0
+                                                                : kCommandLineSocketTimeoutMs;
 }
 
 std::string TMongoLogonOption::GetConnectionName(const TMongoConnection& connection) const {

@@ -29,6 +29,12 @@ public:
     // empty: the system's trust store). A connection string says its own.
     bool Tls = false;
     std::string TlsCAFile;
+    // Seconds; -1 when not set, 0 for no limit. Unset, a connect may take
+    // 30 s, and a wait for a reply 5 minutes in a command-line run and
+    // without limit in the windows. A connection string's connectTimeoutMS
+    // and socketTimeoutMS win over these.
+    int ConnectTimeout = -1;
+    int SocketTimeout = -1;
 
     std::string ClassName() const override { return "TMongoLogonOption"; }
     std::string GetRegistryKey() const override;
@@ -38,8 +44,9 @@ public:
     void LoadFromRegistry(const std::string& name) override;
     void SaveToRegistry(const std::string& name) override;
     // Missing keys read as host "localhost", port 27017, database "test",
-    // batch size 1000, no TLS; a batch size below 1 is refused. "TLS" and
-    // "TLSCAFile" are written only when set, so older files stay as they were.
+    // batch size 1000, no TLS, time limits unset; a batch size below 1 is
+    // refused. "TLS", "TLSCAFile", "ConnectTimeout" and "SocketTimeout" are
+    // written only when set, so older files stay as they were.
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     std::string GetTypeName() const override { return "Mongo"; }
@@ -53,6 +60,10 @@ public:
     // mongo_batch_size, when given, replaces the batch size (also one read
     // from a session file).
     void LoadBatchSizeFromParams(const TParamList& params);
+    // mongo_connect_timeout and mongo_socket_timeout, when given, replace
+    // the time limits (also those read from a session file); a value that
+    // is not a whole number of seconds from 0 to 86400 is refused by name.
+    void LoadTimeoutsFromParams(const TParamList& params);
     std::string GetCmdLineParams() const override;
 
     void ApplyToConnection(TMongoConnection& connection) const;

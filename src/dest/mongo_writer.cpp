@@ -18,6 +18,8 @@ namespace quarlen {
 
 namespace {
 
+std::string LostText(const std::string& why) { return kLostMessage + (" (" + why + ")."); }
+
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -285,6 +287,9 @@ void TMongoWriter::BeforeWork() {
     reckoning_.Clear();
     givenUp_ = false;
     destination_ = Collection;
+    // A connection lost in an earlier run is dialled again here, once per
+    // item; a loss during the item ends it instead (see Write).
+    if (connection_) connection_->RedialIfClosed();
     if (LowerAscii(LoadType) == "replace") {
         if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
         replace_.Begin(*connection_, Collection, OnNotice);
@@ -473,10 +478,11 @@ void TMongoWriter::Write() {
         return;
     }
     ClearReport();
+    // Only the pointer: the sender's thread may be using the wire.
     if (!connection_->Wire()) {
         // Reported as the batch's failed row, so that the row loop counts it.
         AddFailedRow(filling_.PendingLine(), "MongoWire: not connected");
-        throw EMongoNotConnected("MongoWire: not connected");
+        throw EDestinationLost(LostText("MongoWire: not connected"));
     }
     AddToBatch();
     if (filling_.Count() >= static_cast<std::size_t>(BatchSize()) ||
@@ -485,12 +491,20 @@ void TMongoWriter::Write() {
     ThrowIfFailed();
 }
 
-// A refused or unsent row is a failed row; any other failure came while the
-// insert was on its way, and a reply that does not add up tells nothing, so
-// the row may or may not be stored.
+TMongoWire* TMongoWriter::LiveWire() const {
+    TMongoWire* wire = connection_ ? connection_->Wire() : nullptr;
+    return wire && wire->Connected() ? wire : nullptr;
+}
+
+// A refused row is a failed row. Any other failure came while the insert
+// was on its way, and a reply that does not add up tells nothing, so the
+// row may or may not be stored; a failure that closed the connection ends
+// the item.
 void TMongoWriter::InsertOne() {
+    TMongoWire* wire = LiveWire();
+    if (!wire) throw EDestinationLost(LostText("MongoWire: not connected"));
     try {
-        connection_->RequireWire().Insert(destination_, document_);
+        wire->Insert(destination_, document_);
     } catch (const EMongoUnknownWrite&) {
         reckoning_.MarkUnknownFate(1);
         throw;
@@ -498,11 +512,11 @@ void TMongoWriter::InsertOne() {
         throw;
     } catch (const EMongoQueryError&) {
         throw;
-    } catch (const EMongoNotConnected&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         reckoning_.MarkUnknownFate(1);
-        throw;
+        if (wire->Connected()) throw;
+        throw EDestinationLost(kLostMessage + std::string(" while a row was written (") +
+                               e.what() + "): the row may or may not have been written.");
     }
     reckoning_.MarkAcknowledged(1);
 }
@@ -554,6 +568,7 @@ void TMongoWriter::CollectSent() {
         AddUnknownRow(error.Index, error.Message);
     }
     if (result.NotSent) {
+        lostMessage_ = result.Failure;
         for (std::size_t i = 0; i < sending_.Count(); ++i)
             AddFailedRow(sending_.Line(i), result.Failure);
     }
@@ -618,9 +633,11 @@ void TMongoWriter::ThrowIfFailed() const {
     if (failedRows_ == 0) return;
     std::string text;
     if (lostRows_ > 0)
-        text = "The connection to MongoDB was lost while a batch was written (" + lostMessage_ +
+        text = kLostMessage + std::string(" while a batch was written (") + lostMessage_ +
                "): " + std::to_string(lostRows_) +
                " rows may or may not have been written; they are in the bad-rows file. ";
+    else if (!lostMessage_.empty())
+        text = LostText(lostMessage_) + " ";
     if (unknownRows_ > lostRows_)
         text += "The server's reply to a batch does not add up (" + untrustedMessage_ + "): " +
                 std::to_string(unknownRows_ - lostRows_) +
@@ -630,6 +647,7 @@ void TMongoWriter::ThrowIfFailed() const {
         text += std::to_string(others) +
                 " rows of a batch were not written; they are in the "
                 "bad-rows file.";
+    if (!lostMessage_.empty()) throw EDestinationLost(text);
     throw EMongoException(text);
 }
 

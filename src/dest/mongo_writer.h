@@ -31,6 +31,10 @@
 namespace quarlen {
 
 class TMongoConnection;
+class TMongoWire;
+
+// How a lost connection's failure begins.
+inline constexpr const char* kLostMessage = "The connection to MongoDB was lost";
 
 class TMongoWriter : public TDataWriter {
 public:
@@ -106,6 +110,10 @@ private:
     // A date of the field's format, else of the text's own date format, else the text.
     TVariant DateValue(const std::string& text, const std::string& format) const;
     TVariant NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const;
+    // The connection's wire while it is open; never dials again.
+    TMongoWire* LiveWire() const;
+    // Batch size 1: one insert command for the current document.
+    void InsertOne();
     // Adds the current document and its row to the batch being filled.
     void AddToBatch();
     // Hands the filled batch to the sender, after the one under way was answered.

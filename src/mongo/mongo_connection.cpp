@@ -44,6 +44,7 @@ TMongoConnection::~TMongoConnection() = default;
 
 void TMongoConnection::Connect() {
     wire_.reset();
+    wanted_ = false;
     if (!Uri.empty()) ApplyUri();
     auto wire = OpenWire();
     if (HasCredentials()) {
@@ -53,6 +54,20 @@ void TMongoConnection::Connect() {
         wire->SetNamespace(Database);
     }
     wire_ = std::move(wire);
+    wanted_ = true;
+}
+
+void TMongoConnection::RedialIfClosed() {
+    if (!wanted_ || (wire_ && wire_->Connected())) return;
+    TLog::GetLogger().Info("The connection to MongoDB was closed; connecting again to " + Host +
+                           ":" + std::to_string(Port));
+    try {
+        Connect();
+    } catch (...) {
+        // The next use tries again.
+        wanted_ = true;
+        throw;
+    }
 }
 
 void TMongoConnection::ApplyUri() {
@@ -70,7 +85,9 @@ void TMongoConnection::ApplyUri() {
         throw EMongoUriError("authMechanism '" + AuthMechanism + "' needs a user name");
     ReplicaSet = uri.ReplicaSet;
     WireOptions.Tls = uri.Tls;
-    WireOptions.ConnectTimeoutMs = uri.ConnectTimeoutMs;
+    // The string's time limits win over those of the logon settings.
+    if (uri.ConnectTimeoutMs >= 0) WireOptions.ConnectTimeoutMs = uri.ConnectTimeoutMs;
+    if (uri.SocketTimeoutMs >= 0) WireOptions.SocketTimeoutMs = uri.SocketTimeoutMs;
 }
 
 // The servers are tried in order; when none answers, the failure of each is
@@ -116,14 +133,25 @@ void TMongoConnection::AuthenticateWith(TMongoWire& wire, const std::string& mec
 }
 
 void TMongoConnection::Disconnect() {
+    wanted_ = false;
     if (!wire_) return;
     std::unique_ptr<TMongoWire> wire = std::move(wire_);
-    if (HasCredentials()) Logout(*wire);
+    // A closed wire has no session left to log out of.
+    if (HasCredentials() && wire->Connected()) Logout(*wire);
 }
 
-bool TMongoConnection::IsConnected() { return wire_ && wire_->Ping(); }
+bool TMongoConnection::IsConnected() {
+    try {
+        RedialIfClosed();
+    } catch (const std::exception& e) {
+        TLog::GetLogger().Debug(std::string("TMongoConnection.IsConnected: ") + e.what());
+        return false;
+    }
+    return wire_ && wire_->Ping();
+}
 
-TMongoWire& TMongoConnection::RequireWire() const {
+TMongoWire& TMongoConnection::RequireWire() {
+    RedialIfClosed();
     if (!wire_) throw EMongoNotConnected("MongoWire: not connected");
     return *wire_;
 }

@@ -60,7 +60,13 @@ public:
     // raised, but the wire is dropped all the same: a server that cannot
     // answer a logout would otherwise leave a connection that never closes.
     void Disconnect();
-    // Whether there is a wire and the server answers a ping.
+    // Connects again (and authenticates) when the wire of the last Connect
+    // has been closed since, by a server that went away or a failed
+    // transfer; nothing otherwise (never connected, or disconnected on
+    // purpose). A failed dial raises, and the next call tries again.
+    void RedialIfClosed();
+    // Whether there is a wire (dialled again when closed) and the server
+    // answers a ping.
     bool IsConnected();
 
     // Reads the command text as JSON, runs it and answers the reply as JSON
@@ -73,8 +79,9 @@ public:
 
     // The current wire, or nullptr.
     TMongoWire* Wire() const { return wire_.get(); }
-    // The current wire; EMongoNotConnected without one.
-    TMongoWire& RequireWire() const;
+    // The current wire, dialled again when closed (RedialIfClosed);
+    // EMongoNotConnected without one.
+    TMongoWire& RequireWire();
 
 private:
     bool HasCredentials() const { return !Username.empty() && !Password.empty(); }
@@ -84,6 +91,8 @@ private:
     std::unique_ptr<TMongoWire> OpenWire() const;
 
     std::unique_ptr<TMongoWire> wire_;
+    // Connect succeeded and no Disconnect came since.
+    bool wanted_ = false;
 };
 
 // The "version" of a buildInfo reply text; the whole text when it has none.

@@ -60,6 +60,19 @@ public:
 constexpr int kMongoNamespaceNotFound = 26;
 constexpr int kMongoCommandNotFound = 59;
 
+// A reply that did not come within the socket timeout: "MongoWire: no reply
+// from "host:port" within N s". The connection is closed.
+class EMongoTimeout : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
+// A wait for the server that a stop request ended. The connection is closed.
+class EMongoStopped : public EMongoException {
+public:
+    using EMongoException::EMongoException;
+};
+
 class EMongoAuthenticationFailed : public EMongoException {
 public:
     using EMongoException::EMongoException;

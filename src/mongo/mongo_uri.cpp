@@ -212,6 +212,10 @@ void ApplyOption(const std::string& name, const std::string& value, TMongoUri& u
         uri.ConnectTimeoutMs = ReadNumber(value, 0, 86400000);
         if (uri.ConnectTimeoutMs < 0)
             Refuse("the option 'connectTimeoutMS' takes a number of milliseconds");
+    } else if (key == "sockettimeoutms") {
+        uri.SocketTimeoutMs = ReadNumber(value, 0, 86400000);
+        if (uri.SocketTimeoutMs < 0)
+            Refuse("the option 'socketTimeoutMS' takes a number of milliseconds");
     } else {
         throw EMongoUriError("unsupported option '" + name + "' in the connection string");
     }

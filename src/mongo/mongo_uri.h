@@ -5,7 +5,7 @@
 // the client understands: authSource, authMechanism (MONGODB-CR,
 // SCRAM-SHA-1, SCRAM-SHA-256), tls (or ssl), tlsCAFile,
 // tlsAllowInvalidCertificates, tlsAllowInvalidHostnames, tlsInsecure (both of
-// these), connectTimeoutMS and replicaSet (the connection then looks for the
+// these), connectTimeoutMS, socketTimeoutMS and replicaSet (the connection then looks for the
 // set's primary among the hosts). Any other option is refused by name rather
 // than ignored.
 //
@@ -43,7 +43,9 @@ struct TMongoUri {
     std::string AuthSource;
     std::string AuthMechanism;
     TTlsOptions Tls;
-    int ConnectTimeoutMs = 0;
+    // -1 when the string does not say; 0: no limit.
+    int ConnectTimeoutMs = -1;
+    int SocketTimeoutMs = -1;
     std::string ReplicaSet;  // "" when the string names none
 };
 

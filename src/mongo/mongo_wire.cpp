@@ -18,6 +18,16 @@ constexpr std::size_t kBufferReserve = 65536;
 constexpr std::size_t kReceivePiece = 65536;
 constexpr std::size_t kHeaderPrefix = 12;  // messageLength, requestID, responseTo
 
+// Milliseconds as seconds: "300", "0.5".
+std::string SecondsText(int milliseconds) {
+    std::string text = std::to_string(milliseconds / 1000);
+    int rest = milliseconds % 1000;
+    if (rest == 0) return text;
+    std::string fraction = std::to_string(1000 + rest).substr(1);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    return text + "." + fraction;
+}
+
 void ReserveStream(TMemoryStream& stream) { stream.AppendBuffer()->reserve(kBufferReserve); }
 
 // A command's name is its first key.
@@ -117,8 +127,10 @@ void TMongoWire::Open(const std::string& host, int port) {
     saslSupportedMechs_.clear();
     setName_.clear();
     writablePrimary_ = false;
+    peer_ = host + ":" + std::to_string(port);
     try {
         socket_.SetConnectTimeout(options_.ConnectTimeoutMs);
+        socket_.SetIoTimeout(options_.SocketTimeoutMs);
         socket_.Connect(host, port);
         if (options_.Tls.Enabled) socket_.StartTls(host, port, options_.Tls);
     } catch (const ETcpSocketError& e) {
@@ -238,12 +250,7 @@ std::int32_t TMongoWire::Send(TMemoryStream* replyStream, bool ignored) {
     std::int32_t id = Enqueue(replyStream, ignored);
     PatchInt32(request_, 0, static_cast<std::int32_t>(request_.size()));
     PatchInt32(request_, 4, id);
-    try {
-        socket_.SendAll(request_.data(), request_.size());
-    } catch (const ETcpSocketError&) {
-        ClearQueue();
-        throw;
-    }
+    Transfer([&] { socket_.SendAll(request_.data(), request_.size()); });
     return id;
 }
 
@@ -268,13 +275,7 @@ void TMongoWire::ReadMsg(std::int32_t requestID) {
 
 bool TMongoWire::ReadOneReply(std::int32_t awaitedID) {
     char header[kHeaderPrefix];
-    std::size_t got;
-    try {
-        got = socket_.ReceiveAll(header, sizeof header);
-    } catch (const ETcpSocketError&) {
-        ClearQueue();
-        throw;
-    }
+    std::size_t got = Transfer([&] { return socket_.ReceiveAll(header, sizeof header); });
     std::string_view prefix(header, got);
     if (got < kHeaderPrefix) {
         Abandon();
@@ -320,13 +321,7 @@ void TMongoWire::ReceiveBody(TMemoryStream& stream, const char* header, std::int
         std::size_t piece = std::min(remaining, kReceivePiece);
         std::size_t start = data.size();
         data.resize(start + piece);
-        std::size_t got;
-        try {
-            got = socket_.ReceiveBuf(data.data() + start, piece);
-        } catch (const ETcpSocketError&) {
-            ClearQueue();
-            throw;
-        }
+        std::size_t got = Transfer([&] { return socket_.ReceiveBuf(data.data() + start, piece); });
         data.resize(start + got);
         if (got == 0) {
             Abandon();
@@ -336,6 +331,23 @@ void TMongoWire::ReceiveBody(TMemoryStream& stream, const char* header, std::int
     }
     stream.Seek(static_cast<std::int64_t>(std::min(data.size(), kReplyDocumentsOffset)),
                 TSeekOrigin::Begin);
+}
+
+template <class Call>
+auto TMongoWire::Transfer(Call call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const ETcpSocketTimeout&) {
+        Abandon();
+        throw EMongoTimeout("MongoWire: no reply from \"" + peer_ + "\" within " +
+                            SecondsText(options_.SocketTimeoutMs) + " s");
+    } catch (const ETcpSocketStopped&) {
+        Abandon();
+        throw EMongoStopped("MongoWire: the wait for \"" + peer_ + "\" was ended by a stop request");
+    } catch (const ETcpSocketError&) {
+        ClearQueue();
+        throw;
+    }
 }
 
 void TMongoWire::Abandon() {

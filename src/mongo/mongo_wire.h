@@ -42,6 +42,8 @@ constexpr std::int32_t kReplyQueryFailure = 2;
 
 // The largest reply accepted: what servers announce as maxMessageSizeBytes.
 constexpr std::int32_t kMaxReplyBytes = 48000000;
+// How long a connect may take unless told otherwise (connectTimeoutMS).
+constexpr int kDefaultConnectTimeoutMs = 30000;
 // The first wire version whose servers take OP_MSG.
 constexpr std::int32_t kOpMsgWireVersion = 6;
 
@@ -83,8 +85,11 @@ struct TMongoWireOptions {
     // offers for that user (empty: not asked).
     std::string SaslSupportedMechsFor;
     TTlsOptions Tls;
-    // How long Open waits for the server to accept; 0: the system's wait.
-    int ConnectTimeoutMs = 0;
+    // How long Open may take to connect, TLS handshake included; 0: no limit.
+    int ConnectTimeoutMs = kDefaultConnectTimeoutMs;
+    // How long one wait for the server (a reply, or room to send) may take;
+    // 0: no limit. Running out closes the connection with EMongoTimeout.
+    int SocketTimeoutMs = 0;
 };
 
 class TMongoWire;
@@ -112,7 +117,9 @@ public:
 
     // (Re)connects the socket to host:port and, unless turned off, asks the
     // server for its wire version. A host that cannot be resolved or reached
-    // raises ETcpSocketError with the system's message.
+    // raises EMongoConnectFailed with the system's message. Every wait of
+    // the connection ends at its time limit (EMongoTimeout) or at a stop
+    // request (EMongoStopped), and closes the connection then.
     void Open(const std::string& host, int port);
     bool Connected() const { return socket_.Connected(); }
 
@@ -239,12 +246,17 @@ private:
     // Reads one reply into the stream of its request; true when it was the awaited one.
     bool ReadOneReply(std::int32_t awaitedID);
     void ReceiveBody(TMemoryStream& stream, const char* header, std::int32_t length);
+    // Runs a transfer on the socket; its failure forgets the queued replies,
+    // and a wait that timed out or was stopped becomes the connection's error.
+    template <class Call>
+    auto Transfer(Call call) -> decltype(call());
     // The stream can no longer be trusted: the socket is closed and every
     // queued reply is forgotten.
     void Abandon();
     void ClearQueue();
 
     TTcpSocket socket_;
+    std::string peer_;  // "host:port" of the last Open, for messages
     std::string request_;
     TMemoryStream reply_;  // the reply stream of Get
     TMemoryStream ignoredReply_;

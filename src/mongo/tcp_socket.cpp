@@ -1,18 +1,19 @@
 #include "mongo/tcp_socket.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <memory>
 #include <system_error>
+
+#include "platform/socket_wait.h"
 
 namespace quarlen {
 
@@ -59,6 +60,7 @@ TTcpSocket::~TTcpSocket() { Disconnect(); }
 
 void TTcpSocket::Connect(const std::string& host, int port) {
     Disconnect();
+    connectStart_ = std::chrono::steady_clock::now();
     AddrInfoList list = Resolve(host, port, family_);
     int lastError = ECONNREFUSED;
     for (addrinfo* address = list.get(); address; address = address->ai_next) {
@@ -68,67 +70,59 @@ void TTcpSocket::Connect(const std::string& host, int port) {
             lastError = errno;
             continue;
         }
-        int error = ConnectHandle(handle, *address);
+        int error = ConnectWithin(handle, address->ai_addr, address->ai_addrlen, ConnectTimeLeftMs());
         if (error == 0) {
+            SetKeepAlive(handle);
             handle_ = handle;
             connected_ = true;
             address_ = NumericAddress(*address);
             return;
         }
-        lastError = error;
         ::close(handle);
+        if (error == ECANCELED) throw ETcpSocketStopped(kSocketStoppedMessage);
+        lastError = error;
+        if (error == ETIMEDOUT && connectTimeoutMs_ > 0 && ConnectTimeLeftMs() <= 0) break;
     }
     throw ETcpSocketError(SystemMessage(lastError));
 }
 
-int TTcpSocket::ConnectHandle(int handle, const addrinfo& address) const {
-    if (connectTimeoutMs_ <= 0) {
-        int rc;
-        do {
-            rc = ::connect(handle, address.ai_addr, address.ai_addrlen);
-        } while (rc != 0 && errno == EINTR);
-        return rc == 0 ? 0 : errno;
-    }
-    int flags = ::fcntl(handle, F_GETFL);
-    ::fcntl(handle, F_SETFL, flags | O_NONBLOCK);
-    int error = 0;
-    if (::connect(handle, address.ai_addr, address.ai_addrlen) != 0) {
-        error = errno;
-        if (error == EINPROGRESS) {
-            pollfd wait{handle, POLLOUT, 0};
-            int ready;
-            do {
-                ready = ::poll(&wait, 1, connectTimeoutMs_);
-            } while (ready < 0 && errno == EINTR);
-            socklen_t size = sizeof error;
-            if (ready == 0)
-                error = ETIMEDOUT;
-            else if (ready < 0 || ::getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = errno;
-        }
-    }
-    ::fcntl(handle, F_SETFL, flags);
-    return error;
+// A limit that ran out is a wait of 1 ms, never 0 (which means no limit).
+int TTcpSocket::ConnectTimeLeftMs() const {
+    if (connectTimeoutMs_ <= 0) return 0;
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - connectStart_);
+    return std::max<int>(1, connectTimeoutMs_ - static_cast<int>(spent.count()));
 }
 
-// The handshake waits no longer than a connect would: a server that takes
+// The handshake has what the connect left of its time: a server that takes
 // the connection but never answers the hello must not hang the client.
 void TTcpSocket::StartTls(const std::string& host, int port, const TTlsOptions& options) {
     if (handle_ < 0) Fail(ENOTCONN);
     try {
-        SetTimeouts(connectTimeoutMs_);
-        tls_ = std::make_unique<TTlsSession>(handle_, host, port, options);
-        SetTimeouts(0);
+        tls_ = std::make_unique<TTlsSession>(handle_, host, port, options, ConnectTimeLeftMs());
+        tls_->SetWaitLimit(ioTimeoutMs_);
     } catch (const ETcpSocketError&) {
         Disconnect();
         throw;
     }
 }
 
-void TTcpSocket::SetTimeouts(int milliseconds) {
-    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
-    ::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    ::setsockopt(handle_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+void TTcpSocket::SetIoTimeout(int milliseconds) {
+    ioTimeoutMs_ = milliseconds;
+    if (tls_) tls_->SetWaitLimit(milliseconds);
+}
+
+void TTcpSocket::AwaitReady(short events) {
+    switch (WaitForSocket(handle_, events, ioTimeoutMs_)) {
+        case TSocketWait::Ready:
+            return;
+        case TSocketWait::TimedOut:
+            Disconnect();
+            throw ETcpSocketTimeout(SystemMessage(ETIMEDOUT));
+        case TSocketWait::Stopped:
+            Disconnect();
+            throw ETcpSocketStopped(kSocketStoppedMessage);
+    }
 }
 
 void TTcpSocket::Disconnect() {
@@ -156,27 +150,29 @@ void TTcpSocket::Fail(int error) {
     throw ETcpSocketError(SystemMessage(error));
 }
 
+// The socket stays blocking for the TLS library; the waits are polls, and
+// the transfers themselves never block.
 std::size_t TTcpSocket::ReceiveBuf(void* buffer, std::size_t size) {
     if (handle_ < 0) Fail(ENOTCONN);
     if (tls_) return Disconnecting([&] { return tls_->Receive(buffer, size); });
-    ssize_t count;
-    do {
-        count = ::recv(handle_, buffer, size, 0);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) Fail(errno);
-    return static_cast<std::size_t>(count);
+    while (true) {
+        AwaitReady(POLLIN);
+        ssize_t count = ::recv(handle_, buffer, size, MSG_DONTWAIT);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Fail(errno);
+    }
 }
 
 std::size_t TTcpSocket::SendBuf(const void* buffer, std::size_t length) {
     if (handle_ < 0) Fail(ENOTCONN);
     if (tls_) return Disconnecting([&] { return tls_->Send(buffer, length); });
-    ssize_t count;
-    do {
+    while (true) {
+        AwaitReady(POLLOUT);
         // MSG_NOSIGNAL: a peer that went away is an error here, not SIGPIPE.
-        count = ::send(handle_, buffer, length, MSG_NOSIGNAL);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) Fail(errno);
-    return static_cast<std::size_t>(count);
+        ssize_t count = ::send(handle_, buffer, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Fail(errno);
+    }
 }
 
 void TTcpSocket::SendAll(const void* buffer, std::size_t length) {

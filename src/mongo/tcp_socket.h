@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A wait for the peer ran out of its time limit (the socket is then closed).
+class ETcpSocketTimeout : public ETcpSocketError {
+public:
+    using ETcpSocketError::ETcpSocketError;
+};
+
+// The message of ETcpSocketStopped.
+inline constexpr const char* kSocketStoppedMessage = "the wait was ended by a stop request";
+
+// A wait for the peer was ended by a stop request (the socket is then closed).
+class ETcpSocketStopped : public ETcpSocketError {
+public:
+    using ETcpSocketError::ETcpSocketError;
+};
+
 class TTcpSocket {
 public:
     // The family restricts the addresses Connect may use; AF_UNSPEC allows
@@ -32,19 +48,26 @@ public:
 
     // A host beginning with a decimal digit must be a numeric address (it is
     // never looked up by name); any other host is resolved. The addresses of
-    // the result are tried in order until one accepts the connection.
+    // the result are tried in order until one accepts the connection. Every
+    // socket gets TCP keep-alive.
     void Connect(const std::string& host, int port);
     // Turns the connected socket into a TLS connection with host (see
-    // TTlsSession), waiting for the handshake no longer than the connect
-    // timeout when one is set; a failure disconnects and raises ETcpSocketError.
+    // TTlsSession); the handshake has what is left of the connect timeout.
+    // A failure disconnects and raises ETcpSocketError.
     void StartTls(const std::string& host, int port, const TTlsOptions& options);
-    // How long Connect waits for each address to accept; 0: the system's wait.
+    // How long Connect and StartTls may take together; 0: no limit.
     void SetConnectTimeout(int milliseconds) { connectTimeoutMs_ = milliseconds; }
+    // How long one wait for the peer to send or take data may take; 0: no
+    // limit. Running out raises ETcpSocketTimeout.
+    void SetIoTimeout(int milliseconds);
     // Shuts the connection down in both directions and releases the socket.
     void Disconnect();
     bool Connected() const { return connected_; }
     // The numeric address (and port) of the last successful Connect.
     const std::string& Address() const { return address_; }
+
+    // Every wait below ends at the I/O timeout (ETcpSocketTimeout) or at a
+    // stop request (ETcpSocketStopped), and disconnects then.
 
     // One receive call: the number of bytes read, 0 when the peer closed. A
     // socket error disconnects and throws.
@@ -64,16 +87,18 @@ private:
     // A TLS transfer; its failure disconnects like a socket error.
     template <class Call>
     std::size_t Disconnecting(Call call);
-    // Receive and send time-outs of the socket; 0: none.
-    void SetTimeouts(int milliseconds);
-    // connect(), within the connect timeout when one is set; 0 or errno.
-    int ConnectHandle(int handle, const ::addrinfo& address) const;
+    // Waits until the socket is ready for events, within the I/O timeout.
+    void AwaitReady(short events);
+    // The connect timeout left of the connect under way; 0: no limit.
+    int ConnectTimeLeftMs() const;
 
     int family_;
     int handle_ = -1;
     bool connected_ = false;
     std::string address_;
     int connectTimeoutMs_ = 0;
+    int ioTimeoutMs_ = 0;
+    std::chrono::steady_clock::time_point connectStart_;
     std::unique_ptr<TTlsSession> tls_;
 };
 

@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "mongo/tcp_socket.h"
+#include "platform/socket_wait.h"
 
 namespace quarlen {
 
@@ -34,27 +36,46 @@ std::string OpenSslError() {
 }
 
 // The socket BIO of OpenSSL writes with write(), which raises SIGPIPE when
-// the server has gone away; this one sends with MSG_NOSIGNAL so that a lost
-// server is an error like on a plain connection.
-int SocketOf(BIO* bio) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+// the server has gone away, and blocks without a bound; this one sends with
+// MSG_NOSIGNAL, so that a lost server is an error like on a plain
+// connection, and waits through WaitForSocket, so that a silent server or a
+// stop request ends the wait. The reason is kept for the session to raise.
+struct TBioSocket {
+    int handle = -1;
+    int waitLimitMs = 0;
+    TSocketWait ended = TSocketWait::Ready;  // TimedOut or Stopped after a wait that failed
+};
+
+TBioSocket& SocketOf(BIO* bio) { return *static_cast<TBioSocket*>(BIO_get_data(bio)); }
+
+// Polls until the socket is ready; false (with the reason kept) when it never was.
+bool AwaitSocket(TBioSocket& socket, short events) {
+    socket.ended = WaitForSocket(socket.handle, events, socket.waitLimitMs);
+    if (socket.ended == TSocketWait::Ready) return true;
+    errno = socket.ended == TSocketWait::TimedOut ? ETIMEDOUT : ECANCELED;
+    return false;
 }
 
 int BioWrite(BIO* bio, const char* data, int length) {
-    ssize_t count;
-    do {
-        count = ::send(SocketOf(bio), data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
-    } while (count < 0 && errno == EINTR);
-    return static_cast<int>(count);
+    TBioSocket& socket = SocketOf(bio);
+    while (AwaitSocket(socket, POLLOUT)) {
+        ssize_t count = ::send(socket.handle, data, static_cast<std::size_t>(length),
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return static_cast<int>(count);
+    }
+    return -1;
 }
 
 int BioRead(BIO* bio, char* data, int size) {
-    ssize_t count;
-    do {
-        count = ::recv(SocketOf(bio), data, static_cast<std::size_t>(size), 0);
-    } while (count < 0 && errno == EINTR);
-    if (count == 0) BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
-    return static_cast<int>(count);
+    TBioSocket& socket = SocketOf(bio);
+    while (AwaitSocket(socket, POLLIN)) {
+        ssize_t count = ::recv(socket.handle, data, static_cast<std::size_t>(size), MSG_DONTWAIT);
+        if (count == 0) BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
+        if (count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return static_cast<int>(count);
+    }
+    return -1;
 }
 
 long BioControl(BIO* bio, int command, long, void*) {
@@ -63,7 +84,7 @@ long BioControl(BIO* bio, int command, long, void*) {
     return 0;
 }
 
-BIO* NewSocketBio(int handle) {
+BIO* NewSocketBio(TBioSocket& socket) {
     static BIO_METHOD* method = [] {
         BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "quarlen socket");
         BIO_meth_set_write(m, BioWrite);
@@ -73,10 +94,12 @@ BIO* NewSocketBio(int handle) {
     }();
     BIO* bio = BIO_new(method);
     if (!bio) return nullptr;
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+    BIO_set_data(bio, &socket);
     BIO_set_init(bio, 1);
     return bio;
 }
+
+constexpr int kShutdownWaitMs = 1000;
 
 bool IsIpAddress(const std::string& host) {
     unsigned char address[16];
@@ -87,12 +110,16 @@ bool IsIpAddress(const std::string& host) {
 }  // namespace
 
 struct TTlsSession::TState {
+    TBioSocket socket;  // before ssl: the BIO of ssl points at it
     std::unique_ptr<SSL_CTX, ContextFree> context;
     std::unique_ptr<SSL, SslFree> ssl;
 };
 
-TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TTlsOptions& options)
+TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TTlsOptions& options,
+                         int handshakeTimeoutMs)
     : state_(std::make_unique<TState>()), peer_(host + ":" + std::to_string(port)) {
+    state_->socket.handle = handle;
+    state_->socket.waitLimitMs = handshakeTimeoutMs;
     auto fail = [&](const std::string& reason) -> ETcpSocketError {
         return ETcpSocketError("TLS handshake failed: " + reason);
     };
@@ -111,7 +138,7 @@ TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TT
 
     state_->ssl.reset(SSL_new(context));
     SSL* ssl = state_->ssl.get();
-    BIO* bio = ssl ? NewSocketBio(handle) : nullptr;
+    BIO* bio = ssl ? NewSocketBio(state_->socket) : nullptr;
     if (!bio) throw fail(OpenSslError());
     SSL_set_bio(ssl, bio, bio);
     bool address = IsIpAddress(host);
@@ -124,14 +151,12 @@ TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TT
                           : SSL_set1_host(ssl, host.c_str());
         if (set != 1) throw fail(OpenSslError());
     }
-    errno = 0;
     int connected = SSL_connect(ssl);
     if (connected == 1) return;
-    int error = errno;
     // A server that does not speak TLS may never answer the client's hello;
-    // the socket's timeout then ends the wait.
-    if (SSL_get_error(ssl, connected) == SSL_ERROR_SYSCALL &&
-        (error == EAGAIN || error == EWOULDBLOCK))
+    // the handshake's time limit then ends the wait.
+    if (state_->socket.ended == TSocketWait::Stopped) ThrowIfWaitEnded();
+    if (state_->socket.ended == TSocketWait::TimedOut)
         throw fail("the server did not answer in time (does it speak TLS?)");
     long verify = SSL_get_verify_result(ssl);
     if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
@@ -145,11 +170,21 @@ TTlsSession::TTlsSession(int handle, const std::string& host, int port, const TT
 
 TTlsSession::~TTlsSession() = default;
 
+void TTlsSession::SetWaitLimit(int milliseconds) { state_->socket.waitLimitMs = milliseconds; }
+
+void TTlsSession::ThrowIfWaitEnded() const {
+    if (state_->socket.ended == TSocketWait::TimedOut)
+        throw ETcpSocketTimeout(std::system_category().message(ETIMEDOUT));
+    if (state_->socket.ended == TSocketWait::Stopped)
+        throw ETcpSocketStopped(kSocketStoppedMessage);
+}
+
 std::size_t TTlsSession::Receive(void* buffer, std::size_t size) {
     std::size_t count = 0;
     ERR_clear_error();
     if (SSL_read_ex(state_->ssl.get(), buffer, size, &count) == 1) return count;
     int error = SSL_get_error(state_->ssl.get(), 0);
+    ThrowIfWaitEnded();
     // A peer that closes without the closing alert ends the stream all the same.
     if (error == SSL_ERROR_ZERO_RETURN ||
         (error == SSL_ERROR_SSL &&
@@ -167,12 +202,15 @@ std::size_t TTlsSession::Send(const void* buffer, std::size_t length) {
     ERR_clear_error();
     if (SSL_write_ex(state_->ssl.get(), buffer, length, &count) == 1) return count;
     int error = SSL_get_error(state_->ssl.get(), 0);
+    ThrowIfWaitEnded();
     if (error == SSL_ERROR_SYSCALL && errno != 0)
         throw ETcpSocketError(std::system_category().message(errno));
     throw ETcpSocketError("TLS send to \"" + peer_ + "\" failed: " + OpenSslError());
 }
 
+// The closing alert is a courtesy: it may not hold up a disconnect.
 void TTlsSession::Shutdown() {
+    state_->socket.waitLimitMs = kShutdownWaitMs;
     SSL_shutdown(state_->ssl.get());
     ERR_clear_error();
 }

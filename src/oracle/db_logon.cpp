@@ -67,8 +67,10 @@ TDBLogon::~TDBLogon() {
     }
 }
 
-bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section,
+                            const TParamList& runParams) {
     option_->LoadFromIni(fileName, section);
+    option_->LoadCallTimeoutFromParams(runParams);
     option_->ApplyToConnections(*connection_, tunnel_.get());
     std::string prefix = LogonFailurePrefix("ini", *connection_);
     connection_->Close();

@@ -40,8 +40,10 @@ public:
     // + database + ". At SSH connect: " + reason for the tunnel, and
     // "Can not via ini login database " + database + ". " + reason for the
     // connection (the database is the connection's name, or for Oracle,
-    // which has none, its server text: the alias or host:port:SID).
-    bool LogonFromIni(const std::string& fileName, const std::string& section);
+    // which has none, its server text: the alias or host:port:SID). The
+    // run's oracle_call_timeout among runParams replaces the section's.
+    bool LogonFromIni(const std::string& fileName, const std::string& section,
+                      const TParamList& runParams = {});
     // The same from the command line, never through a tunnel:
     // "Can not via cmd login database " + database + ". " + reason.
     bool LogonFromParams(const TParamList& params);

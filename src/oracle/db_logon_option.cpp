@@ -97,6 +97,14 @@ void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string&
     UseUnicode = BoolText(ini.ReadBool(section, "UseUnicode", false));
     UseSSH = ini.ReadBool(section, "UseSSH", false);
     if (UseSSH && SSHOption) SSHOption->LoadFromIni(file, section);
+    CallTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "CallTimeout", "")),
+                                   "CallTimeout in section \"" + section + "\"");
+}
+
+void TDBLogonOption::LoadCallTimeoutFromParams(const TParamList& params) {
+    int seconds = TimeoutSecondsOf(Trim(ParamValue(params, "oracle_call_timeout")),
+                                   "oracle_call_timeout");
+    if (seconds >= 0) CallTimeout = seconds;
 }
 
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -106,6 +114,8 @@ void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& s
     ini.WriteBool(section, "UseSSH", UseSSH);
     ini.WriteString(section, "DBType", GetDBTypeName());
     if (UseSSH && SSHOption) SSHOption->SaveToIni(fileName, section);
+    // Only when set, so that the files of earlier sessions stay as they were.
+    if (CallTimeout >= 0) ini.WriteInteger(section, "CallTimeout", CallTimeout);
 }
 
 std::string TDBLogonOption::GetLogDescription() const {
@@ -123,6 +133,8 @@ void TDBLogonOption::LoadFromConnections(const TDBConnection& connection,
 void TDBLogonOption::ApplyToConnections(TDBConnection& connection, ISSHTunnel* tunnel) const {
     if (tunnel && SSHOption) SSHOption->ApplyToTunnel(*tunnel);
     ApplyToConnection(connection);
+    connection.SpecificOptions.SetValue(
+        "CallTimeout", CallTimeout > 0 ? std::to_string(CallTimeout * 1000) : std::string());
 }
 
 std::string TDBLogonOption::GetConnectionName(const TDBConnection& connection) const {
@@ -200,12 +212,15 @@ void TOracleDBLogonOption::LoadFromParams(const TParamList& params) {
     Protocol = kOciConnect;
     Server.clear();
     Port = kDefaultOraclePort;
+    CallTimeout = -1;
+    LoadCallTimeoutFromParams(params);
 }
 
 std::string TOracleDBLogonOption::GetCmdLineParams() const {
     return CmdLineParam("oracle_username", Username) + CmdLineParam("oracle_password", Password) +
            CmdLineParam("oracle_database", GetDatabaseText()) + CmdLineParam("oracle_mode", Mode) +
-           CmdLineParam("oracle_unicode", UseUnicode);
+           CmdLineParam("oracle_unicode", UseUnicode) +
+           TimeoutParam("oracle_call_timeout", CallTimeout);
 }
 
 std::string TOracleDBLogonOption::GetDatabaseText() const {

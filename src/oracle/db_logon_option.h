@@ -32,6 +32,10 @@ public:
 
     std::string UseUnicode = "False";  // "True"/"False"; any text from the command line
     bool UseSSH = false;
+    // The longest one round trip to the server may take, in seconds
+    // ("CallTimeout", oracle_call_timeout); -1 when not set, 0 for no limit.
+    // Clients older than 18c run without it.
+    int CallTimeout = -1;
     // Null when no SSH tunnel is available to this program.
     std::unique_ptr<ISSHTunnelOption> SSHOption;
     std::string Username;
@@ -42,8 +46,12 @@ public:
     // Adds "UseUnicode" and "UseSSH"; the SSH values only when UseSSH.
     void LoadFromRegistry(const std::string& name) override;
     void SaveToRegistry(const std::string& name) override;
+    // "CallTimeout" is written only when set.
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
+    // oracle_call_timeout, when given, replaces the call timeout; a value
+    // that is not a whole number of seconds from 0 to 86400 is refused.
+    void LoadCallTimeoutFromParams(const TParamList& params);
     // "DBType: Oracle, UseSSH: 0, UseUnicode: True": never the password.
     std::string GetLogDescription() const override;
 
@@ -52,7 +60,7 @@ public:
     virtual std::string GetDBTypeName() const = 0;
     // UseSSH = the tunnel is open; the SSH settings from the tunnel; then LoadFromConnection.
     virtual void LoadFromConnections(const TDBConnection& connection, const ISSHTunnel* tunnel);
-    // The SSH settings into the tunnel; then ApplyToConnection.
+    // The SSH settings into the tunnel; then ApplyToConnection and the call timeout.
     virtual void ApplyToConnections(TDBConnection& connection, ISSHTunnel* tunnel) const;
     virtual void PrepareConnection(TDBConnection&) {}
     virtual void AfterConnect(TDBConnection&) {}

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <libssh/libssh.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "oracle/ssh_connection_option.h"
 #include "oracle/ssh_forwarder.h"
 #include "oracle/ssh_server_key.h"
+#include "platform/socket_wait.h"
 
 namespace quarlen {
 
@@ -23,6 +25,40 @@ const char* const kNoFreePortMessage = "Can not use SSH tunneling: bing listen p
 std::string SessionError(ssh_session session) {
     const char* error = ssh_get_error(session);
     return error && *error ? error : "unknown error";
+}
+
+// A socket connected to the SSH server with keep-alive on, so that a tunnel
+// whose server vanished is noticed; the connect waits no longer than the
+// SSH timeout and ends at a stop request. libssh takes the socket over.
+int DialSSHServer(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const std::string server = host + ":" + std::to_string(port);
+    int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (rc != 0)
+        throw std::runtime_error("Can not connect to SSH server " + server + ": " +
+                                 ::gai_strerror(rc));
+    int error = ECONNREFUSED;
+    for (addrinfo* address = list; address; address = address->ai_next) {
+        int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC,
+                          address->ai_protocol);
+        if (fd < 0) continue;
+        error = ConnectWithin(fd, address->ai_addr, address->ai_addrlen,
+                              kSSHTimeoutSeconds * 1000);
+        if (error == 0) {
+            ::freeaddrinfo(list);
+            SetKeepAlive(fd);
+            return fd;
+        }
+        ::close(fd);
+        if (error == ECANCELED || error == ETIMEDOUT) break;
+    }
+    ::freeaddrinfo(list);
+    throw std::runtime_error("Can not connect to SSH server " + server + ": " +
+                             (error == ECANCELED ? "the wait was ended by a stop request"
+                                                 : std::strerror(error)));
 }
 
 void SetOption(ssh_session session, ssh_options_e option, const void* value) {
@@ -93,6 +129,11 @@ void TSSHConnection::LogOn() {
     SetOption(session_, SSH_OPTIONS_NODELAY, &noDelay);
     SetOption(session_, SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str());
     SetOption(session_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str());
+    socket_t fd = DialSSHServer(Host, Port);
+    if (ssh_options_set(session_, SSH_OPTIONS_FD, &fd) != SSH_OK) {
+        ::close(fd);
+        throw std::runtime_error("Can not set up the SSH client: " + SessionError(session_));
+    }
     if (ssh_connect(session_) != SSH_OK)
         throw std::runtime_error("Can not connect to SSH server " + Host + ":" +
                                  std::to_string(Port) + ": " + SessionError(session_));

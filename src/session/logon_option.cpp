@@ -1,5 +1,6 @@
 #include "session/logon_option.h"
 
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
@@ -54,6 +55,22 @@ std::string TrimmedParam(const TParamList& params, std::string_view name,
                          std::string_view fallbackName) {
     std::string value = Trim(ParamValue(params, name));
     return value.empty() ? Trim(ParamValue(params, fallbackName)) : value;
+}
+
+int TimeoutSecondsOf(const std::string& text, const std::string& name) {
+    constexpr int kMaxSeconds = 86400;
+    if (text.empty()) return -1;
+    int seconds = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
+        seconds > kMaxSeconds)
+        throw std::runtime_error(name + " must be a whole number of seconds from 0 to " +
+                                 std::to_string(kMaxSeconds) + ", not " + text);
+    return seconds;
+}
+
+std::string TimeoutParam(std::string_view name, int seconds) {
+    return seconds < 0 ? std::string() : CmdLineParam(name, std::to_string(seconds));
 }
 
 std::string CmdLineParam(std::string_view name, std::string_view value) {

@@ -34,6 +34,12 @@ std::string TrimmedParam(const TParamList& params, std::string_view name,
 // the program unchanged.
 std::string CmdLineParam(std::string_view name, std::string_view value);
 
+// A time limit in whole seconds from 0 (no limit) to a day (86400); -1 for
+// an empty text (not set). Anything else is refused, naming `name`.
+int TimeoutSecondsOf(const std::string& text, const std::string& name);
+// CmdLineParam of a time limit that is set (0 or more); empty otherwise.
+std::string TimeoutParam(std::string_view name, int seconds);
+
 // Registry sub-key names of remembered connections: "\" would open a
 // sub-key, so it is stored as "//"; reading also accepts the older "_$slash$_".
 std::string EncodeConnectionKeyName(const std::string& name);

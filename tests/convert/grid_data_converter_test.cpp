@@ -118,6 +118,47 @@ TEST_F(GridDataConverterTest, SetValueFailureGoesToTheBadFile) {
     EXPECT_EQ(ReadFileBytes(scratch_ / "t_bad.csv"), kBom + "\"3\",\"name3\"\r\n");
 }
 
+// A writer whose destination went away ends the item at that row: no row
+// after it reaches the writer, the row goes to the bad-rows file, and the
+// reason becomes the item's stop message (shown on the run page).
+TEST_F(GridDataConverterTest, ALostDestinationEndsTheItemAtThatRow) {
+    std::vector<std::string> offered;
+    Writer().LoseDestination = [&](const std::vector<std::string>& record) {
+        offered.push_back(record.at(0));
+        return record.at(0) == "4";
+    };
+    std::vector<std::string> stopMessages;
+    converter_.Status().OnStopMessage = [&] { stopMessages.push_back(Status().StopMessage); };
+    Run();
+    EXPECT_EQ(offered, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(converter_.Stopped());
+    EXPECT_TRUE(converter_.DestinationLost());
+    EXPECT_EQ(stopMessages, (std::vector<std::string>{"destination lost at record 4"}));
+    EXPECT_EQ(Status().StopMessage, "destination lost at record 4");
+    EXPECT_EQ(Status().ErrorRows, 1);
+    EXPECT_EQ(Status().ConvertedRows, 3);
+    EXPECT_EQ(ReadFileBytes(scratch_ / "t_bad.csv"), kBom + "\"4\",\"name4\"\r\n");
+}
+
+// A stop request that made the destination fail (it ended the wait for
+// the server) is a plain stop.
+TEST_F(GridDataConverterTest, ALossCausedByAStopIsAStop) {
+    bool stopRequested = false;
+    Writer().LoseDestination = [&](const std::vector<std::string>& record) {
+        stopRequested = record.at(0) == "2";
+        return stopRequested;
+    };
+    SetPendingEventsHandler([&] {
+        if (stopRequested) converter_.Stop();
+    });
+    Run();
+    EXPECT_EQ(WrittenIds(), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(converter_.Stopped());
+    EXPECT_FALSE(converter_.DestinationLost());
+    EXPECT_EQ(Status().StopMessage, "");
+}
+
 TEST_F(GridDataConverterTest, WriteFailureListsTheTrimmedValues) {
     Table().Rows[1] = {" 2 ", "two words "};
     Writer().FailWrite = [](const std::vector<std::string>& record) { return record[0] == " 2 "; };

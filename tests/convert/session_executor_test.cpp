@@ -210,6 +210,26 @@ TEST_F(SessionExecutorTest, StopEndsTheItemAndSkipsTheRest) {
                      }));
 }
 
+// Without a destination the items left would fail row by row: the run ends
+// with the lost item, and its reason is in the run log.
+TEST_F(SessionExecutorTest, ALostDestinationEndsTheRun) {
+    for (const char* name : {"A", "B", "C"}) AddTable(name, 5);
+    NewSession("TableSetToMongoCollection", {"A", "B", "C"});
+    int writes = 0;
+    MemoryDest(*session_).MemoryWriter().LoseDestination = [&](const auto&) {
+        return ++writes == 7;
+    };
+    EXPECT_TRUE(executor_.Execute());
+    EXPECT_EQ(MemoryDest(*session_).MemoryWriter().Written.size(), 6u);
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "destination lost at record 2"), log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Converted 2 tables"), log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Failed (partly) 1 tables"), log.end())
+        << ::testing::PrintToString(log);
+}
+
 TEST_F(SessionExecutorTest, ItemThatCannotBeConfiguredFailsAndTheNextOneRuns) {
     AddTable("A", 1);
     NewSession("TableSetToMongoCollection", {"MISSING", "A"});

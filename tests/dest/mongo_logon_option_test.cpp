@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "mongo/mongo_connection.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
@@ -444,6 +445,88 @@ TEST_F(MongoLogonOptionStore, TargetDBBatchSizeBelowOneIsRefused) {
                   std::string("BatchSize in section \"TargetDB\" must be 1 or more (rows per "
                               "batch insert), not ") +
                       value);
+    }
+}
+
+// The time limits: unset by default, so that the section of an older
+// session is written back as it was; read from the keys, from the
+// parameters (which win), and refused by name when not whole seconds.
+TEST_F(MongoLogonOptionStore, TimeLimitsAreWrittenOnlyWhenSet) {
+    fs::path file = home_.Dir() / "limits.uld";
+    TMongoLogonOption option = Option("u", "", "h", 27017, "d");
+    option.SaveToIni(file.string(), "TargetDB");
+    std::string unset = test::ReadFileBytes(file);
+    EXPECT_EQ(unset.find("Timeout"), std::string::npos) << unset;
+
+    option.ConnectTimeout = 10;
+    option.SocketTimeout = 0;
+    option.SaveToIni(file.string(), "TargetDB");
+    TMongoLogonOption read;
+    read.LoadFromIni(file.string(), "TargetDB");
+    EXPECT_EQ(read.ConnectTimeout, 10);
+    EXPECT_EQ(read.SocketTimeout, 0);
+    read.LoadTimeoutsFromParams({"mongo_socket_timeout= 45 "});
+    EXPECT_EQ(read.ConnectTimeout, 10);
+    EXPECT_EQ(read.SocketTimeout, 45);
+    EXPECT_NE(read.GetCmdLineParams().find(" mongo_connect_timeout=\"10\" mongo_socket_timeout=\"45\""),
+              std::string::npos)
+        << read.GetCmdLineParams();
+}
+
+struct TimeoutRefusal {
+    const char* param;
+    const char* message;
+};
+
+TEST(MongoLogonOptionParams, TimeLimitsMustBeWholeSecondsUpToADay) {
+    const TimeoutRefusal cases[] = {
+        {"mongo_socket_timeout=-1",
+         "mongo_socket_timeout must be a whole number of seconds from 0 to 86400, not -1"},
+        {"mongo_socket_timeout=1.5",
+         "mongo_socket_timeout must be a whole number of seconds from 0 to 86400, not 1.5"},
+        {"mongo_connect_timeout=86401",
+         "mongo_connect_timeout must be a whole number of seconds from 0 to 86400, not 86401"},
+        {"mongo_connect_timeout=soon",
+         "mongo_connect_timeout must be a whole number of seconds from 0 to 86400, not soon"},
+    };
+    for (const auto& c : cases) {
+        TMongoLogonOption option;
+        EXPECT_EQ(Thrown([&] {
+                      option.LoadFromParams({"mongo_host=h", "mongo_port=1", c.param});
+                  }),
+                  c.message)
+            << c.param;
+    }
+}
+
+// What reaches the wire: 30 s to connect unless set; 5 minutes for a reply
+// in a command-line run, no limit in the windows; a connection string's own
+// limits win.
+TEST(MongoLogonOptionParams, TimeLimitsReachTheConnection) {
+    struct Case {
+        std::vector<std::string> params;
+        bool gui;
+        int connectMs;
+        int socketMs;
+    };
+    const Case cases[] = {
+        {{}, false, 30000, 300000},
+        {{}, true, 30000, 0},
+        {{"mongo_connect_timeout=5", "mongo_socket_timeout=0"}, false, 5000, 0},
+        {{"mongo_socket_timeout=7"}, true, 30000, 7000},
+    };
+    for (const auto& c : cases) {
+        TMongoLogonOption option;
+        std::vector<std::string> params = {"mongo_host=h", "mongo_port=1"};
+        params.insert(params.end(), c.params.begin(), c.params.end());
+        option.LoadFromParams(params);
+        bool wasGui = IsGUIMode();
+        SetGUIMode(c.gui);
+        TMongoConnection connection;
+        option.ApplyToConnection(connection);
+        SetGUIMode(wasGui);
+        EXPECT_EQ(connection.WireOptions.ConnectTimeoutMs, c.connectMs);
+        EXPECT_EQ(connection.WireOptions.SocketTimeoutMs, c.socketMs);
     }
 }
 

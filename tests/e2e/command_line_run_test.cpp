@@ -753,18 +753,20 @@ protected:
         run_.join();
         return exitCode_;
     }
-    // Starts the run on FerretDB with an allowance of five errors and kills
-    // the server under it: six failed writes exceed the allowance, so the run
-    // fails and says so. `entries` gets the run log.
+    // Starts the run on FerretDB and kills the server under it: the first
+    // write that finds the connection lost ends the run, which fails and
+    // says why. `entries` gets the run log.
     void RunUntilTheServerStops(FerretDbProcess& ferret, const std::string& batchParam,
                                 Lines& entries) {
         ASSERT_NO_FATAL_FAILURE(ferret.Start());
-        Start(ferret.Port(), "ErrorsToAllow=5\n", batchParam);
+        Start(ferret.Port(), "", batchParam);
         ferret.Kill();
         EXPECT_EQ(Wait(), 1);
         entries = test::RunLogEntries(Log());
-        EXPECT_TRUE(Holds(entries, "Maxinum error count (5) exceeded. "))
-            << ::testing::PrintToString(entries);
+        bool reasonSaid = false;
+        for (const std::string& entry : entries)
+            reasonSaid |= entry.rfind("The connection to MongoDB was lost", 0) == 0;
+        EXPECT_TRUE(reasonSaid) << ::testing::PrintToString(entries);
     }
     int Pid() const { return std::stoi(test::ReadFileBytes(dir_ / "pid")); }
     std::string Log() const { return (dir_ / "run.log").string(); }
@@ -790,11 +792,11 @@ TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
     Lines entries;
     ASSERT_NO_FATAL_FAILURE(RunUntilTheServerStops(ferret, "mongo_batch_size=1", entries));
     long long converted = Converted(entries);
-    // The bad-rows file holds the six rows that followed the last one written.
-    std::string expectedBad = "\xEF\xBB\xBF";
-    for (long long id = converted + 1; id <= converted + 6; ++id)
-        expectedBad += "\"" + std::to_string(id) + "\",\"row" + std::to_string(id) + "\"\r\n";
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "scott.big_bad.csv"), expectedBad);
+    // The bad-rows file holds the row in flight, which followed the last one
+    // written; no row after it was read.
+    std::string id = std::to_string(converted + 1);
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "docs" / "Quarlen" / "scott.big_bad.csv"),
+              "\xEF\xBB\xBF\"" + id + "\",\"row" + id + "\"\r\n");
     // Every document written before the server went away is still there.
     // The insert in flight when the server stopped may have been stored
     // without its reply reaching us: that row is then both in the
@@ -807,9 +809,10 @@ TEST_F(LongRunTest, ServerStoppedMidRunKeepsWhatWasWrittenAndFailsTheRun) {
 
 // Batches of 500: the server goes away while batches are under way. The
 // rows whose fate is unknown and the rows that could not be sent follow the
-// last row counted as converted in the bad-rows file, the log says that
-// some may have been written, and the collection holds every converted row
-// and at most the rows of unknown fate besides.
+// last row counted as converted in the bad-rows file (at most the batch
+// under way and the one being filled: the run read no further), the log
+// says that some may have been written, and the collection holds every
+// converted row and at most the rows of unknown fate besides.
 TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
     if (!fs::exists(FerretDbProcess::Program()))
         GTEST_SKIP() << "FerretDB is not installed (run scripts/install_peers.sh)";
@@ -826,7 +829,8 @@ TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
         ASSERT_EQ(bad.compare(at, line.size(), line), 0) << "bad row " << badRows + 1;
         at += line.size();
     }
-    EXPECT_GT(badRows, 5);
+    EXPECT_GT(badRows, 0);
+    EXPECT_LE(badRows, 1000);
     bool unknownSaid = false;
     for (const std::string& entry : entries)
         unknownSaid |= entry.find(

@@ -259,5 +259,40 @@ TEST(MongoUri, PasswordTakenOutOfTheString) {
     }
 }
 
+struct TimeLimitCase {
+    const char* text;
+    int connectTimeoutMs;  // -1: the string does not say
+    int socketTimeoutMs;
+    std::string refusal;  // "" when read
+};
+
+TEST(MongoUri, TimeLimitsInMilliseconds) {
+    const std::string invalid = "Invalid connection string: ";
+    const TimeLimitCase cases[] = {
+        {"mongodb://h/", -1, -1, ""},
+        {"mongodb://h/?socketTimeoutMS=300000", -1, 300000, ""},
+        {"mongodb://h/?socketTimeoutMS=0&connectTimeoutMS=0", 0, 0, ""},
+        {"mongodb://h/?SOCKETTIMEOUTMS=1500&connectTimeoutMS=2500", 2500, 1500, ""},
+        {"mongodb://u:Secret1@h/?socketTimeoutMS=-1", 0, 0,
+         invalid + "the option 'socketTimeoutMS' takes a number of milliseconds"},
+        {"mongodb://u:Secret1@h/?socketTimeoutMS=5s", 0, 0,
+         invalid + "the option 'socketTimeoutMS' takes a number of milliseconds"},
+        {"mongodb://u:Secret1@h/?socketTimeoutMS=86400001", 0, 0,
+         invalid + "the option 'socketTimeoutMS' takes a number of milliseconds"},
+    };
+    TableResolver dns;
+    for (const auto& c : cases) {
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(test::MessageOf<EMongoUriError>([&] { ParseMongoUri(c.text, dns); }),
+                      c.refusal)
+                << c.text;
+            continue;
+        }
+        TMongoUri uri = ParseMongoUri(c.text, dns);
+        EXPECT_EQ(uri.ConnectTimeoutMs, c.connectTimeoutMs) << c.text;
+        EXPECT_EQ(uri.SocketTimeoutMs, c.socketTimeoutMs) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace quarlen

@@ -110,6 +110,9 @@ void TMemoryDataWriter::Write() {
     if (fails)
         throw std::runtime_error("cannot write record " +
                                  (current_.empty() ? std::string() : current_[0]));
+    if (LoseDestination && LoseDestination(current_))
+        throw EDestinationLost("destination lost at record " +
+                               (current_.empty() ? std::string() : current_[0]));
     Written.push_back(current_);
 }
 

@@ -84,6 +84,9 @@ public:
     // Faults: SetValue of (column, value) or Write of a whole record fails.
     std::function<bool(int column, const std::string& value)> FailSetValue;
     std::function<bool(const std::vector<std::string>& record)> FailWrite;
+    // Write of the record fails with EDestinationLost "destination lost at
+    // record " + its first value, as a writer whose connection went away.
+    std::function<bool(const std::vector<std::string>& record)> LoseDestination;
     bool FailBeforeWork = false;
     bool FailAfterWork = false;
 

@@ -134,13 +134,29 @@ void MongoPeer::Start(const std::string& name, std::vector<std::string> argv) {
         if (std::size_t at = arg.find("{port}"); at != std::string::npos)
             arg.replace(at, 6, std::to_string(port_));
     }
+    name_ = name;
+    argv_ = std::move(argv);
+    Launch();
+}
+
+void MongoPeer::Launch() {
     fs::path log = scratch_->Path() / "peer.log";
-    process_ = std::make_unique<ChildProcess>(argv, log);
+    process_ = std::make_unique<ChildProcess>(argv_, log);
     if (!WaitForPort(port_, kStartTimeoutMs) || !process_->Running()) {
         process_.reset();
-        throw std::runtime_error(name + " did not start on port " + std::to_string(port_) + ":\n" +
-                                 LogTail(log));
+        throw std::runtime_error(name_ + " did not start on port " + std::to_string(port_) +
+                                 ":\n" + LogTail(log));
     }
+}
+
+void MongoPeer::Kill() {
+    if (process_) process_->Kill();
+    process_.reset();
+}
+
+void MongoPeer::Restart() {
+    process_.reset();
+    Launch();
 }
 
 MongoPeer::~MongoPeer() { process_.reset(); }

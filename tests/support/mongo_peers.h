@@ -53,6 +53,12 @@ public:
     const std::string& Host() const { return host_; }
     int Port() const { return port_; }
 
+    // Ends the server by its PID, as a crash would: its connections close.
+    void Kill();
+    // Starts it again on the same port with the same options (the data of
+    // an in-memory server starts empty).
+    void Restart();
+
     // The requests the Python test server received so far, in order.
     std::vector<RecordedRequest> Records() const;
     // Waits until at least `count` requests are recorded (requests without
@@ -65,7 +71,11 @@ private:
     // listens; a peer that does not come up is a test failure, not a skip.
     void Start(const std::string& name, std::vector<std::string> argv);
 
+    void Launch();
+
     std::string missing_;
+    std::string name_;
+    std::vector<std::string> argv_;  // with the port filled in
     std::string host_ = "127.0.0.1";
     int port_ = 0;
     std::unique_ptr<ScratchDir> scratch_;

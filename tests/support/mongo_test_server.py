@@ -18,8 +18,8 @@ Usage:
       [--scram-done-early] [--scram-iterations N] [--batch-size N]
       [--first-cursor-id N] [--record FILE]
       [--max-write-batch-size N] [--max-message-size BYTES]
-      [--close-after-inserts N] [--insert-gate FILE] [--fault TARGET=KIND]...
-      [--no-rename] [--no-drop-target]
+      [--close-after-inserts N] [--silent-after-inserts N] [--insert-gate FILE]
+      [--fault TARGET=KIND]... [--no-rename] [--no-drop-target]
 
 A fault's TARGET is a command name (any letter case; "getmore" also names
 OP_GET_MORE) or a collection name (legacy queries, find, getMore,
@@ -27,7 +27,11 @@ OP_GET_MORE, insert); KIND is one of FAULT_KINDS.
 --max-write-batch-size and --max-message-size are the limits the handshake
 announces. --close-after-inserts N answers N insert commands; the next one
 is carried out but its connection is closed instead of answered (a
-connection lost while a batch is under way). --insert-gate FILE holds the
+connection lost while a batch is under way). --silent-after-inserts N
+answers N insert commands and then nothing more on that connection, which
+stays open (a server that stops answering mid-run). The fault "silent"
+never answers its target (a server that accepts and then says nothing).
+--insert-gate FILE holds the
 reply to every insert until FILE exists (a client that waits for the reply
 before it goes on is seen to wait).
 --no-rename answers renameCollection as an unknown command; --no-drop-target
@@ -82,7 +86,7 @@ CONTENT_FAULTS = {
 # Faults that break the reply's framing.
 FRAME_FAULTS = {
     "truncated", "short_header", "unknown_response_to", "negative_length",
-    "huge_length", "close",
+    "huge_length", "close", "silent",
 }
 FAULT_KINDS = CONTENT_FAULTS | FRAME_FAULTS
 
@@ -352,14 +356,16 @@ class Connection(socketserver.BaseRequestHandler):
             fault = self.server.fault_for(request)
             reply = self.answer(request, fault if fault in CONTENT_FAULTS else None)
             if request.command_name == "insert":
-                if self.closes_now():
+                if self.insert_limit_reached(self.server.options.close_after_inserts):
                     return
+                if self.insert_limit_reached(self.server.options.silent_after_inserts):
+                    fault = "silent"
                 self.wait_for_gate()
             if not self.send(request, reply, fault if fault in FRAME_FAULTS else None):
                 return
 
-    def closes_now(self):
-        limit = self.server.options.close_after_inserts
+    def insert_limit_reached(self, limit):
+        """True once `limit` inserts were answered; counts the ones before."""
         if limit is None:
             return False
         if self.server.inserts_answered >= limit:
@@ -396,6 +402,11 @@ class Connection(socketserver.BaseRequestHandler):
     def send(self, request, reply, fault):
         """Sends the reply, broken as the fault says; False closes the connection."""
         if fault == "close":
+            return False
+        if fault == "silent":
+            # Holds the connection open, answering nothing, until the client goes.
+            while self.request.recv(65536):
+                pass
             return False
         if fault == "truncated":
             self.request.sendall(reply[:16 + (len(reply) - 16) // 2])
@@ -800,6 +811,7 @@ def parse_options(argv):
     parser.add_argument("--max-write-batch-size", type=int, default=100000)
     parser.add_argument("--max-message-size", type=int, default=MAX_MESSAGE_BYTES)
     parser.add_argument("--close-after-inserts", type=int)
+    parser.add_argument("--silent-after-inserts", type=int)
     parser.add_argument("--insert-gate")
     parser.add_argument("--record")
     parser.add_argument("--no-rename", action="store_true")

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -59,6 +60,8 @@ struct ErrorHandle : Handle {
 struct Server : Handle {
     explicit Server(Env* owner) : Handle(OCI_HTYPE_SERVER, owner) {}
     bool attached = false;
+    // Set by OCIBreak, from any thread; taken by the call it ends.
+    std::atomic<bool> breakRequested{false};
     std::string dblink;
     std::filesystem::path dataDir;
 };
@@ -74,6 +77,7 @@ struct SvcCtx : Handle {
     explicit SvcCtx(Env* owner) : Handle(OCI_HTYPE_SVCCTX, owner) {}
     Server* server = nullptr;
     Session* session = nullptr;
+    ub4 callTimeoutMs = 0;  // OCI_ATTR_CALL_TIMEOUT; 0: none
 };
 
 struct Column {

@@ -54,6 +54,7 @@ inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;
 inline constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;
+inline constexpr ub4 OCI_ATTR_CALL_TIMEOUT = 531;
 
 // Modes and options.
 inline constexpr ub4 OCI_DEFAULT = 0;

@@ -1,10 +1,12 @@
 // The OCI entry points of the test library: argument and handle checks,
 // attributes, errors, logon and LOB reads. Statement work is in statement.cpp.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <thread>
 
 #include "fake_handles.h"
 
@@ -61,6 +63,29 @@ sword Guarded(ErrorHandle* error, Body&& body) {
         error->text = internal.text + "\n";
     }
     return OCI_ERROR;
+}
+
+// QUARLEN_FAKE_ORACLE_HANG=TEXT makes every fetch of a statement whose text
+// holds TEXT a call that never returns, as with a server that stopped
+// answering: only OCIBreak (ORA-01013) or the service context's call
+// timeout (ORA-03156) ends it.
+void HangIfAsked(const Stmt& stmt) {
+    const char* hang = std::getenv("QUARLEN_FAKE_ORACLE_HANG");
+    if (hang == nullptr || *hang == '\0' || stmt.svc == nullptr ||
+        stmt.text.find(hang) == std::string::npos)
+        return;
+    SvcCtx& svc = *stmt.svc;
+    Trace("hang fetch");
+    const auto start = std::chrono::steady_clock::now();
+    while (true) {
+        if (svc.server && svc.server->breakRequested.exchange(false))
+            Fail(1013, "user requested cancel of current operation");
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (svc.callTimeoutMs > 0 && spent.count() >= svc.callTimeoutMs)
+            Fail(3156, "OCI call timed out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string Text(const void* data, size_t size) {
@@ -310,6 +335,14 @@ QUARLEN_OCI_EXPORT sword OCIAttrSet(void* target, ub4 targetType, void* value, u
                 svc->session = As<Session>(value, OCI_HTYPE_SESSION);
                 return svc->session ? OCI_SUCCESS : OCI_INVALID_HANDLE;
             }
+            // QUARLEN_FAKE_ORACLE_OLD_CLIENT plays a client before 18c,
+            // which does not know the attribute.
+            if (attribute == OCI_ATTR_CALL_TIMEOUT && value != nullptr &&
+                std::getenv("QUARLEN_FAKE_ORACLE_OLD_CLIENT") == nullptr) {
+                std::memcpy(&svc->callTimeoutMs, value, sizeof svc->callTimeoutMs);
+                Trace("call timeout " + std::to_string(svc->callTimeoutMs));
+                return OCI_SUCCESS;
+            }
         } else if (Session* session = As<Session>(target, targetType);
                    session && targetType == OCI_HTYPE_SESSION) {
             if (attribute == OCI_ATTR_USERNAME || attribute == OCI_ATTR_PASSWORD) {
@@ -355,6 +388,18 @@ QUARLEN_OCI_EXPORT sword OCIAttrGet(const void* target, ub4 targetType, void* va
         }
         Fail(24315, "illegal attribute type");
     });
+}
+
+// OCIBreak takes the server or the service context, and may come from
+// another thread while a call runs.
+QUARLEN_OCI_EXPORT sword OCIBreak(void* hndlp, ErrorHandle* errhp) {
+    if (As<ErrorHandle>(errhp, OCI_HTYPE_ERROR) == nullptr) return OCI_INVALID_HANDLE;
+    Server* server = As<Server>(hndlp, OCI_HTYPE_SERVER);
+    if (SvcCtx* svc = As<SvcCtx>(hndlp, OCI_HTYPE_SVCCTX)) server = svc->server;
+    if (server == nullptr) return OCI_INVALID_HANDLE;
+    server->breakRequested = true;
+    Trace("break");
+    return OCI_SUCCESS;
 }
 
 QUARLEN_OCI_EXPORT sword OCIServerAttach(Server* srvhp, ErrorHandle* errhp, const OraText* dblink,
@@ -484,6 +529,7 @@ QUARLEN_OCI_EXPORT sword OCIStmtFetch2(Stmt* stmtp, ErrorHandle* errhp, ub4 rows
             stmt->CloseCursor();
             return OCI_SUCCESS;
         }
+        HangIfAsked(*stmt);
         bool truncated = false;
         ub4 fetched = FetchRows(*stmt, rows, &truncated);
         Trace("fetch " + std::to_string(rows) + " " + std::to_string(fetched));
