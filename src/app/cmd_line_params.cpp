@@ -144,8 +144,8 @@ Files:
                        config.ini (read buffer sizes)
 
 SIGTERM and SIGINT stop a run after the record in progress; a wait for a
-server (connecting, a reply, an Oracle call, the SSH tunnel) ends at once,
-and the run exits with code 1 within two seconds. When standard
+server (connecting, a reply, an Oracle call, the SSH tunnel) gets one more
+second to finish, and the run exits with code 1 within two seconds. When standard
 error is a terminal, a progress line shows the rows done, the rate and, when
 the row count is known, the percentage and the time left.
 )";

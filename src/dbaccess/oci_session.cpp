@@ -42,7 +42,8 @@ EDatabaseError CallFailure(const TOciApi& api, sword status, void* handle, ub4 t
 }  // namespace
 
 // Looks at the stop request every slice and breaks the server's call under
-// way once when it comes. It has an error handle of its own: the session's
+// way once when its grace is over (a call that ends by itself by then is
+// left alone). It has an error handle of its own: the session's
 // belongs to the thread making the calls.
 class TOciSession::TBreakWatcher {
 public:
@@ -63,7 +64,7 @@ private:
     void Watch() {
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, kStopPollSlice, [&] { return quit_; })) {
-            if (!StopRequested()) continue;
+            if (!StopGraceOver()) continue;
             api_.Break(server_, error_);
             return;
         }

@@ -28,7 +28,7 @@ TSocketWait WaitForSocket(int fd, short events, int timeoutMs) {
     const bool limited = timeoutMs > 0;
     const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        if (StopRequested()) return TSocketWait::Stopped;
+        if (StopGraceOver()) return TSocketWait::Stopped;
         auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(kStopPollSlice);
         if (limited) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());

@@ -7,12 +7,13 @@ namespace quarlen {
 enum class TSocketWait {
     Ready,     // the socket is ready for what was asked (or has an error to tell)
     TimedOut,  // the time limit passed first
-    Stopped,   // a stop was requested first
+    Stopped,   // a stop was requested, and its grace passed, first
 };
 
 // Waits until the socket is ready for `events` (poll's POLLIN, POLLOUT),
-// no longer than timeoutMs (0 or less: no limit), looking at the stop
-// request every slice.
+// no longer than timeoutMs (0 or less: no limit) and no longer than the
+// grace of a stop request (see platform/stop_request.h), looking at it
+// every slice.
 TSocketWait WaitForSocket(int fd, short events, int timeoutMs);
 
 // Connects the socket to the address within timeoutMs (0 or less: no

@@ -42,7 +42,8 @@ TEST(SocketWait, ReadyTimedOutOrStopped) {
     EXPECT_EQ(WaitForSocket(pair.fd[0], POLLIN, 0), TSocketWait::Ready);
 }
 
-// Without a time limit only the stop request ends the wait, within a slice or two.
+// Without a time limit only the stop request ends the wait: after its grace
+// (for a reply on its way) and a slice at most.
 TEST(SocketWait, AStopRequestEndsAWaitWithoutLimit) {
     SocketPair pair;
     std::thread stopper([] {
@@ -54,10 +55,28 @@ TEST(SocketWait, AStopRequestEndsAWaitWithoutLimit) {
     double seconds = SecondsSince(start);
     stopper.join();
     EXPECT_TRUE(StopRequested());
+    EXPECT_TRUE(StopGraceOver());
     ClearStopRequest();
     EXPECT_EQ(result, TSocketWait::Stopped);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_GE(seconds, 0.2 + 0.9);
+    EXPECT_LT(seconds, 2.5);
     EXPECT_FALSE(StopRequested());
+    EXPECT_FALSE(StopGraceOver());
+}
+
+// Within the grace a socket that becomes ready is still served.
+TEST(SocketWait, AReplyWithinTheGraceIsStillTaken) {
+    SocketPair pair;
+    RequestStop();
+    std::thread replier([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(::write(pair.fd[1], "x", 1), 1);
+    });
+    TSocketWait result = WaitForSocket(pair.fd[0], POLLIN, 0);
+    replier.join();
+    EXPECT_FALSE(StopGraceOver());
+    ClearStopRequest();
+    EXPECT_EQ(result, TSocketWait::Ready);
 }
 
 TEST(SocketWait, ConnectWithinTellsTheOutcome) {
