@@ -293,6 +293,32 @@ TEST(WriterConnectionLost, SingleInsertWithoutAnAnswerIsOfUnknownFate) {
     EXPECT_EQ(writer->GetReckoning()->UnknownFate, 1);
 }
 
+// The server killed between two runs of one writer and started again on
+// its port: the next run's first batch finds the connection lost and that
+// run ends with the reason; the run after it dials again by itself (no new
+// logon) and writes every row.
+TEST(WriterConnectionLost, TheRunAfterTheServerCameBackDialsAgainByItself) {
+    QUARLEN_START_MONGO_PEER(server, test::MongoPeer::PythonServer({"--max-wire-version", "8"}));
+    PeerDatabase database(*server, "quarlen");
+    database.Connection.BatchSize = 2;
+    std::unique_ptr<TMongoWriter> writer = database.ConvertFactory.CreateWriter();
+    writer->Collection = "again";
+    EXPECT_EQ(test::RunInBatches(*writer, {"v"}, {{"1"}, {"2"}}).ErrorCount, 0);
+
+    server->Kill();
+    test::BatchRunResult lost = test::RunInBatches(*writer, {"v"}, {{"3"}, {"4"}, {"5"}});
+    ASSERT_FALSE(lost.Messages.empty());
+    EXPECT_EQ(lost.Messages.front().rfind("The connection to MongoDB was lost", 0), 0u)
+        << lost.Messages.front();
+    EXPECT_EQ(lost.BadRows, "\"3\"\r\n\"4\"\r\n\"5\"\r\n");
+
+    server->Restart();
+    test::BatchRunResult again = test::RunInBatches(*writer, {"v"}, {{"6"}, {"7"}});
+    EXPECT_EQ(again.ErrorCount, 0) << again.ErrorText;
+    EXPECT_EQ(database.ReadBack("again"),
+              "--- 0\n" + Line("v", "int64", "6") + "--- 1\n" + Line("v", "int64", "7"));
+}
+
 // A full batch is on its way while the next rows are read and encoded: the
 // server holds its reply to inserts until the test opens the gate, yet the
 // Write that completes a batch returns, and the next row is taken. (A writer

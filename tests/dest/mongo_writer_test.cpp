@@ -389,15 +389,22 @@ TEST(MongoWriter, WriteWithoutConnectionFailsAsNotConnected) {
     } catch (const EMongoNotConnected& e) {
         EXPECT_STREQ(e.what(), "MongoWire: not connected");
     }
-    // With a connection that has no wire, in batch mode too: the row is the
-    // batch's failed row.
+    // With a connection that has no wire, in batch mode too: the row fails
+    // (in batch mode as the batch's failed row), and the failure is the
+    // lost destination that ends the row loop.
     TMongoConnection connection;
     writer.SetConnection(&connection);
     for (int batchSize : {1, 1000}) {
         connection.BatchSize = batchSize;
         writer.BeginRecord();
         writer.SetValue(0, "1");
-        EXPECT_THROW(writer.Write(), EMongoNotConnected) << batchSize;
+        try {
+            writer.Write();
+            ADD_FAILURE() << "no failure " << batchSize;
+        } catch (const EDestinationLost& e) {
+            EXPECT_STREQ(e.what(), "The connection to MongoDB was lost (MongoWire: not connected).")
+                << batchSize;
+        }
     }
     EXPECT_EQ(writer.GetBatchErrorCount(), 1);
     EXPECT_EQ(writer.GetBatchBadRows(), "\"1\"");

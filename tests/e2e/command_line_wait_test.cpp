@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 using test::MongoPeer;
 using test::ShellQuoted;
-using test::TlsFront;
 using Lines = std::vector<std::string>;
 
 // Generous: the point is "does not hang", on a loaded machine.
@@ -39,39 +38,29 @@ bool HoldsEntryWith(const Lines& entries, const std::string& text) {
 }
 
 // The MongoDB side of a run: the Python test server, behind socat's TLS when asked.
-struct MongoSide {
-    std::unique_ptr<MongoPeer> peer;
-    std::unique_ptr<TlsFront> front;
-    std::string skip;
-
-    MongoSide(bool tls, std::vector<std::string> options) {
+struct MongoSide : test::PythonServerMaybeTls {
+    MongoSide(bool tls, std::vector<std::string> options)
+        : PythonServerMaybeTls(tls, WithWireVersion(std::move(options))) {}
+    static std::vector<std::string> WithWireVersion(std::vector<std::string> options) {
         options.insert(options.begin(), {"--max-wire-version", "8"});
-        peer = MongoPeer::PythonServer(options);
-        if (!peer->Available()) {
-            skip = peer->Missing();
-            return;
-        }
-        if (!tls) return;
-        front = std::make_unique<TlsFront>(peer->Port());
-        skip = front->Missing();
+        return options;
     }
-    int Port() const { return front ? front->Port() : peer->Port(); }
     // The logon parameters with a reply wait of socketTimeoutSeconds.
     std::string Params(int socketTimeoutSeconds) const {
-        if (!front)
+        if (!Front())
             return "mongo_host=localhost mongo_database=sales mongo_port=" +
                    std::to_string(Port()) +
                    " mongo_socket_timeout=" + std::to_string(socketTimeoutSeconds);
         return ShellQuoted("mongo_uri=mongodb://localhost:" + std::to_string(Port()) +
-                           "/sales?tls=true&tlsCAFile=" + front->CAFile() +
+                           "/sales?tls=true&tlsCAFile=" + Front()->CAFile() +
                            "&socketTimeoutMS=" + std::to_string(socketTimeoutSeconds * 1000));
     }
-    std::string Peer() const { return "localhost:" + std::to_string(Port()); }
+    std::string Name() const { return "localhost:" + std::to_string(Port()); }
     // Waits until the server has received `count` requests whose keys start with `keys`.
     bool Received(const std::string& keys, std::size_t count) const {
         for (int i = 0; i < 400; ++i) {
             std::size_t seen = 0;
-            for (const auto& record : peer->Records())
+            for (const auto& record : Peer().Records())
                 if (record.keys.rfind(keys, 0) == 0) ++seen;
             if (seen >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -125,6 +114,12 @@ protected:
     std::string Session() const { return (dir_ / "big.uld").string(); }
     std::string Log() const { return (dir_ / "run.log").string(); }
     Lines Entries() const { return test::RunLogEntries(Log()); }
+    // Forgets what an earlier run of the test left.
+    void ForgetEarlierRun() {
+        fs::remove_all(dir_ / "docs");
+        fs::remove(Log());
+        fs::remove(dir_ / "pid");
+    }
     std::string BadRows() const {
         fs::path file = dir_ / "docs" / "Quarlen" / "scott.big_bad.csv";
         return fs::exists(file) ? test::ReadFileBytes(file) : std::string();
@@ -151,15 +146,14 @@ TEST_F(UnattendedWaitTest, AServerThatStopsAnsweringEndsTheRunAtTheSocketTimeout
     for (const auto& c : kTransports) {
         SCOPED_TRACE(c.name);
         MongoSide mongo(c.tls, {"--silent-after-inserts", "1"});
-        if (!mongo.skip.empty()) GTEST_SKIP() << mongo.skip;
-        fs::remove_all(dir_ / "docs");
-        fs::remove(Log());
+        if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
+        ForgetEarlierRun();
         Start(mongo.Params(1));
         EXPECT_EQ(Wait(), 1);
         Lines entries = Entries();
         EXPECT_TRUE(HoldsEntryWith(entries, "The connection to MongoDB was lost while a batch was "
                                             "written (MongoWire: no reply from \"" +
-                                                mongo.Peer() + "\" within 1 s)"))
+                                                mongo.Name() + "\" within 1 s)"))
             << ::testing::PrintToString(entries);
         EXPECT_TRUE(HoldsEntryWith(entries, "End Convert")) << ::testing::PrintToString(entries);
         // The run stopped at the lost batch: far from every row was read.
@@ -175,10 +169,8 @@ TEST_F(UnattendedWaitTest, TermDuringAStalledReplyEndsTheRunPromptly) {
     for (const auto& c : kTransports) {
         SCOPED_TRACE(c.name);
         MongoSide mongo(c.tls, {"--silent-after-inserts", "1"});
-        if (!mongo.skip.empty()) GTEST_SKIP() << mongo.skip;
-        fs::remove_all(dir_ / "docs");
-        fs::remove(Log());
-        fs::remove(dir_ / "pid");
+        if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
+        ForgetEarlierRun();
         Start(mongo.Params(0));
         ASSERT_TRUE(mongo.Received("insert,", 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -194,7 +186,7 @@ TEST_F(UnattendedWaitTest, TermDuringAStalledReplyEndsTheRunPromptly) {
 // SIGTERM while the MongoDB logon waits for the handshake's reply.
 TEST_F(UnattendedWaitTest, TermDuringAConnectThatIsNeverAnsweredEndsTheRunPromptly) {
     MongoSide mongo(false, {"--fault", "isMaster=silent"});
-    if (!mongo.skip.empty()) GTEST_SKIP() << mongo.skip;
+    if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
     Start(mongo.Params(0));
     ASSERT_TRUE(mongo.Received("isMaster", 1));
     int exitCode = -1;
@@ -206,7 +198,7 @@ TEST_F(UnattendedWaitTest, TermDuringAConnectThatIsNeverAnsweredEndsTheRunPrompt
 // An Oracle call that never returns: SIGTERM breaks it.
 TEST_F(UnattendedWaitTest, TermDuringAnOracleCallThatNeverReturnsEndsTheRunPromptly) {
     MongoSide mongo(false, {});
-    if (!mongo.skip.empty()) GTEST_SKIP() << mongo.skip;
+    if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
     test::ScopedEnvironment hang("QUARLEN_FAKE_ORACLE_HANG", "BIG");
     Start(mongo.Params(0));
     bool hanging = false;
@@ -227,7 +219,7 @@ TEST_F(UnattendedWaitTest, TermDuringAnOracleCallThatNeverReturnsEndsTheRunPromp
 // know the limit (before 18c) runs without it.
 TEST_F(UnattendedWaitTest, OracleCallTimeoutEndsACallThatNeverReturns) {
     MongoSide mongo(false, {});
-    if (!mongo.skip.empty()) GTEST_SKIP() << mongo.skip;
+    if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
     {
         test::ScopedEnvironment hang("QUARLEN_FAKE_ORACLE_HANG", "BIG");
         Start(mongo.Params(0) + " oracle_call_timeout=1");

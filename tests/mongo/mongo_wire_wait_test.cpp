@@ -21,7 +21,6 @@ namespace {
 using std::chrono::steady_clock;
 using test::MessageOf;
 using test::MongoPeer;
-using test::TlsFront;
 
 double SecondsSince(steady_clock::time_point start) {
     return std::chrono::duration<double>(steady_clock::now() - start).count();
@@ -45,28 +44,14 @@ private:
 };
 
 // A silent server reached directly, or through socat terminating TLS.
-struct SilentServer {
-    std::unique_ptr<MongoPeer> peer;
-    std::unique_ptr<TlsFront> front;
-    std::string skip;  // why it cannot run here
-
-    SilentServer(bool tls, const std::vector<std::string>& options) {
-        peer = MongoPeer::PythonServer(options);
-        if (!peer->Available()) {
-            skip = peer->Missing();
-            return;
-        }
-        if (!tls) return;
-        front = std::make_unique<TlsFront>(peer->Port());
-        skip = front->Missing();
-    }
-    int Port() const { return front ? front->Port() : peer->Port(); }
+struct SilentServer : test::PythonServerMaybeTls {
+    using PythonServerMaybeTls::PythonServerMaybeTls;
     TMongoWireOptions Options(int socketTimeoutMs) const {
         TMongoWireOptions options;
         options.SocketTimeoutMs = socketTimeoutMs;
-        if (front) {
+        if (Front()) {
             options.Tls.Enabled = true;
-            options.Tls.CAFile = front->CAFile();
+            options.Tls.CAFile = Front()->CAFile();
         }
         return options;
     }
@@ -90,7 +75,7 @@ TEST(MongoWireWait, DefaultsSuitAnUnattendedRun) {
 TEST(MongoWireWait, AReplyThatNeverComesEndsAtTheSocketTimeout) {
     for (const auto& c : kTransports) {
         SilentServer server(c.tls, {"--max-wire-version", "8", "--fault", "isMaster=silent"});
-        if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+        if (!server.Skip().empty()) GTEST_SKIP() << server.Skip();
         TMongoWire wire("db", server.Options(400));
         auto start = steady_clock::now();
         EXPECT_EQ(MessageOf<EMongoTimeout>([&] { wire.Open("localhost", server.Port()); }),
@@ -107,7 +92,7 @@ TEST(MongoWireWait, AReplyThatNeverComesEndsAtTheSocketTimeout) {
 TEST(MongoWireWait, AServerThatFallsSilentMidRunFailsTheNextRequest) {
     for (const auto& c : kTransports) {
         SilentServer server(c.tls, {"--max-wire-version", "8", "--silent-after-inserts", "1"});
-        if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+        if (!server.Skip().empty()) GTEST_SKIP() << server.Skip();
         TMongoWire wire("db", server.Options(300));
         wire.Open("localhost", server.Port());
         wire.Insert("rows", BuildBSONDocument({"n", 1}));
@@ -128,7 +113,7 @@ TEST(MongoWireWait, AServerThatFallsSilentMidRunFailsTheNextRequest) {
 TEST(MongoWireWait, AStopRequestEndsAWaitWithoutLimit) {
     for (const auto& c : kTransports) {
         SilentServer server(c.tls, {"--max-wire-version", "8", "--fault", "isMaster=silent"});
-        if (!server.skip.empty()) GTEST_SKIP() << server.skip;
+        if (!server.Skip().empty()) GTEST_SKIP() << server.Skip();
         TMongoWire wire("db", server.Options(0));
         auto start = steady_clock::now();
         {

@@ -88,4 +88,12 @@ int TlsFront::StartSniServer() {
     return port;
 }
 
+PythonServerMaybeTls::PythonServerMaybeTls(bool tls, const std::vector<std::string>& options)
+    : peer_(MongoPeer::PythonServer(options)) {
+    skip_ = peer_->Missing();
+    if (!tls || !skip_.empty()) return;
+    front_ = std::make_unique<TlsFront>(peer_->Port());
+    skip_ = front_->Missing();
+}
+
 }  // namespace quarlen::test

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "support/mongo_peers.h"
 #include "support/test_env.h"
 
 namespace quarlen::test {
@@ -42,6 +44,25 @@ private:
     int port_ = 0;
     std::unique_ptr<ChildProcess> socat_;
     std::unique_ptr<ChildProcess> sniServer_;
+};
+
+// Our Python test server with the options, reached directly or, with tls,
+// through a TlsFront. Skip() tells why it cannot run here ("" when it runs).
+class PythonServerMaybeTls {
+public:
+    PythonServerMaybeTls(bool tls, const std::vector<std::string>& options);
+
+    const std::string& Skip() const { return skip_; }
+    MongoPeer& Peer() const { return *peer_; }
+    // Null without TLS.
+    const TlsFront* Front() const { return front_.get(); }
+    // Where the client connects: the front's port with TLS.
+    int Port() const { return front_ ? front_->Port() : peer_->Port(); }
+
+private:
+    std::unique_ptr<MongoPeer> peer_;
+    std::unique_ptr<TlsFront> front_;
+    std::string skip_;
 };
 
 }  // namespace quarlen::test
