@@ -15,6 +15,7 @@
 
 #include "support/fake_oracle.h"
 #include "support/log_catcher.h"
+#include "support/mongo_collection_peer.h"
 #include "support/mongo_peers.h"
 #include "support/test_env.h"
 #include "support/tls_front.h"
