@@ -112,8 +112,6 @@ private:
     TVariant NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const;
     // The connection's wire while it is open; never dials again.
     TMongoWire* LiveWire() const;
-    // Batch size 1: one insert command for the current document.
-    void InsertOne();
     // Adds the current document and its row to the batch being filled.
     void AddToBatch();
     // Hands the filled batch to the sender, after the one under way was answered.
