@@ -216,25 +216,22 @@ TEST_F(UnattendedWaitTest, TermDuringAnOracleCallThatNeverReturnsEndsTheRunPromp
     EXPECT_TRUE(HoldsEntryWith(entries, "Stopped")) << ::testing::PrintToString(entries);
 }
 
-// oracle_call_timeout ends such a call by itself; a client that does not
-// know the limit (before 18c) runs without it.
+// oracle_call_timeout ends such a call by itself. Here the call is the
+// first read of the table, made while the session is loaded, so the run
+// could not start (exit code 2) and says why. (A client before 18c, which
+// refuses the limit, is covered by the dbaccess tests.)
 TEST_F(UnattendedWaitTest, OracleCallTimeoutEndsACallThatNeverReturns) {
     MongoSide mongo(false, {});
     if (!mongo.Skip().empty()) GTEST_SKIP() << mongo.Skip();
-    {
-        test::ScopedEnvironment hang("QUARLEN_FAKE_ORACLE_HANG", "BIG");
-        Start(mongo.Params(0) + " oracle_call_timeout=1");
-        EXPECT_EQ(Wait(), 1);
-        EXPECT_TRUE(HoldsEntryWith(Entries(), "ORA-03156")) << ::testing::PrintToString(Entries());
-        Lines trace = oracle_.TraceLines();
-        EXPECT_NE(std::find(trace.begin(), trace.end(), "call timeout 1000"), trace.end());
-    }
-    oracle_.ClearTrace();
-    test::ScopedEnvironment oldClient("QUARLEN_FAKE_ORACLE_OLD_CLIENT", "1");
+    test::ScopedEnvironment hang("QUARLEN_FAKE_ORACLE_HANG", "BIG");
+    auto start = steady_clock::now();
     Start(mongo.Params(0) + " oracle_call_timeout=1");
-    EXPECT_EQ(Wait(), 0) << ::testing::PrintToString(Entries());
+    EXPECT_EQ(Wait(), 2);
+    EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - start).count(), 30.0);
+    EXPECT_TRUE(HoldsEntryWith(Entries(), "ORA-03156: OCI call timed out"))
+        << ::testing::PrintToString(Entries());
     Lines trace = oracle_.TraceLines();
-    EXPECT_EQ(std::find(trace.begin(), trace.end(), "call timeout 1000"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "call timeout 1000"), trace.end());
 }
 
 }  // namespace
