@@ -17,7 +17,7 @@ from contextlib import closing, contextmanager
 
 import bson
 import pymongo
-from pymongo.errors import (AutoReconnect, DuplicateKeyError, OperationFailure,
+from pymongo.errors import (AutoReconnect, NetworkTimeout, DuplicateKeyError, OperationFailure,
                             WriteConcernError)
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mongo_test_server.py")
@@ -219,6 +219,20 @@ class OpMsgPath(unittest.TestCase):
             with self.assertRaises(AutoReconnect):
                 client.db.rows.insert_one({"_id": 2})
             self.assertEqual(sorted(d["_id"] for d in client.db.rows.find()), [1, 2])
+
+    def test_insert_after_the_answered_ones_is_done_and_never_answered(self):
+        with test_server("--max-wire-version", "8", "--silent-after-inserts", "1") as server:
+            client = server.client(retryWrites=False, socketTimeoutMS=500)
+            client.db.rows.insert_one({"_id": 1})
+            with self.assertRaises(NetworkTimeout):
+                client.db.rows.insert_one({"_id": 2})
+
+    def test_silent_fault_never_answers_its_command(self):
+        with test_server("--max-wire-version", "8", "--fault", "ping=silent") as server:
+            client = server.client(socketTimeoutMS=500)
+            self.assertEqual(client.admin.command("buildInfo")["ok"], 1.0)
+            with self.assertRaises(NetworkTimeout):
+                client.admin.command("ping")
 
     def test_ipv6_loopback(self):
         with test_server("--max-wire-version", "8", host="::1") as server:
