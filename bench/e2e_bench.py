@@ -75,11 +75,18 @@ def start_server():
 def run_quarlen(build, folder, port, collection, rows, extra=()):
     """Runs the program over the first `rows` rows with the extra parameters;
     returns (seconds, peak KiB, CPU seconds)."""
+    text = ("[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
+            "SourceSchema=SCOTT\nSourceTable=WIDE\nCollection=%s\nLoadType=Replace\nDestFields=%s\n"
+            "LoadRowsType=part\nSkipRows=0\nLoadRows=%d\n" % (collection, COLUMNS, rows))
+    return run_quarlen_session(build, folder, port, collection, text, extra)
+
+
+def run_quarlen_session(build, folder, port, collection, text, extra=()):
+    """Runs the program on a session file of the given text with the extra
+    parameters; returns (seconds, peak KiB, CPU seconds)."""
     session = os.path.join(folder, collection + ".uld")
     with open(session, "w") as f:
-        f.write("[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
-                "SourceSchema=SCOTT\nSourceTable=WIDE\nCollection=%s\nLoadType=Replace\nDestFields=%s\n"
-                "LoadRowsType=part\nSkipRows=0\nLoadRows=%d\n" % (collection, COLUMNS, rows))
+        f.write(text)
     env = dict(os.environ, QUARLEN_OCI_LIB=os.path.join(build, "tests", "libquarlen_fake_oci.so"),
                QUARLEN_FAKE_ORACLE_DIR=folder, XDG_DOCUMENTS_DIR=folder)
     log = os.path.join(folder, collection + ".log")

@@ -44,6 +44,7 @@ void TGridDataConverter::Init() {
     Status().DestDesc = writer_->GetDestDesc();
     NeedDebugOnRecordLevel = true;
     Log().Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
+    reader_->SetMaxValueBytes(writer_->MaxValueBytes());
     Log().Debug("TGridDataConverter.Init DataReader.Open");
     reader_->Open();
     Log().Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");

@@ -50,6 +50,7 @@ std::string TFilterDataReader::FilteredValue(int i) { return inner_->FilteredVal
 TSourceFieldType TFilterDataReader::GetFieldType(int i) { return inner_->GetFieldType(i); }
 std::int64_t TFilterDataReader::GetRecordCount() { return inner_->GetRecordCount(); }
 std::int64_t TFilterDataReader::GetRowLimit() { return inner_->GetRowLimit(); }
+void TFilterDataReader::SetMaxValueBytes(std::uint64_t bytes) { inner_->SetMaxValueBytes(bytes); }
 int TFilterDataReader::GetFieldCount() { return inner_->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceDesc() { return inner_->GetSourceDesc(); }
 std::string TFilterDataReader::GetBadFileName() { return inner_->GetBadFileName(); }

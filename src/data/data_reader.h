@@ -75,6 +75,10 @@ public:
     // The number of records the reader yields at most, -1 for all of them
     // (a window of rows asks for a fixed number).
     virtual std::int64_t GetRowLimit() { return -1; }
+    // The most bytes the writer takes in one value (0: no limit). A reader
+    // that can tell a value's length before reading it fails a longer value
+    // without reading it whole.
+    virtual void SetMaxValueBytes(std::uint64_t /*bytes*/) {}
     virtual int GetFieldCount() = 0;
     // True means GetRecordCount must not be trusted and the loop reads until
     // HasNext turns false.
@@ -112,6 +116,7 @@ public:
     TSourceFieldType GetFieldType(int i) override;
     std::int64_t GetRecordCount() override;
     std::int64_t GetRowLimit() override;
+    void SetMaxValueBytes(std::uint64_t bytes) override;
     int GetFieldCount() override;
     std::string GetSourceDesc() override;
     std::string GetBadFileName() override;

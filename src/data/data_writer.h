@@ -86,6 +86,8 @@ public:
     // keeps no count, and the row loop takes every row that did not fail as
     // stored.
     virtual std::optional<TWriteReckoning> GetReckoning() { return std::nullopt; }
+    // The most bytes one value may take at the destination; 0: no limit.
+    virtual std::uint64_t MaxValueBytes() { return 0; }
 
     // Where the writer tells the run something that is worth a line of the
     // run log but is no error; set by the row loop.

@@ -34,6 +34,11 @@ void TDBQuery::SetFetchRows(int rows) {
     fetchRows_ = rows;
 }
 
+void TDBQuery::SetMaxLobLength(std::uint64_t length) {
+    maxLobLength_ = length;
+    if (statement_) statement_->SetMaxLobLength(length);
+}
+
 void TDBQuery::Open() { Run(true); }
 
 void TDBQuery::Execute() { Run(false); }
@@ -47,6 +52,7 @@ void TDBQuery::Run(bool requireRows) {
             throw EDatabaseError("opening query",
                                  "The statement is not a query and returns no rows");
         }
+        statement->SetMaxLobLength(maxLobLength_);
         statement->Execute(static_cast<oci::ub4>(fetchRows_));
         if (!statement->IsQuery()) {
             rowsAffected_ = statement->RowsAffected();

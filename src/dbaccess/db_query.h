@@ -35,6 +35,9 @@ public:
     bool QueryRecCount() const { return queryRecCount_; }
     void SetQueryRecCount(bool on) { queryRecCount_ = on; }
 
+    // A LOB longer than this fails its value without being read (0: no limit).
+    void SetMaxLobLength(std::uint64_t length);
+
     // Runs SQL, which must be a query, and stands on its first row.
     void Open();
     // Runs SQL: a query leaves its rows open as Open does, any other
@@ -75,6 +78,7 @@ private:
     std::string sql_;
     int fetchRows_ = 50;
     bool queryRecCount_ = false;
+    std::uint64_t maxLobLength_ = 0;
     std::unique_ptr<oci::TOciStatement> statement_;
     std::vector<TDBField> fields_;
     std::vector<std::string> values_;

@@ -311,7 +311,7 @@ void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
         case TDBFieldType::Blob:
             if (isLob) {
                 std::string bytes;
-                ReadLob(buffer, row, bytes);
+                ReadLob(column, row, bytes);
                 AppendHexText(bytes.data(), bytes.size(), out);
             } else {
                 AppendHexText(data, length, out);
@@ -319,7 +319,7 @@ void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
             break;
         case TDBFieldType::Memo:
             if (isLob) {
-                ReadLob(buffer, row, out);
+                ReadLob(column, row, out);
             } else {
                 out.assign(data, length);
             }
@@ -334,12 +334,23 @@ void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
 
 // Reads a whole LOB by polling: the first piece asks for everything from
 // offset 1, and further pieces follow while OCI answers OCI_NEED_DATA.
-void TOciStatement::ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string& out) {
+// The length is asked first, so that a LOB too long for the destination is
+// refused without being read.
+void TOciStatement::ReadLob(size_t column, ub4 row, std::string& out) {
     const char* action = "reading a LOB";
+    const TOciColumnBuffer& buffer = buffers_[column];
     OCILobLocator* locator = buffer.Locators[row];
     oraub8 length = 0;
     session_.Check(api_.LobGetLength2(session_.Svc(), session_.Error(), locator, &length), action);
     if (length == 0) return;
+    if (maxLobLength_ > 0 && length > maxLobLength_) {
+        const bool characters = fields_[column].DataType == TDBFieldType::Memo;
+        throw EDatabaseError(action, "The value of column " + fields_[column].Name + " holds " +
+                                         std::to_string(length) +
+                                         (characters ? " characters" : " bytes") +
+                                         ", more than the " + std::to_string(maxLobLength_) +
+                                         " bytes the destination takes in one value; it is not read");
+    }
     lobChunk_.resize(kLobChunkBytes);
     ub1 piece = OCI_FIRST_PIECE;
     while (true) {

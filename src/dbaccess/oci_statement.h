@@ -48,12 +48,15 @@ public:
     bool IsNull(size_t column, ub4 row) const;
     // Replaces out by the text of a value of the current block.
     void ValueText(size_t column, ub4 row, std::string& out);
+    // A LOB longer than this (characters of a CLOB, bytes of a BLOB) fails
+    // its value before any of it is read; 0 reads every LOB whole.
+    void SetMaxLobLength(oraub8 length) { maxLobLength_ = length; }
 
 private:
     void Describe();
     void DefineBuffers(ub4 fetchRows);
     void CheckTruncation(ub4 rows) const;
-    void ReadLob(const TOciColumnBuffer& buffer, ub4 row, std::string& out);
+    void ReadLob(size_t column, ub4 row, std::string& out);
     void FreeLocators();
 
     TOciSession& session_;
@@ -65,6 +68,7 @@ private:
     std::vector<TDBField> fields_;
     std::vector<TOciColumnBuffer> buffers_;
     std::vector<char> lobChunk_;
+    oraub8 maxLobLength_ = 0;
 };
 
 }  // namespace quarlen::oci

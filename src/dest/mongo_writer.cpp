@@ -549,6 +549,11 @@ void TMongoWriter::Dispatch() {
     sender_.Send(*connection_, destination_, sending_);
 }
 
+std::uint64_t TMongoWriter::MaxValueBytes() {
+    const TMongoWire* wire = connection_ ? connection_->Wire() : nullptr;
+    return wire ? static_cast<std::uint64_t>(wire->Limits().MaxBsonObjectSize) : 0;
+}
+
 std::size_t TMongoWriter::BatchBytes() const {
     const TMongoWire* wire = connection_ ? connection_->Wire() : nullptr;
     if (!wire) return BatchByteBudget;

@@ -85,6 +85,8 @@ public:
     std::optional<TWriteReckoning> GetReckoning() override { return reckoning_; }
     // Logs, once per typed field, the kind its column type gives it.
     void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) override;
+    // The server's maxBsonObjectSize: no value of a document can be larger.
+    std::uint64_t MaxValueBytes() override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     // The connection's batch size; 1 without a connection.

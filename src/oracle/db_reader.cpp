@@ -209,11 +209,17 @@ void TUniDBReader::SetFetchRows(int count) {
 
 // A fresh query for each open, with the reader's settings, and the script
 // runner bound to it.
+void TUniDBReader::SetMaxValueBytes(std::uint64_t bytes) {
+    maxValueBytes_ = bytes;
+    if (query_) query_->SetMaxLobLength(bytes);
+}
+
 TDBQuery& TUniDBReader::NewQuery() {
     if (!connection_) throw std::runtime_error("Query is nil");
     script_.reset();
     query_ = std::make_unique<TDBQuery>(*connection_);
     query_->SetFetchRows(fetchRows_);
+    query_->SetMaxLobLength(maxValueBytes_);
     script_ = std::make_unique<TDBScript>(*connection_);
     script_->SetDataSet(query_.get());
     script_->OnError = [this](const std::string& statement, const EDatabaseError& error) {

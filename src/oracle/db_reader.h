@@ -102,6 +102,8 @@ public:
     // prepared. A text of several statements is not counted before it runs
     // (its earlier statements may change what the last one reads): -1.
     std::int64_t GetRecordCount() override;
+    // LOBs longer than this fail their row without being read (0: no limit).
+    void SetMaxValueBytes(std::uint64_t bytes) override;
 
     void SetFetchRows(int count);
     int GetFetchRows() const { return fetchRows_; }
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<TDBQuery> query_;
     std::unique_ptr<TDBScript> script_;
     int fetchRows_ = 50;
+    std::uint64_t maxValueBytes_ = 0;
     bool open_ = false;
 };
 

@@ -418,6 +418,14 @@ TEST_F(GridDataConverterTest, TheWriterIsToldHowTheRunEnded) {
     }
 }
 
+// The reader learns, through the column selection, how large a value the
+// writer takes, before it opens.
+TEST_F(GridDataConverterTest, TheReaderIsToldTheLargestValueTheWriterTakes) {
+    Writer().MaxValue = 16777216;
+    Run();
+    EXPECT_EQ(Reader().MaxValueBytes, 16777216u);
+}
+
 // A writer that cannot make a complete load visible fails the item.
 TEST_F(GridDataConverterTest, AWriterThatCannotEndCompleteFailsTheItem) {
     Writer().FailEndWork = true;

@@ -8,6 +8,7 @@
 
 #include "dbaccess/db_connection.h"
 #include "dbaccess/db_error.h"
+#include "support/error_text.h"
 #include "support/fake_oracle.h"
 
 namespace quarlen {
@@ -215,6 +216,38 @@ TEST_F(ValueTextTest, NationalColumnsAndLobsKeepTheirCharacterSets) {
     EXPECT_EQ(forms, std::vector<std::string>(3, "define charset form 2"));
     EXPECT_EQ(reads, (std::vector<std::string>{"lob read charset 873 form 2",
                                                "lob read charset 873 form 1"}));
+}
+
+// A LOB longer than the limit fails its value with a message that says so,
+// before any of it is read; one within the limit is read whole. A CLOB is
+// measured in characters, a BLOB in bytes.
+TEST_F(ValueTextTest, ALobLongerThanTheLimitFailsWithoutBeingRead) {
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE LL (K NUMBER, CL CLOB, BL BLOB);"
+                   "INSERT INTO LL VALUES (1, 'ééééééééééééééééééééé', zeroblob(12)),"
+                   "(2, 'short', zeroblob(10));");
+    TDBQuery query(connection_);
+    query.SetSQL("select CL, BL from LL order by K");
+    query.SetMaxLobLength(10);
+    query.Open();
+    oracle_.ClearTrace();
+    EXPECT_EQ(test::MessageOf<EDatabaseError>([&] { query.AsString(0); }),
+              "The value of column CL holds 21 characters, more than the 10 bytes the "
+              "destination takes in one value; it is not read (while reading a LOB)");
+    EXPECT_EQ(test::MessageOf<EDatabaseError>([&] { query.AsString(1); }),
+              "The value of column BL holds 12 bytes, more than the 10 bytes the destination "
+              "takes in one value; it is not read (while reading a LOB)");
+    auto reads = [&] {
+        std::size_t count = 0;
+        for (const std::string& line : oracle_.TraceLines())
+            count += line.rfind("lob read ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(reads(), 0u);
+    query.Next();
+    EXPECT_EQ(query.AsString(0), "short");
+    EXPECT_EQ(query.AsString(1), std::string(20, '0'));
+    EXPECT_EQ(reads(), 2u);
 }
 
 TEST_F(ValueTextTest, NumbersTakeOraclesTextForm) {

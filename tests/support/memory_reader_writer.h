@@ -39,6 +39,8 @@ public:
     // Next from record fails; with NextAdvancesOnFailure the cursor still moves.
     std::function<bool(std::int64_t record)> FailNext;
     bool NextAdvancesOnFailure = true;
+    // What the row loop said the writer takes in one value.
+    std::uint64_t MaxValueBytes = 0;
     bool FailOpen = false;
     std::string FailOpenMessage = "cannot open the rows";
 
@@ -59,6 +61,7 @@ public:
     std::int64_t GetRecordCount() override;
     int GetFieldCount() override { return static_cast<int>(FieldNames.size()); }
     bool IsRecordCountUnknown() override { return CountUnknown; }
+    void SetMaxValueBytes(std::uint64_t bytes) override { MaxValueBytes = bytes; }
     std::string GetSourceDesc() override { return SourceDesc; }
     std::string GetBadFileName() override { return BadFileName; }
 
@@ -95,6 +98,8 @@ public:
     // How each run ended, as EndWork was told; EndWork raises when FailEndWork.
     std::vector<TWorkEnd> Ends;
     bool FailEndWork = false;
+    // What MaxValueBytes answers.
+    std::uint64_t MaxValue = 0;
 
     // When set, the writer counts as a destination does: a record written
     // is acknowledged, unless Unacknowledged says the destination never
@@ -112,6 +117,7 @@ public:
     void BeforeWork() override;
     void AfterWork() override;
     void EndWork(TWorkEnd end) override;
+    std::uint64_t MaxValueBytes() override { return MaxValue; }
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
     void Write() override;
