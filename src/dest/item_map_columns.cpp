@@ -139,11 +139,12 @@ void TMongoCollectionItemMapDestColumnOptions::ApplyFieldsMap(const std::string&
     TSourceOptions& source = sourceSet_->SourceOptions();
     TDestOptions& dest = destSet_->DestOptions();
     translator_.SetOptions(&source, &dest);
-    // A saved session runs again after its first run created the collection
-    // of an item "To Be Created": with no stored map, the item is written with
-    // every column, as on that first run, instead of failing every night.
-    bool created = IsToBeCreated(sourceName) && Trim(FieldsMaps.Value(sourceName)).empty();
-    if (NewCollection || created) {
+    // An item without a stored map whose collection is new (or "To Be
+    // Created", also on a later run of a saved session, after its first run
+    // created the collection) is written with every column under its own
+    // name. A map the user made for it is kept and used.
+    bool unmapped = Trim(FieldsMaps.Value(sourceName)).empty();
+    if (unmapped && (NewCollection || IsToBeCreated(sourceName))) {
         source.SelectAllColumns();
         dest.FieldNames = source.OriginColumns;
         FieldsMaps.SetValue(sourceName, translator_.WriteMap());

@@ -100,10 +100,9 @@ public:
     // The same field-map lines in the same order.
     bool SameAs(const TDataConvertModel& other) const override;
 
-    // A collection that does not exist yet, or one that an item "To Be
-    // Created" made on an earlier run and that has no stored map, gets every
-    // column under its own name (and that map is stored); otherwise the
-    // stored map is applied.
+    // The stored map of the item is applied. Without one, a collection that
+    // does not exist yet, or one that an item "To Be Created" made on an
+    // earlier run, gets every column under its own name (and that map is stored).
     void ApplyFieldsMap(const std::string& sourceName) override;
     // Re-reads the existing collections and notes whether the item's is new.
     std::string PrepareDest(const std::string& destName) override;

@@ -109,22 +109,24 @@ TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls) {
     return {};
 }
 
-void OracleOptionToControls(const TOracleDBLogonOption& option,
-                            const std::vector<std::string>& aliases,
-                            TOracleLogonControls& controls) {
+void OracleOptionToControls(const TOracleDBLogonOption& option, TOracleLogonControls& controls) {
     bool tcpIp = option.Protocol == kTcpIpConnect;
+    // Choosing again the connection already shown keeps the password typed
+    // for it when none was saved.
+    bool shown = controls.Username == option.Username &&
+                 (tcpIp ? controls.Sid : controls.Alias) == option.Database;
+    if (!option.Password.empty() || !shown) controls.Password = option.Password;
     controls.Username = option.Username;
     controls.Protocol = tcpIp ? kTcpIpConnect : kOciConnect;
     controls.Server = option.Server;
     controls.Port = PortBoxText(option.Port);
-    controls.Password = option.Password;
     controls.SavePassword = option.SavePassword;
+    // The database box takes any text: a tnsnames.ora alias or an Easy
+    // Connect text ("host:port/service", "host:port:SID").
     if (tcpIp)
         controls.Sid = option.Database;
     else
-        controls.Alias = std::find(aliases.begin(), aliases.end(), option.Database) != aliases.end()
-                             ? option.Database
-                             : "";
+        controls.Alias = option.Database;
     controls.ConnectAs.clear();
     for (const char* entry : kConnectAsEntries)
         if (SameTextAscii(entry, option.Mode)) controls.ConnectAs = entry;
@@ -172,19 +174,13 @@ bool TOracleLogonFormLogic::ValidateInput() {
     return false;
 }
 
-std::string TOracleLogonFormLogic::GetConnectHint() const {
-    if (protocol_ != kOciConnect || !GetOracleHome().empty()) return {};
-    return "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol \"TCP/IP "
-           "Connect\".";
-}
-
 void TOracleLogonFormLogic::LoadControls(const TDBLogonOption& option) {
     const auto& oracleOption = dynamic_cast<const TOracleDBLogonOption&>(option);
     // The protocol's controls (and the alias list) first, so that the
     // values written next land in the controls that show them.
     ProtocolChanged(oracleOption.Protocol == kTcpIpConnect ? kTcpIpConnect : kOciConnect);
     TOracleLogonControls controls = oracleView_.ReadControls();
-    OracleOptionToControls(oracleOption, aliases_, controls);
+    OracleOptionToControls(oracleOption, controls);
     oracleView_.WriteControls(controls);
 }
 

@@ -88,12 +88,12 @@ struct TInputProblem {
 // Port", "Please input Database"; OCI: "Please select or input Database".
 TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls);
 // The option shown in the controls: the port as a number (1521 when it is
-// none); the SID box gets Database for TCP/IP, the alias box the alias
-// equal to Database (nothing when the list lacks it) for OCI; "Connect as"
-// the entry equal to Mode without regard to case.
-void OracleOptionToControls(const TOracleDBLogonOption& option,
-                            const std::vector<std::string>& aliases,
-                            TOracleLogonControls& controls);
+// none); the SID box gets Database for TCP/IP, the database box of OCI gets
+// Database whether or not it is an alias of the list (it may be an Easy
+// Connect text); "Connect as" the entry equal to Mode without regard to
+// case. A saved option without password keeps the password of the controls
+// when they show the same user and database.
+void OracleOptionToControls(const TOracleDBLogonOption& option, TOracleLogonControls& controls);
 // The controls into the option; texts of user, password, server and SID trimmed.
 void OracleControlsToOption(const TOracleLogonControls& controls, TOracleDBLogonOption& option);
 
@@ -119,9 +119,6 @@ public:
 
 protected:
     bool ValidateInput() override;
-    // With OCI Connect and no Oracle home: a line break and the advice to
-    // try "TCP/IP Connect".
-    std::string GetConnectHint() const override;
     void LoadControls(const TDBLogonOption& option) override;
     void SaveControls(TDBLogonOption& option) override;
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -162,6 +163,23 @@ void StartDetached(const std::vector<std::string>& argv) {
     ::posix_spawn_file_actions_destroy(&actions);
     // The child is reaped when it ends, so that no zombie stays behind.
     std::thread([pid] { WaitFor(pid); }).detach();
+}
+
+bool ProgramInstalled(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        // An empty entry of PATH stands for the current folder.
+        std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        if (::access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 }  // namespace quarlen

@@ -18,6 +18,10 @@ struct TProgramResult {
 // it. Fails when the program cannot be started.
 TProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 
+// True when a program of that name is an executable file in a folder of PATH
+// (a name with a "/" is checked as it is).
+bool ProgramInstalled(const std::string& name);
+
 // Starts argv[0] in its own session with its standard streams on /dev/null
 // and does not wait for it. Fails with the reason when it cannot be started.
 void StartDetached(const std::vector<std::string>& argv);

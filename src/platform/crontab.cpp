@@ -320,7 +320,22 @@ size_t TCrontab::LineOfTask(size_t index) const {
     throw std::out_of_range("No task " + std::to_string(index));
 }
 
+const char* const kCrontabMissingText =
+    "Scheduled tasks need the crontab program, which is not installed. Install the cron "
+    "package (on Debian or Ubuntu: sudo apt-get install cron) and try again.";
+
+bool CrontabInstalled() { return ProgramInstalled("crontab"); }
+
+namespace {
+
+void RequireCrontab() {
+    if (!CrontabInstalled()) throw std::runtime_error(kCrontabMissingText);
+}
+
+}  // namespace
+
 TCrontab ReadUserCrontab() {
+    RequireCrontab();
     TProgramResult result = RunProgram({"crontab", "-l"});
     if (result.ExitCode == 0) return TCrontab::Parse(result.Output);
     if (result.ErrorOutput.find("no crontab for") != std::string::npos) return {};
@@ -328,6 +343,7 @@ TCrontab ReadUserCrontab() {
 }
 
 void WriteUserCrontab(const TCrontab& table) {
+    RequireCrontab();
     TProgramResult result = RunProgram({"crontab", "-"}, table.Text());
     if (result.ExitCode != 0)
         throw std::runtime_error("crontab - failed: " + Trimmed(result.ErrorOutput));

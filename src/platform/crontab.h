@@ -67,9 +67,14 @@ private:
     bool endsWithNewline_ = true;
 };
 
+// What the user reads when the crontab program is missing: what to install.
+extern const char* const kCrontabMissingText;
+// True when the crontab program is on PATH.
+bool CrontabInstalled();
+
 // The current user's table through the crontab program found on PATH. A user
-// without a table reads as an empty one; any other failure of crontab is
-// raised with its error output.
+// without a table reads as an empty one; without the program both fail with
+// kCrontabMissingText; any other failure of crontab is raised with its error output.
 TCrontab ReadUserCrontab();
 void WriteUserCrontab(const TCrontab& table);
 

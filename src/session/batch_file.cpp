@@ -66,6 +66,8 @@ std::string MaskPassword(const std::string& paramsText) {
     std::size_t close = valueStart;
     while (close < paramsText.size() && paramsText[close] != '"')
         close += paramsText[close] == '\\' ? 2 : 1;
+    // No password is shown as none: stars would suggest one is stored.
+    if (close == valueStart) return paramsText;
     std::string rest = close < paramsText.size() ? paramsText.substr(close + 1) : std::string();
     return paramsText.substr(0, start) + kPasswordPiece + "******\"" + rest;
 }

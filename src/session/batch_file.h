@@ -15,7 +15,8 @@ namespace quarlen {
 class TLogonOption;
 
 // The text with the value of its first password="..." parameter replaced by
-// six asterisks; a text without one is returned unchanged. For showing only.
+// six asterisks; a text without one, or whose first password is empty, is
+// returned unchanged. For showing only.
 std::string MaskPassword(const std::string& paramsText);
 
 // The text in double quotes, with the characters that sh still interprets

@@ -177,7 +177,13 @@ void TLogonBatchFileCreateDlg::OKClicked() {
     accept();
 }
 
+// Without crontab nothing can be scheduled: the user is told what to install
+// and stays in the dialog, where "OK" still writes the script.
 void TLogonBatchFileCreateDlg::ScheduleTaskClicked() {
+    if (!CrontabInstalled()) {
+        ShowUIMessage(kCrontabMissingText);
+        return;
+    }
     if (!StoreOptions()) return;
     taskList_->NewTask(QFileInfo(Q(options_->BatchFile)).absoluteFilePath().toStdString());
     taskList_->exec();

@@ -45,6 +45,19 @@ private:
     bool& flag_;
 };
 
+// The application title says "QuarlenConvert Stop" from a Stop until the
+// run it stopped has ended; then every window gets its own title back.
+class TStopTitleDuringRun {
+public:
+    TStopTitleDuringRun() : title_(QGuiApplication::applicationDisplayName()) {}
+    ~TStopTitleDuringRun() { QGuiApplication::setApplicationDisplayName(title_); }
+    TStopTitleDuringRun(const TStopTitleDuringRun&) = delete;
+    TStopTitleDuringRun& operator=(const TStopTitleDuringRun&) = delete;
+
+private:
+    QString title_;
+};
+
 }  // namespace
 
 void TOutputUIPackage::BindControls(QWidget* form) {
@@ -116,6 +129,7 @@ bool TConvertSessionExecuteController::Execute() {
     outputer_.Reset();
     outputer_.Monitor().SetStatusText("Converting...");
     TEventsDuringRun events;
+    TStopTitleDuringRun title;
     return executor_->Execute();
 }
 

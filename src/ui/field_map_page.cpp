@@ -17,7 +17,7 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-const char* const kTargetHeaders[] = {"Include", "File Column", "Collection Field",
+const char* const kTargetHeaders[] = {"Include", "Source Column", "Collection Field",
                                       "Date/Number Format", "NULLIF"};
 const char* const kMapFieldsHeaders[] = {"Include", "Source Field", "Destination Field",
                                          "Date Format", ""};
@@ -363,6 +363,12 @@ std::vector<std::string> TMongoCollectionFieldMapController::DestFieldNames() co
     if (!collection) return {};
     std::vector<std::string> names = collection->CollectionFields;
     if (!names.empty() && names.front() == "_id") names.erase(names.begin());
+    // A collection still to be created (or one without documents) has no
+    // fields: a pick list then offers the source's columns, whose names the
+    // new documents take unless the user picks others.
+    if (names.empty() && kind_ == TFieldNameKind::PickList && SourceOptions())
+        for (const std::string& column : SourceOptions()->OriginColumns)
+            names.push_back(QString::fromStdString(column).trimmed().toStdString());
     return names;
 }
 

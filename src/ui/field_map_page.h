@@ -140,7 +140,9 @@ public:
     void SetFieldNameKind(TFieldNameKind kind) { kind_ = kind; }
 
 protected:
-    // The collection's fields without the key "_id" that every document has.
+    // The collection's fields without the key "_id" that every document has;
+    // for a pick list and a collection without fields, the source's column
+    // names without surrounding blanks.
     std::vector<std::string> DestFieldNames() const override;
     TFieldNameKind FieldNameKind() const override { return kind_; }
 

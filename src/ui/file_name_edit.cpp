@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStyle>
 
+#include "platform/folders.h"
+
 namespace quarlen {
 
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent) {
@@ -26,8 +28,15 @@ void TFileNameEdit::SetFileDialog(const QString& caption, const QString& filter,
     defaultExt_ = defaultExt;
 }
 
+QString DefaultFileFolder() { return QString::fromStdString(DocumentsQuarlenFolder().string()); }
+
+QString FileDialogStart(const QString& name) {
+    if (name.contains('/')) return name;
+    return name.isEmpty() ? DefaultFileFolder() : DefaultFileFolder() + "/" + name;
+}
+
 void TFileNameEdit::Browse() {
-    QString start = text().isEmpty() ? proposed_ : text();
+    QString start = FileDialogStart(text().isEmpty() ? proposed_ : text());
     QString chosen =
         QFileDialog::getSaveFileName(this, caption_, start, filter_ + ";;All files (*)", nullptr,
                                      QFileDialog::DontConfirmOverwrite);

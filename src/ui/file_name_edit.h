@@ -6,6 +6,13 @@
 
 namespace quarlen {
 
+// Where the file dialogs of the program start: ~/Documents/Quarlen, the
+// folder where a session saved under a bare name goes.
+QString DefaultFileFolder();
+// The name as a file dialog should start with it: a bare name (or none)
+// in DefaultFileFolder, a path as it is.
+QString FileDialogStart(const QString& name);
+
 class TFileNameEdit : public QLineEdit {
 public:
     explicit TFileNameEdit(QWidget* parent = nullptr);

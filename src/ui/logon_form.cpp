@@ -1,16 +1,13 @@
 #include "ui/logon_form.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 #include "ui/gui_application.h"
+#include "ui/help_pages.h"
 
 namespace quarlen {
 
@@ -20,13 +17,6 @@ void RunReported(const std::function<void()>& action) {
     } catch (const std::exception& e) {
         TGUIApplication::ReportException(QString::fromStdString(e.what()));
     }
-}
-
-void OpenHelpFile() {
-    QString file = QCoreApplication::applicationDirPath() + "/Help.chm";
-    if (!QFileInfo::exists(file))
-        throw std::runtime_error("Can not find the help file " + file.toStdString());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 void TDropDownComboBox::showPopup() {
@@ -71,7 +61,7 @@ TLogonFormShell::TLogonFormShell(const QString& formName, const QSize& size, QWi
     lblConnect_->setObjectName("lblConnect");
     btnHelp_ = new QPushButton("Help", this);
     btnHelp_->setObjectName("btnHelp");
-    connect(btnHelp_, &QPushButton::clicked, this, [] { RunReported(OpenHelpFile); });
+    connect(btnHelp_, &QPushButton::clicked, this, [] { RunReported([] { OpenHelpPage(kLogonHelpPage); }); });
     resize(size);
 }
 

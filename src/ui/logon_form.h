@@ -20,8 +20,6 @@ namespace quarlen {
 
 // Runs a window's action; a failure is logged and shown, and the window goes on.
 void RunReported(const std::function<void()>& action);
-// Opens the help file beside the program.
-void OpenHelpFile();
 
 // A combo box that tells before its list drops down (the database list is
 // read from the server at that moment).

@@ -23,8 +23,9 @@ void TOracleLogonForm::BuildControls() {
     auto* rgProtocol = new QGroupBox(this);
     rgProtocol->setObjectName("rgProtocol");
     rgProtocol->setToolTip(
-        "OCI Connect: connect through an installed Oracle client.\n"
-        "TCP/IP Connect: connect directly, no Oracle client needed.");
+        "OCI Connect: a tnsnames.ora alias or an Easy Connect text (host:port/service).\n"
+        "TCP/IP Connect: server, port and SID.\n"
+        "Both go through the Oracle client library.");
     ociConnect_ = new QRadioButton(kOciConnect, rgProtocol);
     tcpIpConnect_ = new QRadioButton(kTcpIpConnect, rgProtocol);
     ociConnect_->setChecked(true);

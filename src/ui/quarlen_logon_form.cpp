@@ -1,5 +1,7 @@
 #include "ui/quarlen_logon_form.h"
 
+#include "ui/help_pages.h"
+
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 
 #include "dest/mongo_logon.h"
 #include "oracle/db_logon.h"
+#include "ui/help_pages.h"
 #include "ui/mongo_logon_form.h"
 #include "ui/oracle_logon_form.h"
 
@@ -50,7 +53,7 @@ TRARiRezezLogonForm::TRARiRezezLogonForm(TDBLogon& source, TMongoLogon& dest, QW
     help->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { RunReported([this] { Ok(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { RunReported(OpenHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { RunReported([] { OpenHelpPage(kLogonHelpPage); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);

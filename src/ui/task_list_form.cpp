@@ -280,6 +280,10 @@ bool TTaskListForm::ChangeTable(const std::function<void(TCrontab&)>& change) {
 }
 
 bool TTaskListForm::NewTask(const std::string& program) {
+    if (!CrontabInstalled()) {
+        ShowUIMessage(kCrontabMissingText);
+        return false;
+    }
     std::string name = std::filesystem::path(program).stem().string();
     TNewTaskWizard wizard({name, "", program}, this);
     if (wizard.exec() != QDialog::Accepted) return false;

@@ -80,11 +80,10 @@ TEST_F(NToNItemMap, ColumnOptionsAreThoseOfTheProductsTypes) {
     EXPECT_EQ(map_.DestColumns().ClassName(), "TMongoCollectionItemMapDestColumnOptions");
 }
 
-// A collection that does not exist yet gets every column under its own name,
-// even when a map was stored for the table; that line is replaced.
+// A collection that does not exist yet and has no stored map gets every
+// column under its own name, and that map is stored.
 TEST_F(NToNItemMap, ToBeCreatedWritesEveryColumnIntoTheCollectionNamedAfterTheTable) {
     map_.Items = {{true, "EMP", kToBeCreated}};
-    DestColumns().FieldsMaps.Add("EMP", "0;ID;;;0|-1;NAME;who;;0|0;NOTE;;;0");
     map_.SelectItem(0);
     EXPECT_TRUE(DestColumns().NewCollection);
     EXPECT_EQ(Dest().Collection, "EMP");
@@ -93,6 +92,19 @@ TEST_F(NToNItemMap, ToBeCreatedWritesEveryColumnIntoTheCollectionNamedAfterTheTa
     EXPECT_EQ(Source().SelectedColumnNames, (std::vector<std::string>{"ID", "NAME", "NOTE"}));
     ASSERT_EQ(DestColumns().FieldsMaps.Count(), 1u);
     EXPECT_EQ(DestColumns().FieldsMaps.Value("EMP"), "-1;ID;ID;;0|-1;NAME;NAME;;0|-1;NOTE;NOTE;;0");
+}
+
+// A map the user made in "Map Fields" for a collection still to be created
+// (a rename, a column left out) is what the run writes.
+TEST_F(NToNItemMap, ToBeCreatedWithAStoredMapWritesThatMap) {
+    map_.Items = {{true, "EMP", kToBeCreated}};
+    DestColumns().FieldsMaps.Add("EMP", "-1;ID;ID;;0|-1;NAME;who;;0|0;NOTE;;;0");
+    map_.SelectItem(0);
+    EXPECT_TRUE(DestColumns().NewCollection);
+    EXPECT_EQ(Dest().Collection, "EMP");
+    EXPECT_EQ(Dest().FieldNames, (std::vector<std::string>{"ID", "who"}));
+    EXPECT_EQ(Source().SelectedColumnNames, (std::vector<std::string>{"ID", "NAME"}));
+    EXPECT_EQ(DestColumns().FieldsMaps.Value("EMP"), "-1;ID;ID;;0|-1;NAME;who;;0|0;NOTE;;;0");
 }
 
 TEST_F(NToNItemMap, ExistingCollectionTakesTheStoredMap) {
@@ -138,7 +150,6 @@ TEST_F(NToNItemMap, ToBeCreatedCollectionMadeByAnEarlierRunTakesEveryColumnAgain
 TEST_F(NToNItemMap, CollectionInAnotherLetterCaseIsAnotherCollection) {
     database_->Insert("emp", "{\"a\": 1}");
     map_.Items = {{true, "EMP", kToBeCreated}};
-    DestColumns().FieldsMaps.Add("EMP", "-1;ID;key;;0|0;NAME;;;0|0;NOTE;;;0");
     map_.SelectItem(0);
     EXPECT_TRUE(DestColumns().NewCollection);
     EXPECT_EQ(Dest().Collection, "EMP");

@@ -116,7 +116,7 @@ TEST(LogonFormChecks, OptionShownInTheControlsAndReadBack) {
     option.Mode = "sysdba";
     option.UseUnicode = "False";
     TOracleLogonControls controls;
-    OracleOptionToControls(option, {}, controls);
+    OracleOptionToControls(option, controls);
     EXPECT_EQ(controls.Port, "1521");
     EXPECT_EQ(controls.Sid, "ORCL");
     EXPECT_EQ(controls.ConnectAs, "SYSDBA");
@@ -125,11 +125,35 @@ TEST(LogonFormChecks, OptionShownInTheControlsAndReadBack) {
     option.Protocol = kOciConnect;
     option.Database = "SALES";
     option.Mode = "Other";
-    OracleOptionToControls(option, {"ORCL"}, controls);
-    EXPECT_EQ(controls.Alias, "") << "an alias the list lacks is not selected";
-    EXPECT_EQ(controls.ConnectAs, "");
-    OracleOptionToControls(option, {"ORCL", "SALES"}, controls);
+    OracleOptionToControls(option, controls);
     EXPECT_EQ(controls.Alias, "SALES");
+    EXPECT_EQ(controls.ConnectAs, "");
+
+    // Database texts that are no alias of tnsnames.ora come back as saved;
+    // a password not saved keeps the one typed for the same connection only.
+    struct Case {
+        std::string protocol, database, shownUser, shownDatabase, savedPassword, password;
+    };
+    const Case cases[] = {
+        {kOciConnect, "dbhost:1521/ORCLPDB1", "", "", "", ""},
+        {kOciConnect, "dbhost:1521:ORCL", "scott", "dbhost:1521:ORCL", "", "typed"},
+        {kOciConnect, "dbhost:1521:ORCL", "hr", "dbhost:1521:ORCL", "", ""},
+        {kOciConnect, "dbhost:1521:ORCL", "scott", "OTHER", "", ""},
+        {kOciConnect, "dbhost:1521:ORCL", "scott", "dbhost:1521:ORCL", "saved", "saved"},
+        {kTcpIpConnect, "XE", "scott", "XE", "", "typed"},
+    };
+    for (const Case& c : cases) {
+        option.Protocol = c.protocol;
+        option.Database = c.database;
+        option.Password = c.savedPassword;
+        TOracleLogonControls shown;
+        shown.Username = c.shownUser;
+        (c.protocol == kTcpIpConnect ? shown.Sid : shown.Alias) = c.shownDatabase;
+        shown.Password = "typed";
+        OracleOptionToControls(option, shown);
+        EXPECT_EQ(c.protocol == kTcpIpConnect ? shown.Sid : shown.Alias, c.database);
+        EXPECT_EQ(shown.Password, c.password) << c.database << " shown " << c.shownUser;
+    }
 
     controls.Username = " hr ";
     controls.Sid = " XE ";

@@ -56,5 +56,20 @@ TEST(RunProgram, AProgramThatDoesNotExistFailsWithTheReason) {
     EXPECT_THROW(StartDetached({"quarlen-no-such-program"}), std::runtime_error);
 }
 
+// Whether a program is there is answered before starting it, so that the
+// user can be told what to install instead of a start failure.
+TEST(ProgramInstalled, LooksForAnExecutableOnPath) {
+    struct Case {
+        std::string name;
+        bool installed;
+    };
+    const Case cases[] = {{"sh", true},
+                          {"/bin/sh", true},
+                          {"quarlen-no-such-program", false},
+                          {"/etc/passwd", false},  // there, but not executable
+                          {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(c.installed, ProgramInstalled(c.name)) << c.name;
+}
+
 }  // namespace
 }  // namespace quarlen

@@ -214,7 +214,7 @@ TEST_F(BatchFileTest, FailedWriteIsRaisedWithTheFileName) {
     }
 }
 
-TEST(MaskPasswordTest, OnlyTheFirstPasswordValueIsMasked) {
+TEST(MaskPasswordTest, OnlyTheFirstNonEmptyPasswordValueIsMasked) {
     struct Case {
         std::string text, masked;
     };
@@ -223,7 +223,7 @@ TEST(MaskPasswordTest, OnlyTheFirstPasswordValueIsMasked) {
          R"( mongo_username="u" mongo_password="******" mongo_host="h")"},
         {R"( a_password="x\"y" b="1")", R"( a_password="******" b="1")"},
         {R"( a_password="one" b_password="two")", R"( a_password="******" b_password="two")"},
-        {R"( a_password="" b="1")", R"( a_password="******" b="1")"},
+        {R"( a_password="" b="1")", R"( a_password="" b="1")"},
         {R"( user="u" host="h")", R"( user="u" host="h")"},
         {R"( a_password="unclosed)", R"( a_password="******")"},
     };

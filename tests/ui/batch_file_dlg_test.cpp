@@ -28,6 +28,7 @@
 #include "screenshot_windows.h"
 #include "session/batch_file.h"
 #include "support/crontab_stand_in.h"
+#include "support/fake_oracle.h"
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
 #include "ui/file_name_edit.h"
@@ -66,6 +67,12 @@ Names Rows(const QWidget& list) {
         rows.push_back(tree->topLevelItem(i)->text(0).toStdString() + " | " +
                        tree->topLevelItem(i)->text(1).toStdString());
     return rows;
+}
+
+// A crontab line of one of the program's tasks.
+std::string Task(const std::string& name, const std::string& schedule,
+                 const std::string& program) {
+    return schedule + " '" + program + "' # Quarlen task: " + name + "\n";
 }
 
 const std::string kForeign = "MAILTO=ann\n15 4 * * * /usr/bin/backup # mine\n";
@@ -253,6 +260,23 @@ TEST_F(BatchFileDlgTest, CancellingTheWizardKeepsBothFilesAndStillShowsTheList) 
     EXPECT_FALSE(crontab_.HasTable());
 }
 
+// Without crontab the user is told once what to install; no empty task list
+// is shown and the dialog stays, where "OK" still writes the script.
+TEST_F(BatchFileDlgTest, WithoutCrontabScheduleSaysWhatToInstallOnce) {
+    test::ScratchDir emptyPath;
+    test::ScopedEnvironment path("PATH", emptyPath.Path().string());
+    bool stillOpen = false;
+    EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
+        test::Press(dialog, "btnScheduleTask");
+        stillOpen = dialog.isVisible();
+        test::Press(dialog, "btnCancel");
+    }));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Names{kCrontabMissingText}, user_.Messages);
+    EXPECT_EQ(nullptr, test::VisibleWindow<TTaskListForm>());
+    EXPECT_EQ(nullptr, test::VisibleWindow<TNewTaskWizard>());
+}
+
 TEST_F(BatchFileDlgTest, CancelLeavesTheSessionFileAndAnExistingScriptUntouched) {
     test::WriteFileBytes(Script(), "old script\n");
     EXPECT_FALSE(ExecuteForSession(
@@ -265,10 +289,6 @@ TEST_F(BatchFileDlgTest, CancelLeavesTheSessionFileAndAnExistingScriptUntouched)
 
 class TaskListTest : public ::testing::Test {
 protected:
-    std::string Task(const std::string& name, const std::string& schedule,
-                     const std::string& program) {
-        return schedule + " '" + program + "' # Quarlen task: " + name + "\n";
-    }
     // Shows the list modally; the test acts on it while it is shown.
     void WithList(std::function<void(TTaskListForm&)> action) {
         WhenShown<TTaskListForm>([action](TTaskListForm& list) {
@@ -356,6 +376,17 @@ TEST_F(TaskListTest, ARefusalOfCrontabIsShownWithItsErrorOutput) {
     EXPECT_EQ(Names{"crontab - failed: \"-\":1: bad day-of-week"}, user_.Messages);
 }
 
+TEST_F(TaskListTest, WithoutCrontabTheListAndANewTaskSayWhatToInstallOnceEach) {
+    test::ScratchDir emptyPath;
+    test::ScopedEnvironment path("PATH", emptyPath.Path().string());
+    TTaskListForm list;
+    EXPECT_FALSE(list.NewTask("/s/emp.sh"));
+    EXPECT_EQ(Names{kCrontabMissingText}, user_.Messages);
+    user_.Messages.clear();
+    WithList([](TTaskListForm&) {});
+    EXPECT_EQ(Names{kCrontabMissingText}, user_.Messages);
+}
+
 // "Run" starts the script the batch options write, as it stands: its own
 // "#!/bin/sh" line lets it be started directly, and the program it names
 // runs (here on a session file that is missing, which its run log tells).
@@ -399,17 +430,27 @@ std::shared_ptr<QWidget> BatchDialogWindow() {
 }
 
 QUARLEN_SCREENSHOT_WINDOW("batch_file_dialog", BatchDialogWindow);
-QUARLEN_SCREENSHOT_WINDOW("task_list", [] {
-    auto crontab = std::make_shared<test::CrontabStandIn>();
-    crontab->SetTable(kForeign +
-                      "30 2 * * * '/home/ann/Documents/Quarlen/emp_to_mongo.sh' # Quarlen task: "
-                      "emp_to_mongo\n"
-                      "0 6 * * 1 '/home/ann/Documents/Quarlen/all_tables.sh' # Quarlen task: "
-                      "all_tables\n"
-                      "*/30 8-18 * * 1-5 '/home/ann/Documents/Quarlen/orders.sh' # Quarlen task: "
-                      "orders\n");
-    return test::WindowOwning(crontab, new TTaskListForm);
-});
+// Tasks whose scripts exist, as the batch dialog leaves them, beside a line of the user's own.
+std::shared_ptr<QWidget> TaskListWindow() {
+    struct Stand {
+        test::CrontabStandIn crontab;
+        test::ScratchDir scripts;
+    };
+    auto stand = std::make_shared<Stand>();
+    std::string table = kForeign;
+    const std::pair<const char*, const char*> tasks[] = {
+        {"emp_to_mongo", "30 2 * * *"}, {"all_tables", "0 6 * * 1"}, {"orders", "*/30 8-18 * * 1-5"}};
+    for (const auto& [name, schedule] : tasks) {
+        const fs::path script = stand->scripts / (std::string(name) + ".sh");
+        test::WriteFileBytes(script, "#!/bin/sh\n");
+        ::chmod(script.c_str(), 0755);
+        table += Task(name, schedule, script.string());
+    }
+    stand->crontab.SetTable(table);
+    return test::WindowOwning(stand, new TTaskListForm);
+}
+
+QUARLEN_SCREENSHOT_WINDOW("task_list", TaskListWindow);
 QUARLEN_SCREENSHOT_WINDOW("new_task_wizard", [] {
     return std::shared_ptr<QWidget>(new TNewTaskWizard(
         {"emp_to_mongo", "30 2 * * *", "/home/ann/Documents/Quarlen/emp_to_mongo.sh"}));

@@ -117,7 +117,8 @@ TEST_F(FieldMapPage, AChangedCollectionProposesEveryColumnUnderItsOwnName) {
     EXPECT_EQ(window->FieldCombo(2)->count(), 2);
     EXPECT_EQ(window->FieldView().GetCellText(0, fmcNullIf), "NULL");
     EXPECT_TRUE(window->grid->isColumnHidden(fmcDateFormat));
-    EXPECT_EQ(window->grid->horizontalHeaderItem(fmcSource)->text(), "File Column");
+    EXPECT_EQ(window->grid->horizontalHeaderItem(fmcSource)->text(), "Source Column")
+        << "a table or query column, never a file";
     // The proposal is saved at once: the source's columns under their fields.
     EXPECT_EQ(window->changes, 1);
     EXPECT_EQ(dest_->FieldNames, (Names{"ID", "FULL_NAME", "NOTE"}));
@@ -200,6 +201,20 @@ TEST_F(FieldMapPage, PickListTakesTheCollectionsFieldsInOrderWhenNoNameMatches) 
     dest_->CollectionFields.pop_back();
     window->controller.DestChanged();
     EXPECT_EQ((Names{window->Field(0), window->Field(1), window->Field(2)}), (Names{"ID", "", ""}));
+}
+
+// A collection still to be created has no fields: "Map Fields" offers the
+// table's columns and starts from every column under its own name.
+TEST_F(FieldMapPage, PickListOfACollectionToBeCreatedOffersTheColumns) {
+    dest_->Collection = "not_there_yet";
+    dest_->Refresh();
+    ASSERT_TRUE(dest_->CollectionFields.empty());
+    auto window = Open(TFieldNameKind::PickList);
+    EXPECT_EQ(window->FieldView().FieldItems(), (Names{"ID", "FULL/NAME", "NOTE"}));
+    EXPECT_EQ((Names{window->Field(0), window->Field(1), window->Field(2)}),
+              (Names{"ID", "FULL/NAME", "NOTE"}));
+    EXPECT_TRUE(window->Ticked(0) && window->Ticked(1) && window->Ticked(2));
+    EXPECT_TRUE(window->controller.Validate()) << ::testing::PrintToString(messages_);
 }
 
 TEST_F(FieldMapPage, ASavedMapIsLoadedBackIntoAFreshPage) {

@@ -142,7 +142,9 @@ TEST_F(OracleLogonWindow, FailedConnectIsRedLoggedAndReported) {
     EXPECT_NE(Control<QLabel>(form, "lblConnect")->styleSheet().indexOf("red"), -1);
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().rfind("[error]\tORA-01017", 0), 0u) << log.Lines().back();
-    EXPECT_NE(log.Lines().back().find("\"TCP/IP Connect\""), std::string::npos);
+    // Both protocols load the same client library: a wrong password is no
+    // reason to advise the other protocol, with or without ORACLE_HOME.
+    EXPECT_EQ(log.Lines().back().find("TCP/IP"), std::string::npos) << log.Lines().back();
 }
 
 TEST_F(OracleLogonWindow, UseModes) {

@@ -1,5 +1,6 @@
 // Every registered window is shown at its own size and checked as a user
-// would look at it: the window is not smaller than its layout needs, no
+// would look at it: the window fits a 1280x800 screen, it is not smaller
+// than its layout needs, no
 // control is cut off by the window's edge or squeezed below its minimum,
 // and no two controls overlap. With QUARLEN_SCREENSHOT_DIR set (see
 // scripts/screenshots.sh) each window is saved there as <name>.png.
@@ -36,8 +37,13 @@ bool Contains(const QWidget& outer, const QWidget& inner) {
     return outer.isAncestorOf(&inner) || &outer == &inner;
 }
 
+// The smallest screen the windows are made for.
+constexpr QSize kSmallScreen(1280, 800);
+
 void CheckLayout(const std::string& name, const QWidget& window) {
     SCOPED_TRACE(name);
+    EXPECT_LE(window.frameGeometry().width(), kSmallScreen.width());
+    EXPECT_LE(window.frameGeometry().height(), kSmallScreen.height());
     QSize needed = window.minimumSizeHint();
     EXPECT_GE(window.width(), needed.width());
     EXPECT_GE(window.height(), needed.height());

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,12 +20,17 @@
 #include "oracle/db_object_factory.h"
 #include "platform/folders.h"
 #include "session/convert_type_options.h"
+#include "ui/file_name_edit.h"
+#include "ui/help_pages.h"
 #include "ui/logon_form.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/form_managers.h"
 #include "ui/main/info_dlg.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
+#include "ui/main/mongo_query_form.h"
+#include "ui/main/start_task_dlg.h"
+#include "ui/main/view_data_form.h"
 #include "ui/quarlen_logon_form.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/convert_wizard.h"
@@ -50,17 +54,6 @@ const TWizardAction kWizardActions[] = {
     {"actTablesToCollections", "Tables To Collections", "TableSetToMongoCollectionSet"},
     {"actTablesToCollection", "Tables To 1 Collection", "TableSetToMongoCollection"},
 };
-
-// The help pages: installed with the documentation, or in the source tree
-// of a build folder (the program in build/, the test programs in build/tests/).
-QString HelpIndexFile() {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {programDir + "/../share/doc/quarlen/help/index.html",
-          programDir + "/../docs/help/index.html", programDir + "/../../docs/help/index.html"})
-        if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
-    return {};
-}
 
 }  // namespace
 
@@ -99,9 +92,9 @@ TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), ap
     dbManager_ = std::make_unique<TDBConvertFormManager>(*pager_, *app_.DBObjectFactory());
     mongoManager_ = std::make_unique<TMongoConvertFormManager>(*pager_, *app_.MongoObjectFactory());
     sourceView_ =
-        new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_, *NewWizardPopup("pmSource"));
+        new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_, *NewWizardPopup("pmSource", true));
     sourceView_->OnViewData = [this] { Action("actViewTableData").trigger(); };
-    targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup("pmTarget"));
+    targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup("pmTarget", false));
     targetView_->OnViewData = [this] { Action("actViewCollectionData").trigger(); };
     SetLoggedOn(false);
     setWindowTitle("Quarlen");
@@ -161,7 +154,7 @@ void TMainForm::CreateMenus() {
     file->addAction(&Action("actQueryTarget"));
     sessionMenu_ = file->addMenu("Open Session");
     sessionMenu_->setObjectName("mnuOpenSession");
-    for (const TSessionKind& kind : SessionKinds()) sessionMenu_->addAction(&Action(kind.Action));
+    FillSessionMenu(*sessionMenu_);
     file->addSeparator();
     file->addAction(&Action("actExit"));
 
@@ -211,7 +204,8 @@ void TMainForm::CreateToolBar() {
     queries->addAction(&Action("actQuerySource"));
     queries->addAction(&Action("actQueryTarget"));
     auto* sessions = new QMenu(this);
-    for (const TSessionKind& kind : SessionKinds()) sessions->addAction(&Action(kind.Action));
+    sessions->setObjectName("mnuOpenSessionFile");
+    FillSessionMenu(*sessions);
     for (QToolButton* button : {NewDropDownButton("btnImport", "Import", wizards),
                                 NewDropDownButton("btnSqlQuery", "Sql Query", queries),
                                 NewDropDownButton("btnOpenSession", "Open Session File", sessions)})
@@ -230,15 +224,48 @@ QToolButton* TMainForm::NewDropDownButton(const char* name, const QString& hint,
     return button;
 }
 
+void TMainForm::FillSessionMenu(QMenu& menu) {
+    menu.clear();
+    for (const TSessionKind& kind : SessionKinds()) menu.addAction(&Action(kind.Action));
+    bool first = true;
+    for (const TSessionKind& kind : SessionKinds()) {
+        for (const std::string& file : RecentSessions(kind.Kind)) {
+            if (first) menu.addSection("Recent Sessions");
+            first = false;
+            QAction* recent = menu.addAction(QString::fromStdString(file));
+            recent->setEnabled(loggedOn_);
+            connect(recent, &QAction::triggered, this, [this, kind = std::string(kind.Kind), file] {
+                RunReported([&] { RunWizard(kind, file); });
+            });
+        }
+    }
+    // Connected once, when the menu is first filled.
+    if (!menu.property("fillsItself").toBool()) {
+        menu.setProperty("fillsItself", true);
+        connect(&menu, &QMenu::aboutToShow, this, [this, &menu] { FillSessionMenu(menu); });
+    }
+}
+
 void TMainForm::AddWizardActions(QMenu& menu) const {
     for (const TWizardAction& wizard : kWizardActions) menu.addAction(&Action(wizard.Action));
 }
 
-QMenu* TMainForm::NewWizardPopup(const char* name) {
+QMenu* TMainForm::NewWizardPopup(const char* name, bool onSelectedTable) {
     auto* popup = new QMenu(this);
     popup->setObjectName(name);
     popup->setToolTipsVisible(true);
-    AddWizardActions(*popup);
+    if (!onSelectedTable) {
+        AddWizardActions(*popup);
+        return popup;
+    }
+    for (const TWizardAction& wizard : kWizardActions) {
+        QAction* action = popup->addAction(wizard.Caption);
+        action->setObjectName(QString(wizard.Action) + "OnTable");
+        connect(action, &QAction::triggered, this, [this, kind = std::string(wizard.Kind)] {
+            RunReported([&] { RunWizard(kind, {}, sourceView_->GetSelectedTable()); });
+        });
+        loggedOnActions_.push_back(action);
+    }
     return popup;
 }
 
@@ -348,13 +375,17 @@ void TMainForm::Logoff() {
     dbManager_->CloseAllPages();
 }
 
-void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile) {
+void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFile,
+                          const std::string& table) {
     const TConvertTypeOptions type = TConvertTypeOptions::FromKind(kind);
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(type);
-    if (sessionFile.empty())
-        wizard->Run();
-    else
+    if (!sessionFile.empty())
         wizard->OpenSession(sessionFile);
+    else if (!table.empty())
+        wizard->RunOnTable(sourceView_->GetSchema(), table);
+    else
+        wizard->Run();
+    if (loggedOn_) targetView_->Refresh();
     raise();
     activateWindow();
 }
@@ -369,7 +400,7 @@ void TMainForm::OpenSessionWithDialog(const std::string& kind) {
 }
 
 QString TMainForm::ChooseFile(const QString& filter, const QString& defaultSuffix) {
-    QFileDialog dialog(this, "Open");
+    QFileDialog dialog(this, "Open", DefaultFileFolder());
     dialog.setObjectName("OpenDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -408,13 +439,13 @@ void TMainForm::ShowDatabaseInformation() {
     dialog.exec();
 }
 
-void TMainForm::OpenHelpContent() {
-    const QString index = HelpIndexFile();
-    if (index.isEmpty()) throw std::runtime_error("Can not find the help pages (help/index.html)");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(index));
-}
+void TMainForm::OpenHelpContent() { OpenHelpPage(kMainHelpPage); }
 
 int ShowMainForm(TRARiRezez& app) {
+    // The wizards' "View" and the item map's table names open query windows
+    // through these hooks; the desktop start installs them here, once.
+    InstallQueryWindowHooks();
+    InstallTableDataViewer();
     TMainForm form(app);
     form.show();
     return QApplication::exec();

@@ -59,9 +59,12 @@ public:
 
     void Logon();
     void Logoff();
-    // Creates the wizard of the session kind and runs it, on the session
-    // file when one is given; returns when the wizard's windows are closed.
-    void RunWizard(const std::string& kind, const std::string& sessionFile = {});
+    // Creates the wizard of the session kind and runs it, on the session file
+    // when one is given, else on the table when one is given; returns when the
+    // wizard's windows are closed. The target tree is read again afterwards:
+    // a run may have made collections.
+    void RunWizard(const std::string& kind, const std::string& sessionFile = {},
+                   const std::string& table = {});
     // The file dialog of the kind's filter, then the wizard on the chosen file.
     void OpenSessionWithDialog(const std::string& kind);
     // The start dialog shows at most once per run of the program.
@@ -79,9 +82,13 @@ private:
     void CreateMenus();
     void CreateToolBar();
     QToolButton* NewDropDownButton(const char* name, const QString& hint, QMenu* menu);
+    // The open-session entries of the four kinds, then the recent session
+    // files of every kind, each reopening its file; rebuilt before each show.
+    void FillSessionMenu(QMenu& menu);
     QWidget* CreateLeftPanel();
     QWidget* CreateChildArea();
-    QMenu* NewWizardPopup(const char* name);
+    // The wizards of a tree's popup; those of the source tree start on its selected table.
+    QMenu* NewWizardPopup(const char* name, bool onSelectedTable);
     void AddWizardActions(QMenu& menu) const;
     void SetLoggedOn(bool loggedOn);
     // Both connections are open: the trees, the tab captions, the caption.

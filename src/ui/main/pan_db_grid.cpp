@@ -110,6 +110,18 @@ void TPanDBGrid::SelectRecord(int row) {
     selectRow(row);
 }
 
+// The rows just read are laid out before the grid scrolls: otherwise the
+// scroll range is still that of the rows shown before, and the grid stops
+// far short of the last record.
+void TPanDBGrid::SelectLastRecord() {
+    rows_->FetchAll();
+    if (rows_->rowCount() == 0) return;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    SelectRecord(rows_->rowCount() - 1);
+    scrollTo(currentIndex(), PositionAtBottom);
+}
+
 void TPanDBGrid::SelectCell(const QModelIndex& index) {
     EnterMode(TGridSelectMode::Cell);
     setCurrentIndex(index);

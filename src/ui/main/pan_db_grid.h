@@ -74,6 +74,9 @@ public:
     void SelectRecord(int row);
     void SelectCell(const QModelIndex& index);
     void SelectEverything();
+    // Reads every remaining row, then selects the last record and shows it
+    // at the bottom of the grid (nothing without records).
+    void SelectLastRecord();
 
 private:
     void EnterMode(TGridSelectMode mode);

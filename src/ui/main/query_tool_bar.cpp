@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "ui/file_name_edit.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
@@ -20,7 +21,7 @@ QAction* AddAction(QToolBar& bar, const QString& text, const QString& hint) {
 
 void OpenFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
               TMruList& recent) {
-    const QString file = QFileDialog::getOpenFileName(&window, "Open", {}, kind.Filter);
+    const QString file = QFileDialog::getOpenFileName(&window, "Open", DefaultFileFolder(), kind.Filter);
     if (file.isEmpty() || !LoadQueryFile(editor, file)) return;
     recent.Add(file.toStdString());
 }
@@ -28,7 +29,7 @@ void OpenFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kin
 void SaveFile(QWidget& window, QPlainTextEdit& editor, const TQueryFileKind& kind,
               TMruList& recent) {
     if (editor.toPlainText().isEmpty()) return;
-    QFileDialog dialog(&window, "Save", {}, kind.Filter);
+    QFileDialog dialog(&window, "Save", DefaultFileFolder(), kind.Filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(kind.DefaultExt);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -41,10 +41,7 @@ QToolBar* BuildNavigator(TPanDBGrid& grid) {
     bar->addAction("First", &grid, [go] { go(0); });
     bar->addAction("Prior", &grid, [&grid, go] { go(grid.CurrentRecord() - 1); });
     bar->addAction("Next", &grid, [&grid, go] { go(grid.CurrentRecord() + 1); });
-    bar->addAction("Last", &grid, [&grid, go] {
-        grid.Rows().FetchAll();
-        go(grid.Rows().rowCount() - 1);
-    });
+    bar->addAction("Last", &grid, [&grid] { grid.SelectLastRecord(); });
     return bar;
 }
 

@@ -32,12 +32,6 @@ const TKindLink kKinds[] = {
      QStyle::SP_FileDialogDetailedView},
 };
 
-// The kind's recent session files, newest first.
-std::vector<std::string> RecentSessions(const std::string& kind) {
-    TRARiRezezSessionObjectFactory factory;
-    return TMruList(factory.GetFileSetting(kind).RegistrySubKey).Items();
-}
-
 QToolButton* NewLink(QWidget* parent, const TKindLink& link, const QString& name) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -50,6 +44,11 @@ QToolButton* NewLink(QWidget* parent, const TKindLink& link, const QString& name
 }
 
 }  // namespace
+
+std::vector<std::string> RecentSessions(const std::string& kind) {
+    TRARiRezezSessionObjectFactory factory;
+    return TMruList(factory.GetFileSetting(kind).RegistrySubKey).Items();
+}
 
 TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("StartTaskDlg");

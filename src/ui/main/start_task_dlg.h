@@ -6,8 +6,12 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarlen {
+
+// The kind's recent session files, newest first.
+std::vector<std::string> RecentSessions(const std::string& kind);
 
 struct TStartTaskActions {  // kinds as in session/convert_type_options.h: "TableToMongoCollection",
                             // "QueryToMongoCollection", "TableSetToMongoCollectionSet",

@@ -1,5 +1,6 @@
 #include "ui/main/view_data_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolBar>
@@ -10,7 +11,9 @@
 #include "dbaccess/db_query.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/db_source_options.h"
 #include "ui/main/pan_db_grid.h"
+#include "ui/wizard/item_map_page.h"
 
 namespace quarlen {
 
@@ -25,10 +28,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     navigator->addAction("First", this, [this] { Move(0); });
     navigator->addAction("Prior", this, [this] { Move(grid_->CurrentRecord() - 1); });
     navigator->addAction("Next", this, [this] { Move(grid_->CurrentRecord() + 1); });
-    navigator->addAction("Last", this, [this] {
-        grid_->Rows().FetchAll();
-        Move(grid_->Rows().rowCount() - 1);
-    });
+    navigator->addAction("Last", this, [this] { grid_->SelectLastRecord(); });
     layout->addWidget(navigator);
     grid_ = new TPanDBGrid(this);
     grid_->setObjectName("DBGrid");
@@ -80,6 +80,15 @@ void TViewDataForm::ShowData(const std::string& sql) {
     exec();
     grid_->Rows().SetQuery(nullptr);
     query_->Close();
+}
+
+void InstallTableDataViewer() {
+    SetTableDataOpener([](const std::string& schema, const std::string& table) {
+        TDBObjectFactory& factory = ApplicationDBObjectFactory();
+        TViewDataForm form(QApplication::activeWindow());
+        form.SetFactory(factory);
+        form.ShowData(factory.GetDictionary().GetSelectAllSql(schema, table));
+    });
 }
 
 void TViewDataForm::Move(int row) {

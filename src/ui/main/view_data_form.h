@@ -36,4 +36,9 @@ private:
     QLabel* lblCount_;
 };
 
+// Lets the item map's table names open this form modally on the
+// application's source connection, with all rows of the table
+// (ui/wizard/item_map_page.h).
+void InstallTableDataViewer();
+
 }  // namespace quarlen

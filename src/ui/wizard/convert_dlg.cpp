@@ -4,11 +4,45 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace quarlen {
+
+namespace {
+
+// A status line that never widens the window: a text longer than the line
+// (a whole SQL query, a long error) is shown on one line, cut with "..." at
+// the right, and read in full from its tool tip and the output memo.
+class TElidedLabel : public QLabel {
+public:
+    TElidedLabel(const char* name, QWidget* parent) : QLabel(parent) {
+        setObjectName(name);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QString line = text().simplified();
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+}  // namespace
 
 TConvertDlg::TConvertDlg(const char* name, bool batchProgress) : TWizardDlg(name) {
     NextButton()->hide();
@@ -32,7 +66,7 @@ TConvertDlg::TConvertDlg(const char* name, bool batchProgress) : TWizardDlg(name
     connect(btnStop_, &QPushButton::clicked, this, [this] { Stop(); });
     btnClose_ = NewButton("btnClose", "Close");
     btnClose_->setToolTip("Close wizard and see import results");
-    connect(btnClose_, &QPushButton::clicked, this, [this] { CloseWhenAllowed(); });
+    connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
     btnSaveSession_ = NewButton("btnSaveSession", "Save Session");
     connect(btnSaveSession_, &QPushButton::clicked, this, [this] {
         if (OnSaveSession) OnSaveSession(*this);
@@ -49,13 +83,13 @@ TConvertDlg::TConvertDlg(const char* name, bool batchProgress) : TWizardDlg(name
 // A message with the percent at its right, the bar, and the error line under it.
 void TConvertDlg::AddProgress(int row, const char* bar, const char* message, const char* percent,
                               const char* notify) {
-    PageLayout()->addWidget(NewLabel(message, ""), row, 0);
+    PageLayout()->addWidget(new TElidedLabel(message, this), row, 0);
     PageLayout()->addWidget(NewLabel(percent, ""), row, 1, Qt::AlignRight);
     auto* progress = new QProgressBar(this);
     progress->setObjectName(bar);
     progress->setTextVisible(false);
     PageLayout()->addWidget(progress, row + 1, 0, 1, 2);
-    PageLayout()->addWidget(NewLabel(notify, ""), row + 2, 0, 1, 2);
+    PageLayout()->addWidget(new TElidedLabel(notify, this), row + 2, 0, 1, 2);
 }
 
 void TConvertDlg::BeforeRun() { SetRunning(true); }
@@ -77,15 +111,9 @@ void TConvertDlg::closeEvent(QCloseEvent* event) {
 }
 
 void TConvertDlg::Stop() {
+    // The executor writes "Stopped" into the output itself.
     if (OnStop) OnStop(*this);
-    findChild<QPlainTextEdit*>("memOutput")->appendPlainText("Stopped");
     btnClose_->setEnabled(true);
-}
-
-void TConvertDlg::CloseWhenAllowed() {
-    bool canClose = true;
-    if (OnCanClose) OnCanClose(*this, canClose);
-    if (canClose) close();
 }
 
 }  // namespace quarlen

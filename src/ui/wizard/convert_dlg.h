@@ -8,11 +8,7 @@ namespace quarlen {
 
 class TConvertDlg : public TWizardDlg {
 public:
-    using TCanCloseEvent = std::function<void(TWizardDlg& sender, bool& canClose)>;
-
     TNotifyEvent OnStop, OnSaveSession, OnView;
-    // Asked by "Close"; the window closes only when it answers true.
-    TCanCloseEvent OnCanClose;
 
     // While a run goes on, "Stop" is the only button that works.
     virtual void BeforeRun();
@@ -35,7 +31,6 @@ private:
     void AddProgress(int row, const char* bar, const char* message, const char* percent,
                      const char* notify);
     void Stop();
-    void CloseWhenAllowed();
     void SetRunning(bool running);
 
     QPushButton* btnStop_;

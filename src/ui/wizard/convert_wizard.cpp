@@ -1,10 +1,13 @@
 #include "ui/wizard/convert_wizard.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <algorithm>
 
 #include "base/log.h"
 #include "session/session_object_factory.h"
+#include "ui/wizard/check_grid.h"
 #include "ui/wizard/item_map_dlg.h"
 #include "ui/wizard/source_controllers.h"
 #include "ui/wizard/wizard_dialogs.h"
@@ -77,13 +80,15 @@ void TConvertWizard::SetWindowEvents() {
     for (const auto& window : windows_) {
         window->OnBack = [this](TWizardDlg& sender) { GoBack(sender); };
         window->OnClose = [this](TWizardDlg& sender) { CloseAll(sender); };
+        // Whichever page the user closes, and however, a changed session is
+        // offered for saving once; the pages CloseAll closes are not asked again.
+        window->OnCanClose = [this](TWizardDlg&, bool& canClose) {
+            canClose = closing_ || viewConfiguration_->CanClose();
+        };
     }
     convertWindow_->OnStop = [this](TWizardDlg&) { viewConfiguration_->Stop(); };
     convertWindow_->OnView = [this](TWizardDlg&) { viewConfiguration_->ViewData(); };
     convertWindow_->OnSaveSession = [this](TWizardDlg&) { viewConfiguration_->SaveSession(); };
-    convertWindow_->OnCanClose = [this](TWizardDlg&, bool& canClose) {
-        canClose = viewConfiguration_->CanClose();
-    };
 }
 
 // Window i of the page order shows step i of the step list, and step i's name as its caption.
@@ -106,6 +111,22 @@ void TConvertWizard::Start() {
 void TConvertWizard::Run() {
     Start();
     WaitUntilClosed();
+}
+
+void TConvertWizard::RunOnTable(const std::string& schema, const std::string& table) {
+    Preselect(schema, table);
+    Run();
+}
+
+void TConvertWizard::Preselect(const std::string& schema, const std::string& table) {
+    TWizardDlg& first = *windows_.front();
+    auto choose = [](QComboBox* combo, const std::string& text) {
+        const int index = combo ? combo->findText(QString::fromStdString(text)) : -1;
+        if (index >= 0 && index != combo->currentIndex()) combo->setCurrentIndex(index);
+    };
+    choose(first.findChild<QComboBox*>("cbbSourceSchema"), schema);
+    choose(first.findChild<QComboBox*>("cbbSourceTable"), table);
+    if (auto* tables = first.findChild<QTableWidget*>("grdTableList")) CheckNames(*tables, {table});
 }
 
 void TConvertWizard::OpenSession(const std::string& fileName) {

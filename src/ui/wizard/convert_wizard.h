@@ -32,8 +32,13 @@ public:
     // Loads the session file into the session and every page, then starts
     // on the summary page; returns when the wizard's windows are closed.
     void OpenSession(const std::string& fileName);
+    // Run, with the table chosen on the first page: the table of a one-table
+    // session, the only ticked table of a set.
+    void RunOnTable(const std::string& schema, const std::string& table);
     // Shows the first page without waiting, for a caller with its own event loop.
     void Start();
+    // Chooses the table on the first page (and its schema when the list has it).
+    void Preselect(const std::string& schema, const std::string& table);
 
     TConvertSession& Session() const { return *session_; }
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *viewConfiguration_; }

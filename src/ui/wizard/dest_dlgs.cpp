@@ -34,7 +34,7 @@ TSetMongoCollectionDlg::TSetMongoCollectionDlg() : TWizardDlg("SetMongoCollectio
     layout->addWidget(loadType, 1, 1, Qt::AlignLeft);
 
     layout->addWidget(NewLabel("lblColumnsMap", "Columns Map"), 2, 0, 1, 2);
-    QTableWidget* fields = NewGrid("grdFields", {"Include", "File Column", "Collection Field",
+    QTableWidget* fields = NewGrid("grdFields", {"Include", "Source Column", "Collection Field",
                                                  "Date/Number Format", "NULLIF"});
     fields->verticalHeader()->hide();
     fields->setColumnHidden(kDateFormat, true);

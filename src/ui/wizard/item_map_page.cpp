@@ -35,7 +35,27 @@ void FocusRow(QTableWidget& grid, int row) {
     grid.selectRow(row);
 }
 
+TTableDataOpener& TableDataOpener() {
+    static TTableDataOpener opener;
+    return opener;
+}
+
+// A source name reads as a link: the link colour, underlined, with a hint.
+void ShowAsLink(QTableWidgetItem& item, const QPalette& palette) {
+    QFont font = item.font();
+    font.setUnderline(true);
+    item.setFont(font);
+    item.setForeground(palette.color(QPalette::Link));
+    item.setToolTip("Click to view the data of " + item.text());
+}
+
 }  // namespace
+
+void SetTableDataOpener(TTableDataOpener opener) { TableDataOpener() = std::move(opener); }
+
+void OpenTableData(const std::string& schema, const std::string& table) {
+    if (TableDataOpener()) TableDataOpener()(schema, table);
+}
 
 // TTableItemMapSourceColumnView
 
@@ -53,6 +73,9 @@ TTableItemMapSourceColumnView::TTableItemMapSourceColumnView(TItemMapUIPackage& 
              [this](QObject* sender) { TickAll(true, sender); });
     SetEvent(package_.SelectNoneButton, "OnClick",
              [this](QObject* sender) { TickAll(false, sender); });
+    QObject::connect(grid, &QTableWidget::cellClicked, grid, [this](int row, int column) {
+        if (column == TItemMapDlg::kSourceItem && OnSourceClick) OnSourceClick(row);
+    });
 }
 
 void TTableItemMapSourceColumnView::TickAll(bool ticked, QObject* sender) {
@@ -66,6 +89,8 @@ void TTableItemMapSourceColumnView::TickAll(bool ticked, QObject* sender) {
 void TTableItemMapSourceColumnView::FillRows(const std::vector<std::string>& names) {
     QSignalBlocker block(package_.Grid);
     FillCheckedNames(*package_.Grid, names);
+    for (int row = 0; row < package_.Grid->rowCount(); ++row)
+        ShowAsLink(*package_.Grid->item(row, TItemMapDlg::kSourceItem), package_.Grid->palette());
 }
 
 bool TTableItemMapSourceColumnView::CheckInput() {
@@ -190,7 +215,14 @@ int TItemMapColumnController::RowCount() const { return Package().Grid->rowCount
 // TTableItemMapSourceColumnController
 
 void TTableItemMapSourceColumnController::CreateView() {
-    SetView(std::make_unique<TTableItemMapSourceColumnView>(Package()));
+    auto view = std::make_unique<TTableItemMapSourceColumnView>(Package());
+    view->OnSourceClick = [this](int row) { ViewSourceData(row); };
+    SetView(std::move(view));
+}
+
+// The schema is the source set's, as the run reads the table.
+void TTableItemMapSourceColumnController::ViewSourceData(int row) {
+    OpenTableData(SourceSet().Choice().GetSetName(), SourceName(row));
 }
 
 TTableItemMapSourceColumnView& TTableItemMapSourceColumnController::ColumnView() const {
@@ -312,7 +344,7 @@ TMongoCollectionItemMapFiledsConfigColumnController::
 void TMongoCollectionItemMapFiledsConfigColumnController::CreateView() {
     auto view = std::make_unique<TItemMapFiledsConfigColumnView>(Package());
     view->OnFieldsClick = [this](int row) {
-        if (dest_ && dest_->ColumnView().GetDest(row) == kToBeCreated)
+        if (dest_ && dest_->ColumnView().GetDest(row).empty())
             ShowUIMessage("You need choice a destination item before config fields.");
         else
             ConfigFields(row);
@@ -340,8 +372,11 @@ bool TMongoCollectionItemMapFiledsConfigColumnController::HasCollection(int row)
 TFieldsMapper& TMongoCollectionItemMapFiledsConfigColumnController::MakeCurrent(int row) {
     TNItemSourceSetOptions& sources = SourceSet();
     sources.SelectItem(sources.Choice().IndexOfItem(SourceName(row)));
+    // A collection "To Be Created" is named after its table, as the run names it.
+    std::string dest = dest_->ColumnView().GetDest(row);
+    if (dest == kToBeCreated) dest = PlainName(SourceName(row));
     TNItemDestSetOptions& dests = DestSet();
-    dests.SetCurrentItem(TReferableItems{{dest_->ColumnView().GetDest(row)}});
+    dests.SetCurrentItem(TReferableItems{{dest}});
     if (!mapper_) mapper_ = std::make_unique<TFieldsMapper>(Dialog(), Options().FieldsMaps);
     mapper_->SetOptions(&sources.SourceOptions(), &dests.DestOptions());
     return *mapper_;

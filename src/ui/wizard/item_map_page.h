@@ -23,14 +23,22 @@ class TMapFieldsDlg;
 class TNItemSourceSetOptions;
 class TNItemDestSetOptions;
 
+// Shows the rows of a source table (schema, table) in the data viewer;
+// installed by the main window. Without one, a click on a table's name does nothing.
+using TTableDataOpener = std::function<void(const std::string& schema, const std::string& table)>;
+void SetTableDataOpener(TTableDataOpener opener);
+// Through the installed opener; nothing without one.
+void OpenTableData(const std::string& schema, const std::string& table);
+
 // The include column and the names of the source items.
 class TTableItemMapSourceColumnView : public TDataConvertView {
 public:
     explicit TTableItemMapSourceColumnView(TItemMapUIPackage& package);
 
-    // One ticked row per name.
+    // One ticked row per name; each name is a link to the table's data.
     void FillRows(const std::vector<std::string>& names);
     bool CheckInput() override;
+    std::function<void(int row)> OnSourceClick;
 
 private:
     void TickAll(bool ticked, QObject* sender);
@@ -98,6 +106,8 @@ public:
     void LoadOptions() override;
     // One ticked row per chosen table of the source set.
     void FillRows();
+    // The table's rows in the data viewer.
+    void ViewSourceData(int row);
 
 private:
     TTableItemMapSourceColumnView& ColumnView() const;

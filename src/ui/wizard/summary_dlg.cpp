@@ -7,6 +7,10 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "dest/collection_dest_options.h"
+#include "dest/item_map_columns.h"
+#include "dest/map_text.h"
+#include "dest/n_to_n_item_map.h"
 #include "session/convert_session.h"
 #include "ui/file_name_edit.h"
 
@@ -20,6 +24,66 @@ QSpinBox* NewCountEdit(QWidget* parent, const char* name) {
     edit->setRange(0, std::numeric_limits<int>::max());
     edit->setMinimumWidth(110);
     return edit;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+std::string FieldText(const std::string& column, const std::string& field) {
+    return field.empty() || field == column ? column : column + " -> " + field;
+}
+
+// The included entries of a stored field map; "every column" without one.
+std::string MappedFields(const std::string& mapText) {
+    std::vector<std::string> fields;
+    for (const TFieldMapEntry& entry : ParseFieldMap(mapText))
+        if (entry.Included) fields.push_back(FieldText(entry.SourceColumn, entry.FieldName));
+    return fields.empty() ? "every column" : Joined(fields);
+}
+
+// One line per item of the item map: table, collection, fields.
+std::string ItemMapLines(TNToNItemMapOptions& map) {
+    auto* columns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions*>(&map.DestColumns());
+    std::string text = "Items :\r\n";
+    for (const TItemMapItem& item : map.Items) {
+        if (!item.Included) continue;
+        std::string mapText = columns ? columns->FieldsMaps.Value(item.Source) : "";
+        text += "  " + item.Source + " -> " + item.Dest + " : " + MappedFields(mapText) + "\r\n";
+    }
+    return text;
+}
+
+// The selected columns of the source under the destination's field names.
+std::string FieldLines(const TSourceOptions& source, const TDestOptions& dest) {
+    std::vector<std::string> fields;
+    const std::vector<std::string>& columns = source.SelectedColumnNames;
+    for (size_t i = 0; i < columns.size(); ++i)
+        fields.push_back(FieldText(columns[i], i < dest.FieldNames.size() ? dest.FieldNames[i] : ""));
+    return "Fields : " + (fields.empty() ? std::string("every column") : Joined(fields)) + "\r\n";
+}
+
+std::string LoadTypeOf(TConvertSession& session) {
+    TDestSetOptions& dests = session.DestSetOptions();
+    if (auto* collection = dynamic_cast<const TMongoCollectionDestOptions*>(&dests.DestOptions());
+        collection && !session.ConvertTypeOptions().IsNToN())
+        return collection->LoadType;
+    if (auto* set = dynamic_cast<TNItemDestSetOptions*>(&dests))
+        if (auto* container = dynamic_cast<TMongoCollectionsContainOptions*>(&set->Container()))
+            return container->LoadType;
+    return {};
+}
+
+std::string SummaryText(TConvertSession& session) {
+    std::string text = session.GetDefaultCaption() + "\r\n\r\n";
+    if (std::string loadType = LoadTypeOf(session); !loadType.empty())
+        text += "Load type : " + loadType + "\r\n";
+    if (auto* map = dynamic_cast<TNToNItemMapOptions*>(&session.ItemMapOptions()))
+        return text + ItemMapLines(*map);
+    return text + FieldLines(session.SourceSetOptions().SourceOptions(),
+                             session.DestSetOptions().DestOptions());
 }
 
 }  // namespace
@@ -55,9 +119,8 @@ TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     layout->setColumnStretch(2, 1);
 }
 
-void TSummaryDlg::ShowSummary(const TConvertSession& session) {
-    findChild<QPlainTextEdit*>("memSummary")
-        ->setPlainText(QString::fromStdString(session.GetDefaultCaption()));
+void TSummaryDlg::ShowSummary(TConvertSession& session) {
+    findChild<QPlainTextEdit*>("memSummary")->setPlainText(QString::fromStdString(SummaryText(session)));
 }
 
 }  // namespace quarlen

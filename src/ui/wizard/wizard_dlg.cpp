@@ -80,6 +80,12 @@ int TWizardDlg::SelectedStep() const { return lstSteps_->currentRow(); }
 void TWizardDlg::reject() { close(); }
 
 void TWizardDlg::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (OnCanClose) OnCanClose(*this, canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     if (OnClose) OnClose(*this);
     event->accept();
     // Ends a modal loop running on this window as well.

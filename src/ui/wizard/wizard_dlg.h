@@ -38,14 +38,19 @@ public:
     void SelectStep(int index);
     int SelectedStep() const;
 
+    using TCanCloseEvent = std::function<void(TWizardDlg& sender, bool& canClose)>;
+
     TNotifyEvent OnNext, OnBack, OnClose;
+    // Asked by every way of closing the window ("Close", "Cancel", the close
+    // box, Escape); the window closes only when it answers true.
+    TCanCloseEvent OnCanClose;
 
     QPushButton* BackButton() const { return btnBack_; }
     QPushButton* NextButton() const { return btnNext_; }
     QPushButton* CancelButton() const { return btnCancel_; }
 
-    // "Cancel", the close box and Escape all close the window; every way of
-    // closing raises OnClose once.
+    // "Cancel", the close box and Escape all close the window when OnCanClose
+    // allows it; every way of closing raises OnClose once.
     void reject() override;
 
     // The area of the page's own controls, a grid the pages fill.

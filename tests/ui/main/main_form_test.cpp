@@ -20,11 +20,14 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "../logged_on.h"
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
 #include "app/application.h"
@@ -32,6 +35,8 @@
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
+#include "dest/mongo_logon.h"
+#include "platform/folders.h"
 #include "platform/text_file.h"
 #include "support/crontab_stand_in.h"
 #include "support/mongo_collection_peer.h"
@@ -52,7 +57,10 @@
 #include "ui/oracle_logon_form.h"
 #include "ui/quarlen_logon_form.h"
 #include "ui/ui_messages.h"
+#include "ui/wizard/check_grid.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/dest_controllers.h"
+#include "ui/wizard/item_map_page.h"
 #include "ui/wizard/wizard_dlg.h"
 #include "ui/wizard/wizard_registration.h"
 
@@ -559,14 +567,17 @@ TEST_F(MainFormTest, OpenSessionAsksForAFileOfItsKindAndACancelDoesNothing) {
     ShownForm();
     for (const TMainForm::TSessionKind& kind : TMainForm::SessionKinds()) {
         QStringList filters;
-        QString suffix;
+        QString suffix, folder;
         ModalAnswer<QFileDialog> files([&](QFileDialog& dialog) {
             filters = dialog.nameFilters();
             suffix = dialog.defaultSuffix();
+            folder = dialog.directory().absolutePath();
             dialog.reject();
         });
         form_->Action(kind.Action).trigger();
         ASSERT_TRUE(files.Answered) << kind.Action;
+        // Where a session saved under a bare name goes.
+        EXPECT_EQ(folder.toStdString(), DocumentsQuarlenFolder().string());
         EXPECT_EQ(filters, QStringList{kind.Filter});
         EXPECT_EQ(suffix.toStdString(), kind.Extension);
         EXPECT_TRUE(QString(kind.Filter).endsWith(QString("(*.") + kind.Extension + ")"));
@@ -602,6 +613,74 @@ TEST_F(MainFormTest, OpenSessionRunsTheWizardOnTheChosenFile) {
     form_->Action("actTableToCollectionSession").trigger();
     EXPECT_EQ(files.Answered, 1);
     EXPECT_EQ(shown, "Summary");
+}
+
+// The File menu's and the toolbar's open-session entries list the recent
+// session files of every kind; one of them reopens its session.
+TEST_F(MainFormTest, RecentSessionsAreListedAndReopened) {
+    test::ScratchDir dir;
+    const std::string file = (dir.Path() / "emp.uld").string();
+    {
+        T1To1Wizard wizard(TConvertTypeOptions::FromKind("TableToMongoCollection"));
+        wizard.Start();
+        auto& tables = *Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+        tables.setCurrentIndex(tables.findText("EMP"));
+        Control<QPushButton>(wizard.SourceWindow(), "btnNext")->click();
+        Control<QPushButton>(wizard.DestWindow(), "btnNext")->click();
+        wizard.ViewConfiguration().SaveSessionOptions();
+        wizard.Session().SaveToFile(file);
+    }
+    ShownForm();
+    test::UserAnswers answers;
+    answers.Answer = false;
+    auto* toolbarMenu = Control<QToolButton>(*form_, "btnOpenSession")->menu();
+    for (QMenu* menu : {Control<QMenu>(*form_, "mnuOpenSession"), toolbarMenu}) {
+        emit menu->aboutToShow();
+        QAction* recent = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().toStdString() == file) recent = action;
+        ASSERT_NE(recent, nullptr) << menu->objectName().toStdString();
+        EXPECT_TRUE(recent->isEnabled());
+        std::string shown;
+        ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
+            shown = page.windowTitle().toStdString();
+            Control<QPushButton>(page, "btnCancel")->click();
+        });
+        recent->trigger();
+        EXPECT_EQ(shown, "Summary");
+    }
+}
+
+// A wizard started from a table's popup starts on that table; afterwards the
+// target tree shows the collections the wizard made.
+TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
+    ShownForm();
+    struct Case {
+        const char* action;
+        const char* collection;  // made while the wizard is open
+    };
+    const Case cases[] = {{"actTableToCollectionOnTable", "made_by_one"},
+                          {"actTablesToCollectionsOnTable", "made_by_set"}};
+    test::UserAnswers answers;  // the chosen table makes a session worth asking about
+    answers.Answer = false;
+    for (const Case& c : cases) {
+        SourceTree().setCurrentItem(SourceNode("Tables", "EMP"));
+        std::string table;
+        Names ticked;
+        ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
+            if (auto* tables = page.findChild<QComboBox*>("cbbSourceTable"))
+                table = tables->currentText().toStdString();
+            if (auto* list = page.findChild<QTableWidget*>("grdTableList"))
+                ticked = CheckedNames(*list);
+            mongo_->Insert(c.collection, "{a: 1}");
+            Control<QPushButton>(page, "btnCancel")->click();
+        });
+        QAction* entry = form_->SourceView().Popup().findChild<QAction*>(c.action);
+        ASSERT_NE(entry, nullptr) << c.action;
+        entry->trigger();
+        EXPECT_TRUE(table == "EMP" || ticked == Names{"EMP"}) << c.action;
+        EXPECT_NE(Child(Collections(), c.collection), nullptr) << c.action;
+    }
 }
 
 // --- Query windows ------------------------------------------------------------------
@@ -700,14 +779,47 @@ public slots:
     void Open(const QUrl& url) { Urls << url; }
 };
 
-TEST_F(MainFormTest, HelpContentOpensTheHelpPagesInTheBrowser) {
+// Help -> Content and every logon window's Help button open the help page
+// of their window, found beside the build wherever the build folder is.
+TEST_F(MainFormTest, EveryHelpOpensThePageOfItsWindow) {
     ShownForm();
-    UrlRecorder desktop;
-    form_->Action("actHelpContent").trigger();
-    ASSERT_EQ(desktop.Urls.size(), 1);
-    const QString file = desktop.Urls.front().toLocalFile();
-    EXPECT_TRUE(file.endsWith("/docs/help/index.html")) << file.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(file));
+    TDBObjectFactory& source = *App().DBObjectFactory();
+    TMongoLogon& target = App().MongoObjectFactory()->GetLogon();
+    struct Case {
+        const char* window;
+        std::function<void()> press;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"main window", [&] { form_->Action("actHelpContent").trigger(); }, "/help/index.html"},
+        {"Oracle logon",
+         [&] {
+             TOracleLogonForm logon(source.GetLogon());
+             Control<QPushButton>(logon, "btnHelp")->click();
+         },
+         "/help/logon.html"},
+        {"MongoDB logon",
+         [&] {
+             TMongoLogonForm logon(target);
+             Control<QPushButton>(logon, "btnHelp")->click();
+         },
+         "/help/logon.html"},
+        {"logon dialog",
+         [&] {
+             TRARiRezezLogonForm logon(source.GetLogon(), target);
+             Control<QPushButton>(logon, "Help")->click();
+         },
+         "/help/logon.html"},
+    };
+    for (const Case& c : cases) {
+        UrlRecorder desktop;
+        c.press();
+        ASSERT_EQ(desktop.Urls.size(), 1) << c.window;
+        const QString file = desktop.Urls.front().toLocalFile();
+        EXPECT_TRUE(file.endsWith(c.page)) << c.window << ": " << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    }
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
 // Each tool opens its window modally, logged on or not.
@@ -813,6 +925,37 @@ TEST_F(MainFormTest, DataViewerFetchesManyRowsAsTheGridAsks) {
     EXPECT_EQ(model->index(119, 1).data().toString(), "n120");
 }
 
+// "Last" reads every row and shows the last record, in the data viewer and
+// in the SQL window, also far beyond the rows shown before.
+TEST_F(MainFormTest, LastShowsTheLastRecordOfAManyRowTable) {
+    db_.AddNumberedTable("MANY", 20000);
+    TViewDataForm viewer;
+    viewer.SetFactory(*App().DBObjectFactory());
+    viewer.Load("select * from SCOTT.MANY");
+    ShownForm();
+    SourceTree().setCurrentItem(SourceNode("Tables", "MANY"));
+    form_->Action("actViewTableData").trigger();
+    ASSERT_EQ(form_->Pager().PageCount(), 1);
+    auto* sql = dynamic_cast<TSqlForm*>(form_->Pager().Page(0));
+    ASSERT_NE(sql, nullptr);
+    viewer.show();
+    for (QWidget* window : {static_cast<QWidget*>(&viewer), static_cast<QWidget*>(sql)}) {
+        auto* grid = window->findChild<TPanDBGrid*>();
+        ASSERT_NE(grid, nullptr);
+        QAction* last = nullptr;
+        for (QAction* action : Control<QToolBar>(*window, "DBNavigator")->actions())
+            if (action->text() == "Last") last = action;
+        ASSERT_NE(last, nullptr);
+        last->trigger();
+        ASSERT_EQ(grid->model()->rowCount(), 20000);
+        EXPECT_EQ(grid->CurrentRecord(), 19999);
+        const QRect shown = grid->visualRect(grid->currentIndex());
+        EXPECT_TRUE(grid->viewport()->rect().contains(shown))
+            << window->objectName().toStdString() << " shows row "
+            << grid->rowAt(grid->viewport()->height() / 2);
+    }
+}
+
 // The catalogue's product versions, which the test library leaves to the schema.
 void AddProductVersion(const test::FakeOracle& oracle) {
     oracle.RunSql("SCOTT",
@@ -839,6 +982,42 @@ TEST_F(MainFormTest, DatabaseInformationShowsBothServersAndCopiesItsText) {
     EXPECT_NE(info.find("\nDest DB Version: "), std::string::npos) << info;
     EXPECT_EQ(info.find('\r'), std::string::npos);
     EXPECT_EQ(copied, info);
+}
+
+// The desktop start installs the hooks through which the wizards open query
+// windows: the written collection ("View") and a table's rows (the item map).
+TEST_F(MainFormTest, TheProgramStartLetsTheWizardsOpenQueryWindows) {
+    mongo_->Insert("people", "{name: \"Ann\"}");
+    SetMongoQueryOpener({});
+    SetTableDataOpener({});
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (auto* main = test::VisibleWindow<TMainForm>()) main->close();
+    });
+    poll.start(5);
+    EXPECT_EQ(0, ShowMainForm(App()));
+    poll.stop();
+
+    std::string json;
+    ModalAnswer<QDialog> queryWindow([&](QDialog& dialog) {
+        if (auto* memo = dialog.findChild<QPlainTextEdit*>("memJson"))
+            json = memo->toPlainText().toStdString();
+        dialog.accept();
+    });
+    TMongoCollectionDestOptions options;
+    options.Collection = "people";
+    TMongoCollectionDestController controller;
+    controller.SetModel(&options);
+    controller.ViewData();
+    EXPECT_NE(json.find("Ann"), std::string::npos) << json;
+
+    int rows = -1;
+    ModalAnswer<TViewDataForm> viewer([&](TViewDataForm& form) {
+        rows = Control<QTableView>(form, "DBGrid")->model()->rowCount();
+        form.accept();
+    });
+    OpenTableData("SCOTT", "EMP");
+    EXPECT_EQ(3, rows);
 }
 
 // Started without parameters, the program shows the main window, which logs
@@ -871,25 +1050,7 @@ TEST_F(MainFormTest, TheProgramStartShowsTheMainWindowAfterTheLogon) {
 
 // --- The windows of the screenshots -----------------------------------------------
 
-// Both databases logged on: the test library's SCOTT and a database on the
-// shared peer with two collections.
-struct LoggedOn {
-    LoggedOn()
-        : app(test::SharedMongoPeer(test::WriterPeerKinds().front()),
-              test::FreshCollectionName("screens")),
-          mongo(test::SharedMongoPeer(test::WriterPeerKinds().front()), app.Connection().Database) {
-        db.oracle.Logon(app.App().DBObjectFactory()->GetConnection());
-        mongo.Insert("customers", "{name: \"Ann\", city: \"Oslo\"}");
-        mongo.Insert("orders", "{id: 1, total: 12.5}");
-        RegisterDestClasses();
-        RegisterWizardClasses();
-        SetShowLaunch(false);
-    }
-    test::ScopedConfigHome home;
-    test::OracleSourceFixture db;
-    test::PeerApplication app;
-    test::PeerDatabase mongo;
-};
+using test::LoggedOn;
 
 // The main window past its first show with the data of the second object of
 // the shown tree in a query window (one only: the windows behind a maximised

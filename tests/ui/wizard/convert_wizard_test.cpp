@@ -16,7 +16,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <map>
 
 #include "../window_helpers.h"
@@ -350,6 +354,136 @@ TEST_F(WizardTest, TablesIntoCollectionsWritesEachTableIntoItsOwnCollection) {
     EXPECT_GT(reader_->Count(chosen[1]), 0) << output;
     EXPECT_EQ(35, reader_->Count(chosen[0]) + reader_->Count(chosen[1])) << output;
     EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// The smallest screen the windows are made for.
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+
+// Every button of the window lies inside it.
+void ExpectButtonsInside(const QWidget& window) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(window.rect().contains(place)) << button->objectName().toStdString();
+    }
+}
+
+// The run page keeps the size it was shown with, within a small screen,
+// whatever its status line reports: a whole query, a table name.
+TEST_F(WizardTest, TheRunPageKeepsItsSizeWhateverItReports) {
+    QString columns;
+    for (int i = 0; i < 60; ++i) columns += QString(", ID + %1 as COLUMN_NUMBER_%1").arg(i);
+    struct Case {
+        const char* kind;
+        QString sql;  // empty: the table TEN
+    };
+    const Case cases[] = {{"QueryToMongoCollection", "select ID, NAME" + columns + " from TEN"},
+                          {"TableToMongoCollection", ""}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string collection = "sized" + std::to_string(++run);
+        T1To1Wizard wizard(TConvertTypeOptions::FromKind(c.kind));
+        wizard.Start();
+        if (c.sql.isEmpty()) {
+            auto& tables = Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+            tables.setCurrentIndex(tables.findText("TEN"));
+        } else {
+            Control<QPlainTextEdit>(wizard.SourceWindow(), "edtSql").setPlainText(c.sql);
+            Click(wizard.SourceWindow(), "btnGetFields");
+        }
+        Click(wizard.SourceWindow(), "btnNext");
+        Control<QComboBox>(wizard.DestWindow(), "cbbDestCollection")
+            .setEditText(QString::fromStdString(collection));
+        Click(wizard.DestWindow(), "btnNext");
+        TConvertDlg& page = wizard.ConvertWindow();
+        QSize shown;
+        QObject::connect(&Control<QProgressBar>(page, "pbConvert"), &QProgressBar::valueChanged,
+                         [&] {
+                             if (!shown.isValid()) shown = page.size();
+                         });
+        Click(wizard.SummaryWindow(), "btnNext");
+        ASSERT_TRUE(shown.isValid());
+        EXPECT_EQ(shown, page.size());
+        EXPECT_LE(page.frameGeometry().width(), kScreenWidth);
+        EXPECT_LE(page.frameGeometry().height(), kScreenHeight);
+        ExpectButtonsInside(page);
+        EXPECT_EQ(10, reader_->Count(collection));
+        Click(page, "btnClose");
+    }
+}
+
+// Escape, the close box and "Cancel" ask as "Close" does before a changed
+// session is closed, on every page, once.
+TEST_F(OneTableWizardTest, EveryWayOfClosingAChangedSessionAsksToSaveIt) {
+    struct Case {
+        bool afterRun;
+        std::function<void(TWizardDlg&)> close;
+        const char* how;
+    };
+    const Case cases[] = {
+        {true, [](TWizardDlg& page) { QTest::keyClick(&page, Qt::Key_Escape); }, "Escape"},
+        {true, [](TWizardDlg& page) { page.close(); }, "close box"},
+        {false, [](TWizardDlg& page) { QTest::keyClick(&page, Qt::Key_Escape); }, "Escape"},
+        {false, [](TWizardDlg& page) { page.close(); }, "close box"},
+        {false, [](TWizardDlg& page) { page.CancelButton()->click(); }, "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.afterRun ? " after the run" : " on the summary"));
+        wizard_ = std::make_unique<T1To1Wizard>(type_);
+        wizard_->Start();
+        ToSummary("TEN");
+        if (c.afterRun) Click(wizard_->SummaryWindow(), "btnNext");
+        TWizardDlg& page = c.afterRun ? static_cast<TWizardDlg&>(wizard_->ConvertWindow())
+                                      : wizard_->SummaryWindow();
+        questions_.clear();
+        c.close(page);
+        ASSERT_EQ(1u, questions_.size());
+        EXPECT_EQ(0u, questions_[0].rfind("Save changed session now?", 0)) << questions_[0];
+        EXPECT_TRUE(Visible().empty());
+    }
+}
+
+// Stop ends the run with one "Stopped"; the application title says so
+// while the run stops and is itself again afterwards.
+TEST_F(OneTableWizardTest, StopEndsTheRunOnceAndLeavesTheTitlesAsTheyWere) {
+    db_.AddNumberedTable("MANY", 3000);
+    ToSummary("MANY");
+    const QString title = QGuiApplication::applicationDisplayName();
+    TConvertDlg& run = wizard_->ConvertWindow();
+    QString during;
+    QObject::connect(&Control<QProgressBar>(run, "pbConvert"), &QProgressBar::valueChanged, [&] {
+        if (!run.StopButton()->isEnabled() || !during.isEmpty()) return;
+        Click(run, "btnStop");
+        during = QGuiApplication::applicationDisplayName();
+    });
+    Click(wizard_->SummaryWindow(), "btnNext");
+    EXPECT_EQ("QuarlenConvert Stop", during);
+    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+    const QString output = Control<QPlainTextEdit>(run, "memOutput").toPlainText();
+    EXPECT_EQ(1, output.count(QRegularExpression("^Stopped$", QRegularExpression::MultilineOption)))
+        << output.toStdString();
+    EXPECT_LT(reader_->Count("MANY"), 3000);
+}
+
+// The summary page lists the load type and every field under its name in
+// the collection, a renamed one as "column -> field".
+TEST_F(OneTableWizardTest, TheSummaryListsTheLoadTypeAndTheMappedFields) {
+    ChooseTable("EMP");
+    Click(wizard_->SourceWindow(), "btnNext");
+    auto& grid = Control<QTableWidget>(wizard_->DestWindow(), "grdFields");
+    ASSERT_EQ(5, grid.rowCount());
+    auto* name = qobject_cast<QComboBox*>(grid.cellWidget(1, 2));
+    ASSERT_NE(nullptr, name);
+    name->setEditText("NAME");
+    grid.item(4, 0)->setCheckState(Qt::Unchecked);
+    Click(wizard_->DestWindow(), "btnNext");
+    const std::string summary =
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText().toStdString();
+    EXPECT_NE(std::string::npos, summary.find("Load type : Append")) << summary;
+    EXPECT_NE(std::string::npos, summary.find("Fields : EMPNO, ENAME -> NAME, JOB, SAL"))
+        << summary;
+    EXPECT_EQ(std::string::npos, summary.find("HIREDATE")) << summary;
 }
 
 TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {

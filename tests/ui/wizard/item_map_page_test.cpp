@@ -180,14 +180,26 @@ TEST_F(ItemMapPage, SelectNoneAndSelectAllTickEveryTable) {
 }
 
 // "Map Fields" opens on the table and its collection; "OK" stores what the
-// user left in the grid, a row "To Be Created" is refused.
+// user left in the grid. A row "To Be Created" starts from every column
+// under its own name; a row without any collection is refused.
 TEST_F(ItemMapPage, FieldsOpensMapFieldsAndStoresTheMapOnOk) {
     auto window = Open();
+    TMapFieldsDlg& dialog = window->controller->FieldsColumn().Dialog();
+    std::string proposed;
+    QTimer::singleShot(0, &dialog, [&dialog, &proposed] {
+        proposed = dialog.GetMapText();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    window->ClickFields(1);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(proposed, "-1;DEPTNO;DEPTNO;;0|-1;DNAME;DNAME;;0");
+    EXPECT_EQ(DestColumns().FieldsMaps.Value("DEPT"), proposed);
+
+    window->DestCombo(1)->setCurrentIndex(-1);
     window->ClickFields(1);
     EXPECT_EQ(messages_, Names{"You need choice a destination item before config fields."});
 
     window->Pick(1, "staff");
-    TMapFieldsDlg& dialog = window->controller->FieldsColumn().Dialog();
     QTimer::singleShot(0, &dialog, [&dialog] {
         auto* grid = dialog.findChild<QTableWidget*>("grdFields");
         grid->item(0, fmcInclude)->setCheckState(Qt::Unchecked);
@@ -196,6 +208,24 @@ TEST_F(ItemMapPage, FieldsOpensMapFieldsAndStoresTheMapOnOk) {
     });
     window->ClickFields(1);
     EXPECT_EQ(DestColumns().FieldsMaps.Value("DEPT"), "0;DEPTNO;;;0|-1;DNAME;who;;0");
+}
+
+// A table's name is a link: a click opens that table's rows in the data viewer.
+TEST_F(ItemMapPage, ClickingATableNameShowsItsData) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    SetTableDataOpener([&shown](const std::string& schema, const std::string& table) {
+        shown.emplace_back(schema, table);
+    });
+    auto window = Open();
+    QTableWidgetItem* name = window->Grid().item(1, TItemMapDlg::kSourceItem);
+    EXPECT_TRUE(name->font().underline());
+    EXPECT_EQ(name->toolTip(), "Click to view the data of DEPT");
+    window->Grid().show();
+    const QRect cell = window->Grid().visualItemRect(name);
+    QTest::mouseClick(window->Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    SetTableDataOpener({});
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {sources_->Choice().GetSetName(), "DEPT"}}));
 }
 
 // Each refusal names the row, selects it and keeps the user on the page.

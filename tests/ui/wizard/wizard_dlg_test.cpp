@@ -21,7 +21,6 @@
 #include "app/product_session_object_factory.h"
 #include "support/error_text.h"
 #include "support/session_fakes.h"
-#include "ui/screenshot_windows.h"
 #include "ui/wizard/convert_dlg.h"
 #include "ui/wizard/dest_packages.h"
 #include "ui/wizard/item_map_dlg.h"
@@ -289,48 +288,6 @@ TEST_F(ConvertDlgTest, SaveSessionAndViewRaiseTheirEvents) {
     QTest::mouseClick(dlg_->ViewButton(), Qt::LeftButton);
     EXPECT_EQ((std::vector<std::string>{"save", "view"}), events);
 }
-
-// Every page window with the step list of its wizard, for the screenshots.
-const std::vector<TWizardDlg::TStep> k1To1Steps = {{"Source", "Config Source"},
-                                                   {"Target", "Set Target"},
-                                                   {"Summary", "Summary"},
-                                                   {"Convert", "Convert Data"}};
-const std::vector<TWizardDlg::TStep> kNToNSteps = {{"Open Source", "Open Source Set"},
-                                                   {"Target", "Set Target Set"},
-                                                   {"Map", "Map Items"},
-                                                   {"Summary", "Summary"},
-                                                   {"Convert", "Convert Data"}};
-
-std::shared_ptr<QWidget> PageWindow(const std::string& itemType, const std::string& dlgType,
-                                    const std::vector<TWizardDlg::TStep>& steps, int step) {
-    RegisterWizardClasses();
-    TRARiRezezSessionObjectFactory factory;
-    std::unique_ptr<TWizardDlg> dlg = itemType.empty()
-                                          ? std::make_unique<TItemMapDlg>()
-                                          : CreateWizardDialog(factory, itemType, dlgType);
-    dlg->SetSteps(steps);
-    dlg->SelectStep(step);
-    return std::shared_ptr<QWidget>(dlg.release());
-}
-
-QUARLEN_SCREENSHOT_WINDOW("wizard_source_table",
-                          [] { return PageWindow("Table", "Source", k1To1Steps, 0); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_source_query",
-                          [] { return PageWindow("Query", "Source", k1To1Steps, 0); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_source_tables",
-                          [] { return PageWindow("TableSet", "SourceSet", kNToNSteps, 0); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_target_collection",
-                          [] { return PageWindow("MongoCollection", "Dest", k1To1Steps, 1); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_target_collections", [] {
-    return PageWindow("MongoCollectionSet", "DestSet", kNToNSteps, 1);
-});
-QUARLEN_SCREENSHOT_WINDOW("wizard_item_map", [] { return PageWindow("", "", kNToNSteps, 2); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_summary",
-                          [] { return PageWindow("MongoCollection", "Summary", k1To1Steps, 2); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_run",
-                          [] { return PageWindow("Table", "Convert", k1To1Steps, 3); });
-QUARLEN_SCREENSHOT_WINDOW("wizard_run_tables",
-                          [] { return PageWindow("TableSet", "Convert", kNToNSteps, 4); });
 
 }  // namespace
 }  // namespace quarlen
