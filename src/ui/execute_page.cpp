@@ -13,6 +13,8 @@ namespace quarlen {
 
 namespace {
 
+constexpr const char* kConvertingText = "Converting...";
+
 // The Oracle logon's check, which reopens a lost connection and shows why it
 // could not; without an application or an Oracle factory there is nothing to check.
 bool CheckOracleConnection() {
@@ -127,10 +129,15 @@ bool TConvertSessionExecuteController::Execute() {
     TRunningFlag running(running_);
     outputer_.LogFile = session_->MiscOptions().LogFile;
     outputer_.Reset();
-    outputer_.Monitor().SetStatusText("Converting...");
+    outputer_.Monitor().SetStatusText(kConvertingText);
     TEventsDuringRun events;
     TStopTitleDuringRun title;
-    return executor_->Execute();
+    const bool done = executor_->Execute();
+    // A run that failed before its first row never replaced the status: the
+    // page must not go on saying it converts.
+    if (messageLabel_ && messageLabel_->Text() == kConvertingText)
+        messageLabel_->SetText("Nothing converted, see the output below.");
+    return done;
 }
 
 void TConvertSessionExecuteController::Stop() {

@@ -35,6 +35,12 @@ void FocusRow(QTableWidget& grid, int row) {
     grid.selectRow(row);
 }
 
+// The row is made as high as the control in its cell needs (the grid line
+// takes a pixel of the row).
+void FitRowTo(QTableWidget& grid, int row, const QWidget& control) {
+    grid.setRowHeight(row, std::max(grid.rowHeight(row), control.minimumSizeHint().height() + 1));
+}
+
 TTableDataOpener& TableDataOpener() {
     static TTableDataOpener opener;
     return opener;
@@ -135,6 +141,7 @@ void TMongoCollectionItemMapDestColumnView::EnsureRows() {
             if (!EventsDisabled()) DoChange(combo);
         });
         package_.Grid->setCellWidget(row, TItemMapDlg::kDestItem, combo);
+        FitRowTo(*package_.Grid, row, *combo);
     }
 }
 
@@ -185,6 +192,7 @@ void TItemMapFiledsConfigColumnView::EnsureRows() {
             if (OnFieldsClick) OnFieldsClick(row);
         });
         grid->setCellWidget(row, TItemMapDlg::kFields, button);
+        FitRowTo(*grid, row, *button);
     }
 }
 

@@ -999,16 +999,18 @@ TEST_F(MainFormTest, TheProgramStartLetsTheWizardsOpenQueryWindows) {
     poll.stop();
 
     std::string json;
-    ModalAnswer<QDialog> queryWindow([&](QDialog& dialog) {
-        if (auto* memo = dialog.findChild<QPlainTextEdit*>("memJson"))
-            json = memo->toPlainText().toStdString();
-        dialog.accept();
-    });
-    TMongoCollectionDestOptions options;
-    options.Collection = "people";
-    TMongoCollectionDestController controller;
-    controller.SetModel(&options);
-    controller.ViewData();
+    {
+        ModalAnswer<QDialog> queryWindow([&](QDialog& dialog) {
+            if (auto* memo = dialog.findChild<QPlainTextEdit*>("memJson"))
+                json = memo->toPlainText().toStdString();
+            dialog.accept();
+        });
+        TMongoCollectionDestOptions options;
+        options.Collection = "people";
+        TMongoCollectionDestController controller;
+        controller.SetModel(&options);
+        controller.ViewData();
+    }
     EXPECT_NE(json.find("Ann"), std::string::npos) << json;
 
     int rows = -1;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -448,6 +449,8 @@ TEST_F(OneTableWizardTest, EveryWayOfClosingAChangedSessionAsksToSaveIt) {
 // while the run stops and is itself again afterwards.
 TEST_F(OneTableWizardTest, StopEndsTheRunOnceAndLeavesTheTitlesAsTheyWere) {
     db_.AddNumberedTable("MANY", 3000);
+    wizard_ = std::make_unique<T1To1Wizard>(type_);  // its table list has MANY
+    wizard_->Start();
     ToSummary("MANY");
     const QString title = QGuiApplication::applicationDisplayName();
     TConvertDlg& run = wizard_->ConvertWindow();
@@ -464,6 +467,20 @@ TEST_F(OneTableWizardTest, StopEndsTheRunOnceAndLeavesTheTitlesAsTheyWere) {
     EXPECT_EQ(1, output.count(QRegularExpression("^Stopped$", QRegularExpression::MultilineOption)))
         << output.toStdString();
     EXPECT_LT(reader_->Count("MANY"), 3000);
+}
+
+// A run that fails before its first row says so above the bar and gives the
+// reason in the output, instead of going on to say "Converting...".
+TEST_F(OneTableWizardTest, ARunThatFailsSaysSoOnItsPage) {
+    ToSummary("DEPT");
+    db_.oracle.RunSql("SCOTT", "DROP TABLE DEPT;");
+    Click(wizard_->SummaryWindow(), "btnNext");
+    const TConvertDlg& run = wizard_->ConvertWindow();
+    EXPECT_EQ("Nothing converted, see the output below.",
+              Control<QLabel>(run, "lblMessage").text().toStdString());
+    const std::string output = Control<QPlainTextEdit>(run, "memOutput").toPlainText().toStdString();
+    EXPECT_NE(std::string::npos, output.find("ORA-00942")) << output;
+    EXPECT_TRUE(run.CloseButton()->isEnabled());
 }
 
 // The summary page lists the load type and every field under its name in

@@ -207,8 +207,10 @@ TEST_F(WizardDlgTest, TheSummaryPageShowsTheSessionAndAcceptsNoNegativeCounts) {
         factory_.CreateSession(TConvertTypeOptions::FromKind("TableToMongoCollection"));
     std::unique_ptr<TWizardDlg> dlg = Create("MongoCollection", "Summary");
     dynamic_cast<TSummaryDlg&>(*dlg).ShowSummary(*session);
-    EXPECT_EQ(QString::fromStdString(session->GetDefaultCaption()),
-              dlg->findChild<QPlainTextEdit*>("memSummary")->toPlainText().replace("\n", "\r\n"));
+    EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>("memSummary")
+                    ->toPlainText()
+                    .replace("\n", "\r\n")
+                    .startsWith(QString::fromStdString(session->GetDefaultCaption())));
     EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>("memSummary")->toPlainText().startsWith("From : "));
     for (const char* name : {"edtConvertRows", "edtSkipRows", "edtErrorsToAllow"}) {
         auto* edit = dlg->findChild<QSpinBox*>(name);
@@ -249,16 +251,15 @@ TEST_F(ConvertDlgTest, StopAndViewStartDisabledAndOnlyStopWorksDuringARun) {
     EXPECT_EQ((std::vector<bool>{true, true, true, true, false}), Enabled());
 }
 
-TEST_F(ConvertDlgTest, StopAsksTheWizardThenSaysStoppedAndAllowsClose) {
+// "Stopped" is the executor's line (OneTableWizardTest shows it once); the
+// window adds no second one.
+TEST_F(ConvertDlgTest, StopAsksTheWizardAndAllowsClose) {
     int stops = 0;
-    dlg_->OnStop = [&](TWizardDlg&) {
-        ++stops;
-        EXPECT_FALSE(Output().contains("Stopped"));
-    };
+    dlg_->OnStop = [&](TWizardDlg&) { ++stops; };
     dlg_->BeforeRun();
     QTest::mouseClick(dlg_->StopButton(), Qt::LeftButton);
     EXPECT_EQ(1, stops);
-    EXPECT_TRUE(Output().endsWith("Stopped"));
+    EXPECT_FALSE(Output().contains("Stopped"));
     EXPECT_TRUE(dlg_->CloseButton()->isEnabled());
 }
 

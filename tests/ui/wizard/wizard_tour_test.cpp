@@ -5,6 +5,7 @@
 // it; scripts/screenshots.sh saves it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -34,11 +35,13 @@ using test::Press;
 // Closing asks nothing, messages are kept, and a failed run is not shown in
 // a message box: the page itself says what happened.
 struct Tour {
-    explicit Tour(const char* kind)
-        : type(TConvertTypeOptions::FromKind(kind)), wizard(NewConvertWizard(type)) {
+    // With bigRows, SCOTT also has ORDER_LINES of that many rows.
+    explicit Tour(const char* kind, int bigRows = 0) : type(TConvertTypeOptions::FromKind(kind)) {
         TGUIApplication::SetShowMessages(false);
         answers.Answer = false;
         stand.mongo.Insert("EMP", "{EMPNO: 7000, ENAME: \"KING\"}");
+        if (bigRows > 0) stand.db.AddNumberedTable("ORDER_LINES", bigRows);
+        wizard = NewConvertWizard(type);
         wizard->Start();
     }
     ~Tour() {
@@ -51,8 +54,10 @@ struct Tour {
         auto* tables = Control<QComboBox>(First(), "cbbSourceTable");
         tables->setCurrentIndex(tables->findText(table));
     }
-    // The page, kept with the wizard and the stand-ins until the picture is taken.
+    // The page, kept with the wizard and the stand-ins until the picture is
+    // taken, laid out for its last texts as the event loop would.
     static std::shared_ptr<QWidget> Page(std::shared_ptr<Tour> tour, QWidget& page) {
+        QApplication::processEvents();
         return std::shared_ptr<QWidget>(&page, [tour](QWidget*) {});
     }
 
@@ -79,8 +84,7 @@ std::shared_ptr<Tour> TableTour(const char* table, int step) {
 
 // A table of many rows, up to the summary page.
 std::shared_ptr<Tour> BigTableTour() {
-    auto tour = std::make_shared<Tour>("TableToMongoCollection");
-    tour->stand.db.AddNumberedTable("ORDER_LINES", 20000);
+    auto tour = std::make_shared<Tour>("TableToMongoCollection", 20000);
     tour->wizard->Preselect("SCOTT", "ORDER_LINES");
     Press(tour->First(), "btnNext");
     Press(tour->wizard->DestWindow(), "btnNext");
@@ -186,6 +190,27 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_run_tables", [] {
     Press(tour->wizard->SummaryWindow(), "btnNext");
     return Tour::Page(tour, tour->wizard->ConvertWindow());
 });
+
+// The pictures of the runs show what they are for: a finished run with its
+// count, a stopped one, a failed one with its reason.
+TEST(WizardTour, TheRunPicturesShowTheirOutcome) {
+    struct Case {
+        std::string picture, output;
+    };
+    const Case cases[] = {{"wizard_run", "Total Convert Records: 20000"},
+                          {"wizard_run_stopped", "Stopped"},
+                          {"wizard_run_failed", "ORA-00942"},
+                          {"wizard_run_tables", "Succeeded 2 tables"}};
+    for (const Case& c : cases) {
+        for (const auto& entry : test::ScreenshotWindows()) {
+            if (entry.Name != c.picture) continue;
+            std::shared_ptr<QWidget> page = entry.Make();
+            const std::string output =
+                Control<QPlainTextEdit>(*page, "memOutput")->toPlainText().toStdString();
+            EXPECT_NE(std::string::npos, output.find(c.output)) << c.picture << ":\n" << output;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace quarlen
