@@ -1,6 +1,5 @@
 #include "ui/wizard/source_data_grid_mapper.h"
 
-#include <QFontInfo>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -10,39 +9,37 @@ namespace quarlen {
 
 namespace {
 
-int FontSize(const QTableWidget& grid) {
-    const QFontInfo info(grid.font());
-    return info.pointSize() > 0 ? info.pointSize() : info.pixelSize();
-}
+// The cell's margins beside the text.
+constexpr int kCellMargins = 12;
 
-int TextWidth(int fontSize, const QString& text) {
-    return fontSize * static_cast<int>(text.size());
-}
 
 }  // namespace
 
+int TSourceDataGridMapper::TextWidth(const QString& text) const {
+    return grid_->fontMetrics().horizontalAdvance(text) + kCellMargins;
+}
+
 void TSourceDataGridMapper::FillGrid() {
     if (!grid_ || !options_) return;
-    const int fontSize = FontSize(*grid_);
     const int columns = options_->OriginColumnCount();
     const int rows = static_cast<int>(options_->SampleRows.size());
     grid_->clear();
     grid_->setColumnCount(std::max(columns, 1));
     grid_->setRowCount(std::max(rows, 1));
-    FillHeader(fontSize);
-    for (int row = 0; row < rows; ++row) FillRow(row, fontSize);
+    FillHeader();
+    for (int row = 0; row < rows; ++row) FillRow(row);
 }
 
-void TSourceDataGridMapper::FillHeader(int fontSize) {
+void TSourceDataGridMapper::FillHeader() {
     for (int column = 0; column < options_->OriginColumnCount(); ++column) {
         const QString name = QString::fromStdString(options_->OriginColumns[column]);
         grid_->setHorizontalHeaderItem(column, new QTableWidgetItem(name));
-        if (!name.isEmpty()) grid_->setColumnWidth(column, TextWidth(fontSize, name));
+        if (!name.isEmpty()) grid_->setColumnWidth(column, TextWidth(name));
     }
 }
 
 // A column not yet past the cap grows to fit the value; one past it is set back to the cap.
-void TSourceDataGridMapper::FillRow(int row, int fontSize) {
+void TSourceDataGridMapper::FillRow(int row) {
     grid_->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row + 1)));
     const std::vector<std::string>& values = options_->SampleRows[row];
     const int columns = std::min(options_->OriginColumnCount(), static_cast<int>(values.size()));
@@ -51,7 +48,7 @@ void TSourceDataGridMapper::FillRow(int row, int fontSize) {
         grid_->setItem(row, column, new QTableWidgetItem(value));
         const int width = grid_->columnWidth(column);
         if (width <= kMaxColumnWidth)
-            grid_->setColumnWidth(column, std::max(width, TextWidth(fontSize, value)));
+            grid_->setColumnWidth(column, std::max(width, TextWidth(value)));
         else
             grid_->setColumnWidth(column, kMaxColumnWidth);
     }

@@ -3,6 +3,8 @@
 // row and column: the column names above, the row numbers at the left.
 #pragma once
 
+#include <QString>
+
 class QTableWidget;
 
 namespace quarlen {
@@ -20,12 +22,15 @@ public:
 
     // At least one (empty) column and row, so that the grid keeps its shape
     // for a source without columns or rows. A column is as wide as its
-    // longest text (font size times characters), capped at kMaxColumnWidth.
+    // longest text (as the grid's font draws it, with the cell's margins),
+    // capped at kMaxColumnWidth.
     void FillGrid();
+    // The width a cell needs to show the text whole.
+    int TextWidth(const QString& text) const;
 
 private:
-    void FillHeader(int fontSize);
-    void FillRow(int row, int fontSize);
+    void FillHeader();
+    void FillRow(int row);
 
     QTableWidget* grid_ = nullptr;
     TSourceOptions* options_ = nullptr;

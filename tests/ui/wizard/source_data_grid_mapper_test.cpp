@@ -22,10 +22,6 @@ protected:
         mapper_.SetGrid(&grid_);
         mapper_.SetSourceOptions(source_.get());
     }
-    int FontSize() const {
-        const QFontInfo info(grid_.font());
-        return info.pointSize() > 0 ? info.pointSize() : info.pixelSize();
-    }
     QString Cell(int row, int column) const {
         const QTableWidgetItem* item = grid_.item(row, column);
         return item ? item->text() : QString();
@@ -70,18 +66,20 @@ TEST_F(SourceDataGridMapperTest, ASourceWithoutColumnsOrRowsKeepsOneEmptyCell) {
 }
 
 TEST_F(SourceDataGridMapperTest, AColumnGrowsToItsLongestTextAndALaterRowCapsIt) {
-    const int size = FontSize();
-    const int longLength = TSourceDataGridMapper::kMaxColumnWidth / size + 5;
+    const QString longText(TSourceDataGridMapper::kMaxColumnWidth / 4, 'w');
     source_->OriginColumns = {"ID", "NOTE", ""};
     source_->SampleRows = {
-        {"1", "abc", "x"}, {"22", std::string(longLength, 'w'), "y"}, {"333", "d", "z"}};
+        {"1", "abc", "x"}, {"22", longText.toStdString(), "y"}, {"SALESMAN", "d", "z"}};
     mapper_.FillGrid();
-    EXPECT_EQ(3 * size, grid_.columnWidth(0));
+    // Wide enough for the whole text as the grid's font draws it.
+    EXPECT_EQ(mapper_.TextWidth("SALESMAN"), grid_.columnWidth(0));
+    EXPECT_GT(mapper_.TextWidth("SALESMAN"), grid_.fontMetrics().horizontalAdvance("SALESMAN"));
     // Past the cap once, then the next row sets it back to the cap.
     EXPECT_EQ(TSourceDataGridMapper::kMaxColumnWidth, grid_.columnWidth(1));
     source_->SampleRows.pop_back();
     mapper_.FillGrid();
-    EXPECT_EQ(longLength * size, grid_.columnWidth(1));
+    EXPECT_EQ(mapper_.TextWidth(longText), grid_.columnWidth(1));
+    EXPECT_GT(mapper_.TextWidth(longText), TSourceDataGridMapper::kMaxColumnWidth);
     // A column without a name keeps its width while its values are narrower.
     EXPECT_EQ(grid_.horizontalHeader()->defaultSectionSize(), grid_.columnWidth(2));
 }

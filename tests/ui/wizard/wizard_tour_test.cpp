@@ -39,7 +39,8 @@ struct Tour {
     explicit Tour(const char* kind, int bigRows = 0) : type(TConvertTypeOptions::FromKind(kind)) {
         TGUIApplication::SetShowMessages(false);
         answers.Answer = false;
-        stand.mongo.Insert("EMP", "{EMPNO: 7000, ENAME: \"KING\"}");
+        stand.mongo.Insert("EMP", "{EMPNO: 7839, ENAME: \"KING\", JOB: \"PRESIDENT\", SAL: 5000, "
+                                  "HIREDATE: \"1981-11-17\"}");
         if (bigRows > 0) stand.db.AddNumberedTable("ORDER_LINES", bigRows);
         wizard = NewConvertWizard(type);
         wizard->Start();
