@@ -111,19 +111,26 @@ TEST_F(RunPage, ARunFillsTheCollectionWhileTheProgressBarMoves) {
 
 TEST_F(RunPage, StopClickedDuringTheRunEndsTheRowLoop) {
     NewSession(3000);
+    const QString title = QGuiApplication::applicationDisplayName();
     bool clicked = false;
+    QString stopping;
     QObject::connect(bar_, &QProgressBar::valueChanged, [&](int value) {
         if (clicked || value == 0) return;
         clicked = true;
         // A click that reaches the window while the row loop runs.
-        QTimer::singleShot(0, stop_, [this] { stop_->click(); });
+        QTimer::singleShot(0, stop_, [this, &stopping] {
+            stop_->click();
+            stopping = QGuiApplication::applicationDisplayName();
+        });
     });
     controller_.Execute();
     ASSERT_TRUE(clicked);
     long long written = reader_->Count("nums");
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 3000);
-    EXPECT_EQ("QuarlenConvert Stop", QGuiApplication::applicationDisplayName().toStdString());
+    // The title says so while the run stops, and is the program's again after it.
+    EXPECT_EQ("QuarlenConvert Stop", stopping.toStdString());
+    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
 }
 
 TEST_F(RunPage, ALostSourceConnectionRunsNothing) {
