@@ -259,7 +259,9 @@ TEST_F(LogonFormTest, IncompleteInputStopsBeforeConnecting) {
     EXPECT_TRUE(oracle_.TraceLines().empty());
 }
 
-TEST_F(LogonFormTest, FailedConnectTurnsRedAndAddsTheHint) {
+// A wrong password is said as the server says it: both protocols load the
+// same client library, so no advice to try the other one, ORACLE_HOME or not.
+TEST_F(LogonFormTest, FailedConnectTurnsRedAndSaysTheServersReason) {
     test::ScopedEnvironment home("ORACLE_HOME", std::nullopt);
     view_.Controls.Password = "wrong";
     std::string message;
@@ -268,10 +270,7 @@ TEST_F(LogonFormTest, FailedConnectTurnsRedAndAddsTheHint) {
     } catch (const std::exception& e) {
         message = e.what();
     }
-    EXPECT_EQ(message,
-              "ORA-01017: invalid username/password; logon denied (while logging on)\r\nCan not "
-              "connect with protocol "
-              "\"OCI Connect\", please try with protocol \"TCP/IP Connect\".");
+    EXPECT_EQ(message, "ORA-01017: invalid username/password; logon denied (while logging on)");
     EXPECT_EQ(view_.Statuses.back(), "Cannot Connect. red");
     EXPECT_EQ(view_.Busy, (Names{"busy", "normal"}));
     Names names;
@@ -279,7 +278,7 @@ TEST_F(LogonFormTest, FailedConnectTurnsRedAndAddsTheHint) {
     EXPECT_TRUE(names.empty()) << "only a successful connect is remembered";
 }
 
-TEST_F(LogonFormTest, NoHintForTcpIpOrWithAnOracleHome) {
+TEST_F(LogonFormTest, NoHintForTcpIpNorWithAnOracleHome) {
     view_.Controls.Password = "wrong";
     view_.Controls.Protocol = kTcpIpConnect;
     view_.Controls.Server = "dbhost";
