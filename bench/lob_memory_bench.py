@@ -9,6 +9,12 @@ with the row count.
 
   /usr/bin/python3 bench/lob_memory_bench.py BUILD_DIR [ROWS] [quarlen parameter]...
 
+The test OCI library keeps the whole value of every LOB of a fetched block in
+its locators (a real client keeps a reference and reads the value when asked),
+so with the default block of 50 rows it adds about 50 MB of its own to the
+process. The benchmark sets the fetch block to one row ("ReadBuffer" of
+config.ini, in a scratch settings folder) so that the figure is quarlen's own.
+
 ROWS defaults to 20 000 (20 GB of text: the SQLite file of the test library
 needs that much free space, and the run takes a while); fewer rows show the
 same peak. BUILD_DIR holds `quarlen` and tests/libquarlen_fake_oci.so
@@ -35,6 +41,14 @@ def make_table(folder, rows):
     db.close()
 
 
+def use_one_row_fetch_blocks(folder):
+    settings = os.path.join(folder, "config")
+    os.makedirs(os.path.join(settings, "Quarlen"))
+    with open(os.path.join(settings, "Quarlen", "config.ini"), "w") as f:
+        f.write("[DBRead]\nReadBuffer=1\n")
+    os.environ["XDG_CONFIG_HOME"] = settings
+
+
 def session_text(collection, rows):
     return ("[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
             "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=BIGDOC\n"
@@ -47,6 +61,7 @@ def main():
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
     extra = sys.argv[3:]
     with tempfile.TemporaryDirectory(prefix="quarlen-lob-bench.") as folder:
+        use_one_row_fetch_blocks(folder)
         make_table(folder, rows)
         server, port = start_server()
         try:
