@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "session/logon_form.h"
+#include "session/logon_logic.h"
 
 namespace quarlen {
 

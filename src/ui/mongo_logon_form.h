@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "dest/mongo_logon_form.h"
+#include "dest/mongo_logon_logic.h"
 #include "ui/logon_form.h"
 
 namespace quarlen {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/logon_form.h"
+#include "session/logon_logic.h"
 
 namespace quarlen::test {
 

@@ -1,4 +1,4 @@
-#include "dest/mongo_logon_form.h"
+#include "dest/mongo_logon_logic.h"
 
 #include <stdexcept>
 #include <system_error>

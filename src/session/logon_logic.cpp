@@ -1,4 +1,4 @@
-#include "session/logon_form.h"
+#include "session/logon_logic.h"
 
 #include <algorithm>
 

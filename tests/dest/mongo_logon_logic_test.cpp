@@ -2,7 +2,7 @@
 // servers: the server check, the connect steps with their status texts, the
 // remembered connections of the "Dest" role, and the database list read
 // through "admin" and then disconnected.
-#include "dest/mongo_logon_form.h"
+#include "dest/mongo_logon_logic.h"
 
 #include <gtest/gtest.h>
 
