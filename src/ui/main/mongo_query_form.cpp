@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "dest/mongo_object_factory.h"
 #include "dest/mongo_query_text.h"
-#include "ui/wizard/dest_controllers.h"
+#include "ui/wizard/dest/dest_controllers.h"
 
 namespace quarlen {
 

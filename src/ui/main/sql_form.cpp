@@ -16,7 +16,7 @@
 #include "oracle/sql_window_runner.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/text_viewer.h"
-#include "ui/wizard/sql_edit.h"
+#include "ui/sql_edit.h"
 
 namespace quarlen {
 

@@ -13,7 +13,7 @@
 #include "oracle/db_object_factory.h"
 #include "oracle/db_source_options.h"
 #include "ui/main/pan_db_grid.h"
-#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/maps/item_map_page.h"
 
 namespace quarlen {
 

@@ -38,7 +38,7 @@ private:
 
 // Lets the item map's table names open this form modally on the
 // application's source connection, with all rows of the table
-// (ui/wizard/item_map_page.h).
+// (ui/wizard/maps/item_map_page.h).
 void InstallTableDataViewer();
 
 }  // namespace quarlen

@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "session/session_object_factory.h"
 #include "ui/wizard/check_grid.h"
-#include "ui/wizard/item_map_dlg.h"
-#include "ui/wizard/source_controllers.h"
+#include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/source/source_controllers.h"
 #include "ui/wizard/wizard_dialogs.h"
 
 namespace quarlen {

@@ -18,7 +18,7 @@
 #include "dest/collection_dest_options.h"
 #include "dest/mongo_query_text.h"
 #include "support/mongo_collection_peer.h"
-#include "ui/wizard/dest_controllers.h"
+#include "ui/wizard/dest/dest_controllers.h"
 
 namespace quarlen {
 namespace {

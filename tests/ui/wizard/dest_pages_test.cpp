@@ -16,9 +16,9 @@
 #include "support/mongo_collection_peer.h"
 #include "support/session_fakes.h"
 #include "ui/ui_messages.h"
-#include "ui/wizard/dest_controllers.h"
-#include "ui/wizard/dest_dlgs.h"
-#include "ui/wizard/radio_group.h"
+#include "ui/wizard/dest/dest_controllers.h"
+#include "ui/wizard/dest/dest_dlgs.h"
+#include "ui/wizard/dest/radio_group.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {

@@ -3,7 +3,7 @@
 // 1.47.0 ("To Be Created" where none matches), edited, refused with its
 // messages, each table's "Map Fields" stored, saved into the item map and
 // loaded back.
-#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/maps/item_map_page.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@
 #include "session/convert_type_options.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
-#include "ui/field_map_page.h"
-#include "ui/map_fields_dialog.h"
 #include "ui/ui_messages.h"
-#include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/maps/field_map_page.h"
+#include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {

@@ -1,7 +1,7 @@
 // The sample grid of the single-source pages: at most ten rows of a real
 // table of the test OCI library, its shape for a source without columns or
 // rows, and column widths that follow the longest text up to the cap.
-#include "ui/wizard/source_data_grid_mapper.h"
+#include "ui/wizard/source/source_data_grid_mapper.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,9 @@
 #include "support/oracle_source_fixture.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
-#include "ui/wizard/source_controllers.h"
-#include "ui/wizard/source_dlgs.h"
-#include "ui/wizard/source_packages.h"
+#include "ui/wizard/source/source_controllers.h"
+#include "ui/wizard/source/source_dlgs.h"
+#include "ui/wizard/source/source_packages.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {

@@ -18,12 +18,12 @@
 #include "dest/n_to_n_item_map.h"
 #include "ui/gui_application.h"
 #include "ui/logged_on.h"
-#include "ui/map_fields_dialog.h"
 #include "ui/screenshot_windows.h"
 #include "ui/window_helpers.h"
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/convert_wizard.h"
-#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/maps/item_map_page.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
 
 namespace quarlen {
 namespace {

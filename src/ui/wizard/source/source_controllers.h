@@ -11,8 +11,8 @@
 #include "session/session_object_factory.h"
 #include "session/set_options.h"
 #include "ui/data_convert_controller.h"
-#include "ui/wizard/source_data_grid_mapper.h"
-#include "ui/wizard/source_views.h"
+#include "ui/wizard/source/source_data_grid_mapper.h"
+#include "ui/wizard/source/source_views.h"
 
 namespace quarlen {
 

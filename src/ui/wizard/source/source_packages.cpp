@@ -1,4 +1,4 @@
-#include "ui/wizard/source_packages.h"
+#include "ui/wizard/source/source_packages.h"
 
 #include "base/rtti_util.h"
 #include "session/convert_type_options.h"

@@ -1,11 +1,11 @@
-#include "ui/wizard/dest_views.h"
+#include "ui/wizard/dest/dest_views.h"
 
 #include <QComboBox>
 #include <QTableWidget>
 
 #include "mongo/mongo_dictionary.h"
+#include "ui/wizard/dest/radio_group.h"
 #include "ui/wizard/page_message.h"
-#include "ui/wizard/radio_group.h"
 
 namespace quarlen {
 

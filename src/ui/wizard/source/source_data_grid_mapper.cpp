@@ -1,4 +1,4 @@
-#include "ui/wizard/source_data_grid_mapper.h"
+#include "ui/wizard/source/source_data_grid_mapper.h"
 
 #include <QTableWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/map_fields_dialog.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 
 #include "ui/data_convert_controller.h"
 #include "ui/ui_package.h"
-#include "ui/wizard/radio_group.h"
+#include "ui/wizard/dest/radio_group.h"
 
 namespace quarlen {
 

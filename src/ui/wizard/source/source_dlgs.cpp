@@ -1,4 +1,4 @@
-#include "ui/wizard/source_dlgs.h"
+#include "ui/wizard/source/source_dlgs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "ui/wizard/sql_edit.h"
+#include "ui/sql_edit.h"
 
 namespace quarlen {
 

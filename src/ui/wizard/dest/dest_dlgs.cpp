@@ -1,4 +1,4 @@
-#include "ui/wizard/dest_dlgs.h"
+#include "ui/wizard/dest/dest_dlgs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
-#include "ui/wizard/radio_group.h"
+#include "ui/wizard/dest/radio_group.h"
 
 namespace quarlen {
 

@@ -1,4 +1,4 @@
-#include "ui/wizard/dest_packages.h"
+#include "ui/wizard/dest/dest_packages.h"
 
 #include <stdexcept>
 

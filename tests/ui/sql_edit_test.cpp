@@ -1,7 +1,7 @@
 // The query editor colours keywords (any letter case), string literals with
 // doubled quotes, line comments and comments over several lines, and leaves
 // names alone.
-#include "ui/wizard/sql_edit.h"
+#include "ui/sql_edit.h"
 
 #include <gtest/gtest.h>
 

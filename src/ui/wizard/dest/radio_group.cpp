@@ -1,4 +1,4 @@
-#include "ui/wizard/radio_group.h"
+#include "ui/wizard/dest/radio_group.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
-#include "ui/wizard/dest_controllers.h"
+#include "ui/wizard/dest/dest_controllers.h"
 
 #include <stdexcept>
 
 #include "base/rtti_util.h"
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
-#include "ui/wizard/dest_packages.h"
+#include "ui/wizard/dest/dest_packages.h"
 
 namespace quarlen {
 

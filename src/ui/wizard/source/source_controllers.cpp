@@ -1,11 +1,11 @@
-#include "ui/wizard/source_controllers.h"
+#include "ui/wizard/source/source_controllers.h"
 
 #include "base/rtti_util.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
-#include "ui/wizard/source_packages.h"
+#include "ui/wizard/source/source_packages.h"
 
 namespace quarlen {
 

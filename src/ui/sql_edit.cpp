@@ -1,4 +1,4 @@
-#include "ui/wizard/sql_edit.h"
+#include "ui/sql_edit.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/maps/item_map_dlg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

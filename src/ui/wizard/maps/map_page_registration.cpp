@@ -1,7 +1,7 @@
-#include "ui/map_page_registration.h"
+#include "ui/wizard/maps/map_page_registration.h"
 
 #include "base/rtti_util.h"
-#include "ui/field_map_page.h"
+#include "ui/wizard/maps/field_map_page.h"
 
 namespace quarlen {
 

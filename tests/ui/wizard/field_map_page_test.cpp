@@ -2,7 +2,7 @@
 // mapped onto a collection of mongo-java-server 1.47.0, proposed, edited by
 // hand (untick, rename, Select All/None), refused with its messages, saved
 // into the item's options and loaded back.
-#include "ui/field_map_page.h"
+#include "ui/wizard/maps/field_map_page.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "dest/map_text.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
-#include "ui/map_fields_dialog.h"
-#include "ui/map_page_registration.h"
 #include "ui/ui_messages.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
+#include "ui/wizard/maps/map_page_registration.h"
 
 namespace quarlen {
 namespace {

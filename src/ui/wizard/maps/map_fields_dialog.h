@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include "dest/fields_map.h"
-#include "ui/field_map_page.h"
+#include "ui/wizard/maps/field_map_page.h"
 
 namespace quarlen {
 

@@ -1,4 +1,4 @@
-#include "ui/wizard/source_views.h"
+#include "ui/wizard/source/source_views.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/maps/item_map_page.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -10,10 +10,10 @@
 #include "base/rtti_util.h"
 #include "dest/collection_dest_options.h"
 #include "dest/map_text.h"
-#include "ui/map_fields_dialog.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
-#include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
 
 namespace quarlen {
 

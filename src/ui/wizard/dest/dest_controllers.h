@@ -10,7 +10,7 @@
 #include "session/set_options.h"
 #include "session/source_options.h"
 #include "ui/data_convert_controller.h"
-#include "ui/wizard/dest_views.h"
+#include "ui/wizard/dest/dest_views.h"
 
 namespace quarlen {
 

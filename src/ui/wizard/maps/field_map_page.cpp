@@ -1,4 +1,4 @@
-#include "ui/field_map_page.h"
+#include "ui/wizard/maps/field_map_page.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
