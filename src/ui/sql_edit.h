@@ -1,4 +1,5 @@
-// The SQL editor of the query page: a plain-text editor that colours SQL
+// The SQL editor of the wizard's query page and of the SQL window: a
+// plain-text editor that colours SQL
 // keywords, string literals and comments, with a popup menu of undo, cut,
 // copy, paste and select all.
 #pragma once
