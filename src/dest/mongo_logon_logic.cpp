@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "dest/mongo_logon.h"
+#include "dest/mongo_logon_control_names.h"
 #include "mongo/mongo_dictionary.h"
 #include "platform/text_codec.h"
 
@@ -86,7 +87,7 @@ bool TMongoLogonFormLogic::ValidateServer() {
     TMongoLogonControls controls = view_.ReadControls();
     if (!Trim(controls.Server).empty() || !Trim(controls.ConnectionString).empty()) return true;
     view_.ShowMessage(kPleaseInputServer);
-    view_.FocusControl("edServer");
+    view_.FocusControl(mongo_logon_controls::edServer);
     return false;
 }
 

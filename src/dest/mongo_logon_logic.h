@@ -17,14 +17,14 @@ class TMongoLogonOption;
 
 // The values of the MongoDB logon window's controls.
 struct TMongoLogonControls {
-    std::string Server = "localhost";  // "edServer"
-    int Port = 27017;                  // "edtPort"
-    std::string Username;              // "edUsername"
-    std::string Password;              // "edPassword"
-    bool SavePassword = false;         // "chkSavePassword"
-    std::string Database = "test";     // "cbbDatabase" text, chosen or typed
-    bool Tls = false;                  // "chkTls": TLS for the server above
-    // "edConnectionString": a mongodb:// or mongodb+srv:// string used
+    std::string Server = "localhost";  // edServer
+    int Port = 27017;                  // edtPort
+    std::string Username;              // edUsername
+    std::string Password;              // edPassword
+    bool SavePassword = false;         // chkSavePassword
+    std::string Database = "test";     // cbbDatabase text, chosen or typed
+    bool Tls = false;                  // chkTls: TLS for the server above
+    // edConnectionString: a mongodb:// or mongodb+srv:// string used
     // instead of the boxes above; a password typed into it moves to the
     // password box.
     std::string ConnectionString;
@@ -43,7 +43,7 @@ class IMongoLogonView : public IDBLogonView {
 public:
     virtual TMongoLogonControls ReadControls() const = 0;
     virtual void WriteControls(const TMongoLogonControls& controls) = 0;
-    // The list of "cbbDatabase"; selectedIndex -1 for no selection.
+    // The list of cbbDatabase; selectedIndex -1 for no selection.
     virtual void SetDatabaseNames(const std::vector<std::string>& names, int selectedIndex) = 0;
 };
 

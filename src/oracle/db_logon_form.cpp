@@ -9,7 +9,9 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/oci_aliases.h"
+#include "oracle/oracle_logon_control_names.h"
 #include "platform/text_codec.h"
+#include "session/logon_control_names.h"
 
 namespace quarlen {
 
@@ -97,14 +99,18 @@ void TDBLogonFormLogic::RefreshStatus() {
 // The Oracle form
 
 TInputProblem CheckOracleLogonControls(const TOracleLogonControls& controls) {
-    if (Trim(controls.Username).empty()) return {"Please input Username", "edtUsername"};
-    if (Trim(controls.Password).empty()) return {"Please input Password", "edtPassword"};
+    if (Trim(controls.Username).empty())
+        return {"Please input Username", oracle_logon_controls::edtUsername};
+    if (Trim(controls.Password).empty())
+        return {"Please input Password", oracle_logon_controls::edtPassword};
     if (controls.Protocol == kTcpIpConnect) {
-        if (Trim(controls.Server).empty()) return {"Please input Server IP", "edtServer"};
-        if (Trim(controls.Port).empty()) return {"Please input Port", "edtPort"};
-        if (Trim(controls.Sid).empty()) return {"Please input Database", "edtDatabase"};
+        if (Trim(controls.Server).empty())
+            return {"Please input Server IP", oracle_logon_controls::edtServer};
+        if (Trim(controls.Port).empty()) return {"Please input Port", logon_controls::edtPort};
+        if (Trim(controls.Sid).empty())
+            return {"Please input Database", oracle_logon_controls::edtDatabase};
     } else if (Trim(controls.Alias).empty()) {
-        return {"Please select or input Database", "cbbAliases"};
+        return {"Please select or input Database", oracle_logon_controls::cbbAliases};
     }
     return {};
 }

@@ -66,16 +66,16 @@ private:
 
 // The values of the Oracle logon window's controls.
 struct TOracleLogonControls {
-    std::string Protocol = "OCI Connect";  // "rgProtocol": "OCI Connect" or "TCP/IP Connect"
-    std::string Server = "127.0.0.1";      // "edtServer"
-    std::string Port = "1521";             // "edtPort"
-    std::string Sid;                       // "edtDatabase" (TCP/IP)
-    std::string Alias;                     // "cbbAliases" text (OCI), chosen or typed
-    std::string Username;                  // "edtUsername"
-    std::string Password;                  // "edtPassword"
-    bool SavePassword = false;             // "chkSavePassword"
-    std::string ConnectAs = "Normal";  // "cbbConnectAs": "Normal", "SYSDBA", "SYSOPER" or "" (none)
-    bool UseUnicode = true;            // "chkUseUnicode"
+    std::string Protocol = "OCI Connect";  // rgProtocol: "OCI Connect" or "TCP/IP Connect"
+    std::string Server = "127.0.0.1";      // edtServer
+    std::string Port = "1521";             // edtPort
+    std::string Sid;                       // edtDatabase (TCP/IP)
+    std::string Alias;                     // cbbAliases text (OCI), chosen or typed
+    std::string Username;                  // edtUsername
+    std::string Password;                  // edtPassword
+    bool SavePassword = false;             // chkSavePassword
+    std::string ConnectAs = "Normal";  // cbbConnectAs: "Normal", "SYSDBA", "SYSOPER" or "" (none)
+    bool UseUnicode = true;            // chkUseUnicode
 };
 
 struct TInputProblem {
@@ -101,7 +101,7 @@ class IOracleLogonView : public IDBLogonView {
 public:
     virtual TOracleLogonControls ReadControls() const = 0;
     virtual void WriteControls(const TOracleLogonControls& controls) = 0;
-    // "cbbAliases" entries.
+    // cbbAliases entries.
     virtual void SetAliases(const std::vector<std::string>& aliases) = 0;
     // TCP/IP shows server, port and SID box and hides the alias box; OCI the other way.
     virtual void ShowProtocolControls(bool tcpIp) = 0;

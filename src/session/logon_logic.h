@@ -14,7 +14,7 @@ enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLog
 enum class TStatusColor { WindowText, Green, Red };
 
 // How a use mode sets up the window. The window looks its controls
-// "lblConnect", "btnConnect" and "btnHelp" up first; a missing one fails
+// lblConnect, btnConnect and btnHelp up first; a missing one fails
 // with MissingControlMessage.
 struct TFormModeLayout {
     std::string ConnectCaption;          // "Test Connection" in fumConfig, else "Connect"
@@ -44,12 +44,12 @@ int IndexOrFirst(const std::vector<std::string>& names, const std::string& wante
 class IDBLogonView {
 public:
     virtual ~IDBLogonView() = default;
-    // "lblConnect".
+    // lblConnect.
     virtual void SetStatus(const std::string& text, TStatusColor color) = 0;
     virtual void SetBusyCursor(bool busy) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void FocusControl(const std::string& controlName) = 0;
-    // "cbbRecentDatabases"; selectedIndex -1 for no selection.
+    // cbbRecentDatabases; selectedIndex -1 for no selection.
     virtual void SetRecentNames(const std::vector<std::string>& names, int selectedIndex) = 0;
     // A successful connect in fumSingleLogon closes the window.
     virtual void CloseForm() = 0;

@@ -12,8 +12,10 @@
 
 #include "app/application.h"
 #include "session/batch_file.h"
+#include "ui/common_control_names.h"
 #include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
+#include "ui/session_file_control_names.h"
 #include "ui/task_list_form.h"
 #include "ui/ui_messages.h"
 
@@ -68,7 +70,7 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator&
                                                    QWidget* parent)
     : TBatchFileCreateDlg(creator.NewBatchOptions(), parent),
       taskList_(std::make_unique<TTaskListForm>(this)) {
-    setObjectName("LogonBatchFileCreateDlg");
+    setObjectName(session_file_controls::LogonBatchFileCreateDlg);
     setWindowTitle("Create Batch File");
     Build();
 }
@@ -76,26 +78,27 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator&
 TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
 
 void TLogonBatchFileCreateDlg::Build() {
-    lblSourceDBType_ = NewLabel(this, "lblSourceDBType", "");
-    lblSourceDBOptionString_ = NewLabel(this, "lblSourceDBOptionString", "", true);
-    lblDestDBType_ = NewLabel(this, "lblDestDBType", "");
-    lblDestDBOptionString_ = NewLabel(this, "lblDestDBOptionString", "", true);
+    lblSourceDBType_ = NewLabel(this, session_file_controls::lblSourceDBType, "");
+    lblSourceDBOptionString_ =
+        NewLabel(this, session_file_controls::lblSourceDBOptionString, "", true);
+    lblDestDBType_ = NewLabel(this, session_file_controls::lblDestDBType, "");
+    lblDestDBOptionString_ = NewLabel(this, session_file_controls::lblDestDBOptionString, "", true);
 
     edtSessionFile_ = new TFileNameEdit(this);
-    edtSessionFile_->setObjectName("edtSessionFile");
+    edtSessionFile_->setObjectName(session_file_controls::edtSessionFile);
     edtSessionFile_->SetFileDialog(
         "Session File", "Sessions (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls", "");
     edtLogFile_ = new TFileNameEdit(this);
-    edtLogFile_->setObjectName("edtLogFile");
+    edtLogFile_->setObjectName(common_controls::edtLogFile);
     edtLogFile_->SetFileDialog("Log File", "Log files (*.log)|*.log", "log");
     edtBatchFile_ = new TFileNameEdit(this);
-    edtBatchFile_->setObjectName("edtBatchFile");
+    edtBatchFile_->setObjectName(session_file_controls::edtBatchFile);
     edtBatchFile_->SetFileDialog("Batch File", "Shell scripts (*.sh)|*.sh", "sh");
     auto* files = new QGridLayout;
     const std::tuple<const char*, const char*, TFileNameEdit*> kFiles[] = {
-        {"lblSessionFile", "Session File", edtSessionFile_},
-        {"lblLogFile", "Log File", edtLogFile_},
-        {"lblBatchFile", "Batch File", edtBatchFile_}};
+        {session_file_controls::lblSessionFile, "Session File", edtSessionFile_},
+        {common_controls::lblLogFile, "Log File", edtLogFile_},
+        {session_file_controls::lblBatchFile, "Batch File", edtBatchFile_}};
     int row = 0;
     for (const auto& [name, caption, edit] : kFiles) {
         edit->setReadOnly(false);
@@ -103,11 +106,11 @@ void TLogonBatchFileCreateDlg::Build() {
         files->addWidget(edit, row++, 1);
     }
 
-    QPushButton* btnOK = NewDialogButton(this, "btnOK", "OK");
+    QPushButton* btnOK = NewDialogButton(this, common_controls::btnOK, "OK");
     btnOK->setDefault(true);
     QPushButton* btnScheduleTask =
-        NewDialogButton(this, "btnScheduleTask", "Create && Schedule Task");
-    QPushButton* btnCancel = NewDialogButton(this, "btnCancel", "Cancel");
+        NewDialogButton(this, session_file_controls::btnScheduleTask, "Create && Schedule Task");
+    QPushButton* btnCancel = NewDialogButton(this, common_controls::btnCancel, "Cancel");
     connect(btnOK, &QPushButton::clicked, this, [this] { OKClicked(); });
     connect(btnScheduleTask, &QPushButton::clicked, this, [this] { ScheduleTaskClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
@@ -121,8 +124,10 @@ void TLogonBatchFileCreateDlg::Build() {
     buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LogonPanel(this, "pnlSourceDB", lblSourceDBType_, lblSourceDBOptionString_));
-    layout->addWidget(LogonPanel(this, "pnlDestDB", lblDestDBType_, lblDestDBOptionString_));
+    layout->addWidget(LogonPanel(this, session_file_controls::pnlSourceDB, lblSourceDBType_,
+                                 lblSourceDBOptionString_));
+    layout->addWidget(
+        LogonPanel(this, session_file_controls::pnlDestDB, lblDestDBType_, lblDestDBOptionString_));
     layout->addLayout(files);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "session/logon_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/help_pages.h"
 
@@ -52,15 +53,15 @@ TLogonFormShell::TLogonFormShell(const QString& formName, const QSize& size, QWi
     outer->addLayout(grid_);
     outer->addStretch(1);
     cbbRecentDatabases_ = new QComboBox(this);
-    cbbRecentDatabases_->setObjectName("cbbRecentDatabases");
-    AddRow("Label1", "Recent Databases", cbbRecentDatabases_);
+    cbbRecentDatabases_->setObjectName(logon_controls::cbbRecentDatabases);
+    AddRow(logon_controls::Label1, "Recent Databases", cbbRecentDatabases_);
     btnConnect_ = new QPushButton("Connect", this);
-    btnConnect_->setObjectName("btnConnect");
+    btnConnect_->setObjectName(logon_controls::btnConnect);
     btnConnect_->setDefault(true);
     lblConnect_ = new QLabel("Not Connected", this);
-    lblConnect_->setObjectName("lblConnect");
+    lblConnect_->setObjectName(logon_controls::lblConnect);
     btnHelp_ = new QPushButton("Help", this);
-    btnHelp_->setObjectName("btnHelp");
+    btnHelp_->setObjectName(logon_controls::btnHelp);
     connect(btnHelp_, &QPushButton::clicked, this, [] { RunReported([] { OpenHelpPage(kLogonHelpPage); }); });
     resize(size);
 }
@@ -103,9 +104,9 @@ T* TLogonFormShell::Named(const char* name) const {
 }
 
 void TLogonFormShell::ApplyModeLayout(const TFormModeLayout& layout) {
-    auto* status = Named<QLabel>("lblConnect");
-    auto* connectButton = Named<QPushButton>("btnConnect");
-    auto* help = Named<QPushButton>("btnHelp");
+    auto* status = Named<QLabel>(logon_controls::lblConnect);
+    auto* connectButton = Named<QPushButton>(logon_controls::btnConnect);
+    auto* help = Named<QPushButton>(logon_controls::btnHelp);
     connectButton->setText(ToQString(layout.ConnectCaption));
     connectButton->setMinimumWidth(0);
     connectButton->setMinimumWidth(connectButton->sizeHint().width() + layout.ConnectWidthDelta);

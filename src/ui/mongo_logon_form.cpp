@@ -2,10 +2,14 @@
 
 #include <QIntValidator>
 
+#include "dest/mongo_logon_control_names.h"
+#include "session/logon_control_names.h"
+
 namespace quarlen {
 
 TMongoLogonForm::TMongoLogonForm(TMongoLogon& logon, QWidget* parent)
-    : TLogonForm<IMongoLogonView>("MongoLogonForm", QSize(394, 328), parent), logic_(logon, *this) {
+    : TLogonForm<IMongoLogonView>(mongo_logon_controls::MongoLogonForm, QSize(394, 328), parent),
+      logic_(logon, *this) {
     setWindowTitle("MongoDB Logon");
     BuildControls();
     SetFormUseMode(TFormUseMode::fumMultiLogon);
@@ -13,34 +17,34 @@ TMongoLogonForm::TMongoLogonForm(TMongoLogon& logon, QWidget* parent)
 }
 
 void TMongoLogonForm::BuildControls() {
-    edServer_ = NewNamedEdit(this, "edServer", "localhost");
-    AddRow("lbServer", "Server", edServer_);
-    edtPort_ = NewNamedEdit(this, "edtPort", "27017");
+    edServer_ = NewNamedEdit(this, mongo_logon_controls::edServer, "localhost");
+    AddRow(mongo_logon_controls::lbServer, "Server", edServer_);
+    edtPort_ = NewNamedEdit(this, logon_controls::edtPort, "27017");
     edtPort_->setValidator(new QIntValidator(0, 65535, edtPort_));
-    AddRow("lblPort", "Port", edtPort_);
-    edUsername_ = NewNamedEdit(this, "edUsername");
-    AddRow("lbUsername", "Username", edUsername_);
-    edPassword_ = NewNamedEdit(this, "edPassword");
+    AddRow(mongo_logon_controls::lblPort, "Port", edtPort_);
+    edUsername_ = NewNamedEdit(this, mongo_logon_controls::edUsername);
+    AddRow(mongo_logon_controls::lbUsername, "Username", edUsername_);
+    edPassword_ = NewNamedEdit(this, mongo_logon_controls::edPassword);
     edPassword_->setEchoMode(QLineEdit::Password);
-    AddRow("lbPassword", "Password", edPassword_);
+    AddRow(mongo_logon_controls::lbPassword, "Password", edPassword_);
     chkSavePassword_ = new QCheckBox("Save Password", this);
-    chkSavePassword_->setObjectName("chkSavePassword");
+    chkSavePassword_->setObjectName(logon_controls::chkSavePassword);
     AddWideRow(chkSavePassword_);
     cbbDatabase_ = new TDropDownComboBox(this);
-    cbbDatabase_->setObjectName("cbbDatabase");
+    cbbDatabase_->setObjectName(mongo_logon_controls::cbbDatabase);
     cbbDatabase_->setEditable(true);
     cbbDatabase_->setEditText("test");
-    AddRow("lbDatabase", "Database", cbbDatabase_);
+    AddRow(mongo_logon_controls::lbDatabase, "Database", cbbDatabase_);
     chkTls_ = new QCheckBox("TLS", this);
-    chkTls_->setObjectName("chkTls");
+    chkTls_->setObjectName(mongo_logon_controls::chkTls);
     chkTls_->setToolTip("Encrypt the connection to the server above with TLS");
     AddWideRow(chkTls_);
-    edConnectionString_ = NewNamedEdit(this, "edConnectionString");
+    edConnectionString_ = NewNamedEdit(this, mongo_logon_controls::edConnectionString);
     edConnectionString_->setPlaceholderText("mongodb://host:port/database?options");
     edConnectionString_->setToolTip(
         "A mongodb:// or mongodb+srv:// connection string, used instead of Server, Port and "
         "Database; its password moves to the Password box");
-    AddRow("lbConnectionString", "Connection String", edConnectionString_);
+    AddRow(mongo_logon_controls::lbConnectionString, "Connection String", edConnectionString_);
     AddConnectRow();
 
     cbbDatabase_->OnDropDown = [this] { logic_.ListDatabases(); };

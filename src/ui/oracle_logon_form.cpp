@@ -6,11 +6,13 @@
 #include <QIntValidator>
 
 #include "oracle/db_logon_option.h"
+#include "oracle/oracle_logon_control_names.h"
+#include "session/logon_control_names.h"
 
 namespace quarlen {
 
 TOracleLogonForm::TOracleLogonForm(TDBLogon& logon, QWidget* parent)
-    : TLogonForm<IOracleLogonView>("OracleLogonForm", QSize(394, 364), parent),
+    : TLogonForm<IOracleLogonView>(oracle_logon_controls::OracleLogonForm, QSize(394, 364), parent),
       logic_(logon, *this) {
     setWindowTitle("Oracle Logon");
     BuildControls();
@@ -21,7 +23,7 @@ TOracleLogonForm::TOracleLogonForm(TDBLogon& logon, QWidget* parent)
 
 void TOracleLogonForm::BuildControls() {
     auto* rgProtocol = new QGroupBox(this);
-    rgProtocol->setObjectName("rgProtocol");
+    rgProtocol->setObjectName(oracle_logon_controls::rgProtocol);
     rgProtocol->setToolTip(
         "OCI Connect: a tnsnames.ora alias or an Easy Connect text (host:port/service).\n"
         "TCP/IP Connect: server, port and SID.\n"
@@ -32,43 +34,44 @@ void TOracleLogonForm::BuildControls() {
     auto* protocolRow = new QHBoxLayout(rgProtocol);
     protocolRow->addWidget(ociConnect_);
     protocolRow->addWidget(tcpIpConnect_);
-    AddRow("Label2", "Connect Protocol", rgProtocol);
+    AddRow(oracle_logon_controls::Label2, "Connect Protocol", rgProtocol);
 
-    edtServer_ = NewNamedEdit(this, "edtServer", "127.0.0.1");
+    edtServer_ = NewNamedEdit(this, oracle_logon_controls::edtServer, "127.0.0.1");
     edtServer_->setToolTip("Server hostname or IP");
-    AddRow("lbl3", "Server", edtServer_);
-    edtPort_ = NewNamedEdit(this, "edtPort", kDefaultOraclePort);
+    AddRow(oracle_logon_controls::lbl3, "Server", edtServer_);
+    edtPort_ = NewNamedEdit(this, logon_controls::edtPort, kDefaultOraclePort);
     edtPort_->setValidator(new QIntValidator(0, 65535, edtPort_));
-    AddRow("lbl5", "Port", edtPort_);
-    tcpIpRows_ = {edtServer_, findChild<QLabel*>("lbl3"), edtPort_, findChild<QLabel*>("lbl5")};
+    AddRow(oracle_logon_controls::lbl5, "Port", edtPort_);
+    tcpIpRows_ = {edtServer_, findChild<QLabel*>(oracle_logon_controls::lbl3), edtPort_,
+                  findChild<QLabel*>(oracle_logon_controls::lbl5)};
 
     // The SID box (TCP/IP) and the alias box (OCI) share one place.
     auto* database = new QWidget(this);
     auto* databaseStack = new QHBoxLayout(database);
     databaseStack->setContentsMargins(0, 0, 0, 0);
-    edtDatabase_ = NewNamedEdit(database, "edtDatabase");
+    edtDatabase_ = NewNamedEdit(database, oracle_logon_controls::edtDatabase);
     edtDatabase_->setToolTip("SID");
     cbbAliases_ = new QComboBox(database);
-    cbbAliases_->setObjectName("cbbAliases");
+    cbbAliases_->setObjectName(oracle_logon_controls::cbbAliases);
     cbbAliases_->setEditable(true);
     databaseStack->addWidget(edtDatabase_);
     databaseStack->addWidget(cbbAliases_);
-    AddRow("lbl4", "Database", database);
+    AddRow(oracle_logon_controls::lbl4, "Database", database);
 
-    edtUsername_ = NewNamedEdit(this, "edtUsername");
-    AddRow("lbl1", "Username", edtUsername_);
-    edtPassword_ = NewNamedEdit(this, "edtPassword");
+    edtUsername_ = NewNamedEdit(this, oracle_logon_controls::edtUsername);
+    AddRow(oracle_logon_controls::lbl1, "Username", edtUsername_);
+    edtPassword_ = NewNamedEdit(this, oracle_logon_controls::edtPassword);
     edtPassword_->setEchoMode(QLineEdit::Password);
-    AddRow("lbl2", "Password", edtPassword_);
+    AddRow(oracle_logon_controls::lbl2, "Password", edtPassword_);
     chkSavePassword_ = new QCheckBox("Save Password", this);
-    chkSavePassword_->setObjectName("chkSavePassword");
+    chkSavePassword_->setObjectName(logon_controls::chkSavePassword);
     AddWideRow(chkSavePassword_);
     cbbConnectAs_ = new QComboBox(this);
-    cbbConnectAs_->setObjectName("cbbConnectAs");
+    cbbConnectAs_->setObjectName(oracle_logon_controls::cbbConnectAs);
     cbbConnectAs_->addItems({"Normal", "SYSDBA", "SYSOPER"});
-    AddRow("lbl6", "Connect as", cbbConnectAs_);
+    AddRow(oracle_logon_controls::lbl6, "Connect as", cbbConnectAs_);
     chkUseUnicode_ = new QCheckBox("Use Unicode", this);
-    chkUseUnicode_->setObjectName("chkUseUnicode");
+    chkUseUnicode_->setObjectName(oracle_logon_controls::chkUseUnicode);
     chkUseUnicode_->setChecked(true);
     AddWideRow(chkUseUnicode_);
     AddConnectRow();

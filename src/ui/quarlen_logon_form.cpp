@@ -1,7 +1,5 @@
 #include "ui/quarlen_logon_form.h"
 
-#include "ui/help_pages.h"
-
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +7,7 @@
 
 #include "dest/mongo_logon.h"
 #include "oracle/db_logon.h"
+#include "session/logon_control_names.h"
 #include "ui/help_pages.h"
 #include "ui/mongo_logon_form.h"
 #include "ui/oracle_logon_form.h"
@@ -32,24 +31,24 @@ QWidget* Embedded(QDialog* form, const char* tabName) {
 
 TRARiRezezLogonForm::TRARiRezezLogonForm(TDBLogon& source, TMongoLogon& dest, QWidget* parent)
     : QDialog(parent), source_(source), dest_(dest) {
-    setObjectName("RARiRezezLogonForm");
+    setObjectName(logon_controls::RARiRezezLogonForm);
     setWindowTitle("Quarlen Logon");
     sourceForm_ = new TOracleLogonForm(source, this);
     destForm_ = new TMongoLogonForm(dest, this);
     tabs_ = new QTabWidget(this);
-    tabs_->addTab(Embedded(sourceForm_, "tsSource"),
+    tabs_->addTab(Embedded(sourceForm_, logon_controls::tsSource),
                   QString::fromStdString(source.Kind()) + " (Source)");
-    tabs_->addTab(Embedded(destForm_, "tsDest"), "Mongo (Target)");
+    tabs_->addTab(Embedded(destForm_, logon_controls::tsDest), "Mongo (Target)");
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("Ok", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("Ok");
+    ok->setObjectName(logon_controls::Ok);
     ok->setAutoDefault(false);
     QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("Cancel");
+    cancel->setObjectName(logon_controls::Cancel);
     cancel->setAutoDefault(false);
     QPushButton* help = buttons->addButton("Help", QDialogButtonBox::HelpRole);
-    help->setObjectName("Help");
+    help->setObjectName(logon_controls::Help);
     help->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { RunReported([this] { Ok(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

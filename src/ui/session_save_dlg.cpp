@@ -9,29 +9,32 @@
 
 #include "app/application.h"
 #include "ui/batch_file_dlg.h"
+#include "ui/common_control_names.h"
 #include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
+#include "ui/session_file_control_names.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
 
 TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("SessionSaveDlg");
+    setObjectName(session_file_controls::SessionSaveDlg);
     setWindowTitle("Save Session");
     auto* label = new QLabel("Session File", this);
-    label->setObjectName("lblSessionFile");
+    label->setObjectName(session_file_controls::lblSessionFile);
     edtSessionFile_ = new TFileNameEdit(this);
-    edtSessionFile_->setObjectName("edtSessionFile");
+    edtSessionFile_->setObjectName(session_file_controls::edtSessionFile);
     edtSessionFile_->setReadOnly(false);
     edtSessionFile_->setMinimumWidth(420);
     lblDescription_ = new QLabel(this);
-    lblDescription_->setObjectName("lblDescription");
+    lblDescription_->setObjectName(session_file_controls::lblDescription);
     lblDescription_->setWordWrap(true);
 
-    QPushButton* ok = NewDialogButton(this, "btnOK", "OK");
+    QPushButton* ok = NewDialogButton(this, common_controls::btnOK, "OK");
     ok->setDefault(true);
-    QPushButton* cancel = NewDialogButton(this, "btnCancel", "Cancel");
-    QPushButton* batch = NewDialogButton(this, "btnSaveAndMakeBatch", "Save && Make Batch File");
+    QPushButton* cancel = NewDialogButton(this, common_controls::btnCancel, "Cancel");
+    QPushButton* batch = NewDialogButton(this, session_file_controls::btnSaveAndMakeBatch,
+                                         "Save && Make Batch File");
     connect(ok, &QPushButton::clicked, this, [this] { Accept(false); });
     connect(batch, &QPushButton::clicked, this, [this] { Accept(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

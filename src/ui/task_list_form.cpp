@@ -21,8 +21,10 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
+#include "ui/common_control_names.h"
 #include "ui/dialog_buttons.h"
 #include "ui/file_name_edit.h"
+#include "ui/session_file_control_names.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
@@ -85,7 +87,7 @@ TPreset PresetOf(const std::string& schedule) {
 // The wizard.
 
 TNewTaskWizard::TNewTaskWizard(const TCronTask& task, QWidget* parent) : QDialog(parent) {
-    setObjectName("NewTaskWizard");
+    setObjectName(session_file_controls::NewTaskWizard);
     setWindowTitle("Scheduled task wizard");
     Build();
     edtTaskName_->setText(Q(task.Name));
@@ -96,31 +98,31 @@ TNewTaskWizard::TNewTaskWizard(const TCronTask& task, QWidget* parent) : QDialog
 void TNewTaskWizard::Build() {
     auto* form = new QFormLayout;
     edtTaskName_ = new QLineEdit(this);
-    edtTaskName_->setObjectName("edtTaskName");
+    edtTaskName_->setObjectName(session_file_controls::edtTaskName);
     edtProgram_ = new TFileNameEdit(this);
-    edtProgram_->setObjectName("edtProgram");
+    edtProgram_->setObjectName(session_file_controls::edtProgram);
     edtProgram_->setReadOnly(false);
     edtProgram_->SetFileDialog("Program", "Shell scripts (*.sh)|*.sh", "");
     edtProgram_->setMinimumWidth(360);
     cbbScheduleKind_ = new QComboBox(this);
-    cbbScheduleKind_->setObjectName("cbbScheduleKind");
+    cbbScheduleKind_->setObjectName(session_file_controls::cbbScheduleKind);
     for (const char* kind : kScheduleKinds) cbbScheduleKind_->addItem(kind);
     tmeTime_ = new QTimeEdit(this);
-    tmeTime_->setObjectName("tmeTime");
+    tmeTime_->setObjectName(session_file_controls::tmeTime);
     tmeTime_->setDisplayFormat("HH:mm");
     cbbWeekday_ = new QComboBox(this);
-    cbbWeekday_->setObjectName("cbbWeekday");
+    cbbWeekday_->setObjectName(session_file_controls::cbbWeekday);
     for (const char* day : kWeekdays) cbbWeekday_->addItem(day);
     spnMinute_ = new QSpinBox(this);
-    spnMinute_->setObjectName("spnMinute");
+    spnMinute_->setObjectName(session_file_controls::spnMinute);
     spnMinute_->setRange(0, 59);
     edtSchedule_ = new QLineEdit(this);
-    edtSchedule_->setObjectName("edtSchedule");
+    edtSchedule_->setObjectName(session_file_controls::edtSchedule);
     edtSchedule_->setToolTip("minute hour day-of-month month day-of-week, as in crontab");
     lblNextRun_ = new QLabel(this);
-    lblNextRun_->setObjectName("lblNextRun");
+    lblNextRun_->setObjectName(session_file_controls::lblNextRun);
     auto* account = new QLabel(Q(UserName()), this);
-    account->setObjectName("lblAccount");
+    account->setObjectName(session_file_controls::lblAccount);
     form->addRow("Task name", edtTaskName_);
     form->addRow("Program", edtProgram_);
     form->addRow("Perform this task", cbbScheduleKind_);
@@ -133,9 +135,9 @@ void TNewTaskWizard::Build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* finish = NewDialogButton(this, "btnFinish", "Finish");
+    QPushButton* finish = NewDialogButton(this, session_file_controls::btnFinish, "Finish");
     finish->setDefault(true);
-    QPushButton* cancel = NewDialogButton(this, "btnCancel", "Cancel");
+    QPushButton* cancel = NewDialogButton(this, common_controls::btnCancel, "Cancel");
     buttons->addWidget(finish);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
@@ -202,7 +204,7 @@ void TNewTaskWizard::Finish() {
 // The list.
 
 TTaskListForm::TTaskListForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("TaskListForm");
+    setObjectName(session_file_controls::TaskListForm);
     setWindowTitle("Task Scheduler");
     Build();
 }
@@ -214,7 +216,7 @@ void TTaskListForm::showEvent(QShowEvent* event) {
 
 void TTaskListForm::Build() {
     lvTasks_ = new QTreeWidget(this);
-    lvTasks_->setObjectName("lvTasks");
+    lvTasks_->setObjectName(session_file_controls::lvTasks);
     lvTasks_->setRootIsDecorated(false);
     lvTasks_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvTasks_->setHeaderLabels(
@@ -224,8 +226,12 @@ void TTaskListForm::Build() {
 
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, const char*> kButtons[] = {
-        {"btnNewTask", "New Task"}, {"btnRun", "Run"},         {"btnProperties", "Properties"},
-        {"btnDelete", "Delete"},    {"btnRefresh", "Refresh"}, {"btnClose", "Close"}};
+        {session_file_controls::btnNewTask, "New Task"},
+        {common_controls::btnRun, "Run"},
+        {session_file_controls::btnProperties, "Properties"},
+        {session_file_controls::btnDelete, "Delete"},
+        {session_file_controls::btnRefresh, "Refresh"},
+        {common_controls::btnClose, "Close"}};
     const std::function<void()> kActions[] = {
         [this] { NewTaskClicked(); }, [this] { RunClicked(); }, [this] { PropertiesClicked(); },
         [this] { DeleteClicked(); },  [this] { Refresh(); },    [this] { accept(); }};

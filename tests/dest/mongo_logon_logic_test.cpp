@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "dest/mongo_logon.h"
+#include "dest/mongo_logon_control_names.h"
 #include "mongo/bson_document.h"
 #include "platform/user_store.h"
 #include "support/mongo_peers.h"
@@ -67,7 +68,7 @@ TEST_F(MongoLogonFormTest, EmptyServerStopsConnectAndListing) {
         EXPECT_FALSE(form_.ListDatabases()) << '"' << server << '"';
     }
     EXPECT_EQ(view_.Messages, Names(4, "Please input Server."));
-    EXPECT_EQ(view_.Focused, Names(4, "edServer"));
+    EXPECT_EQ(view_.Focused, Names(4, mongo_logon_controls::edServer));
     EXPECT_TRUE(view_.Statuses.empty());
     EXPECT_TRUE(view_.Busy.empty());
     EXPECT_EQ(logon_.GetConnection().Wire(), nullptr);

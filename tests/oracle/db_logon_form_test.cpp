@@ -8,8 +8,10 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_logon_option.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/oracle_logon_control_names.h"
 #include "platform/text_file.h"
 #include "platform/user_store.h"
+#include "session/logon_control_names.h"
 #include "support/fake_oracle.h"
 #include "support/fake_tunnel.h"
 #include "support/log_catcher.h"
@@ -41,11 +43,11 @@ TEST(LogonFormChecks, MessagesInOrderWithTheControlToFocus) {
     const Case cases[] = {
         {"complete OCI", [](TOracleLogonControls&) {}, "", ""},
         {"no user", [](TOracleLogonControls& c) { c.Username = "  "; }, "Please input Username",
-         "edtUsername"},
+         oracle_logon_controls::edtUsername},
         {"no password", [](TOracleLogonControls& c) { c.Password.clear(); },
-         "Please input Password", "edtPassword"},
+         "Please input Password", oracle_logon_controls::edtPassword},
         {"no alias", [](TOracleLogonControls& c) { c.Alias.clear(); },
-         "Please select or input Database", "cbbAliases"},
+         "Please select or input Database", oracle_logon_controls::cbbAliases},
         {"TCP/IP needs no alias",
          [](TOracleLogonControls& c) {
              c.Protocol = kTcpIpConnect;
@@ -57,25 +59,25 @@ TEST(LogonFormChecks, MessagesInOrderWithTheControlToFocus) {
              c.Protocol = kTcpIpConnect;
              c.Server.clear();
          },
-         "Please input Server IP", "edtServer"},
+         "Please input Server IP", oracle_logon_controls::edtServer},
         {"no port",
          [](TOracleLogonControls& c) {
              c.Protocol = kTcpIpConnect;
              c.Port.clear();
          },
-         "Please input Port", "edtPort"},
+         "Please input Port", logon_controls::edtPort},
         {"no SID",
          [](TOracleLogonControls& c) {
              c.Protocol = kTcpIpConnect;
              c.Sid.clear();
          },
-         "Please input Database", "edtDatabase"},
+         "Please input Database", oracle_logon_controls::edtDatabase},
         {"user before password",
          [](TOracleLogonControls& c) {
              c.Username.clear();
              c.Password.clear();
          },
-         "Please input Username", "edtUsername"},
+         "Please input Username", oracle_logon_controls::edtUsername},
     };
     for (const Case& c : cases) {
         TOracleLogonControls controls;
@@ -101,8 +103,9 @@ TEST(LogonFormChecks, ModeLayouts) {
     EXPECT_EQ(single.StatusText, "Not Connected.");
     EXPECT_FALSE(FormModeLayout(TFormUseMode::fumSwitchLogon).ConnectControlsVisible);
     EXPECT_TRUE(FormModeLayout(TFormUseMode::fumMultiLogon).ConnectControlsVisible);
-    EXPECT_EQ(MissingControlMessage("btnHelp", "OracleLogonForm"),
-              "Can not find 'btnHelp' in 'OracleLogonForm'");
+    EXPECT_EQ(
+        MissingControlMessage(logon_controls::btnHelp, oracle_logon_controls::OracleLogonForm),
+        "Can not find 'btnHelp' in 'OracleLogonForm'");
 }
 
 TEST(LogonFormChecks, OptionShownInTheControlsAndReadBack) {
@@ -254,7 +257,7 @@ TEST_F(LogonFormTest, IncompleteInputStopsBeforeConnecting) {
     view_.Controls.Password.clear();
     EXPECT_FALSE(form_.Connect());
     EXPECT_EQ(view_.Messages, Names{"Please input Password"});
-    EXPECT_EQ(view_.Focused, Names{"edtPassword"});
+    EXPECT_EQ(view_.Focused, Names{oracle_logon_controls::edtPassword});
     EXPECT_TRUE(view_.Statuses.empty());
     EXPECT_TRUE(oracle_.TraceLines().empty());
 }

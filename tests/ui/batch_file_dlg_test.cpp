@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -31,7 +31,9 @@
 #include "support/fake_oracle.h"
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
+#include "ui/common_control_names.h"
 #include "ui/file_name_edit.h"
+#include "ui/session_file_control_names.h"
 #include "ui/task_list_form.h"
 #include "window_helpers.h"
 
@@ -62,7 +64,7 @@ void FillLogons(TOracleDBLogonOption& oracle, TMongoLogonOption& mongo) {
 // The rows of the task list as the user reads them: name and schedule.
 Names Rows(const QWidget& list) {
     Names rows;
-    auto* tree = Control<QTreeWidget>(list, "lvTasks");
+    auto* tree = Control<QTreeWidget>(list, session_file_controls::lvTasks);
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         rows.push_back(tree->topLevelItem(i)->text(0).toStdString() + " | " +
                        tree->topLevelItem(i)->text(1).toStdString());
@@ -117,22 +119,25 @@ TEST_F(BatchFileDlgTest, FromNewTheNamesAreEmptyAndThePasswordsMaskedButTheFileG
     std::map<std::string, std::string> shown;
     WhenShown<TLogonBatchFileCreateDlg>([&](TLogonBatchFileCreateDlg& dialog) {
         for (const char* name :
-             {"edtSessionFile", "edtLogFile", "edtBatchFile", "lblSourceDBType",
-              "lblSourceDBOptionString", "lblDestDBType", "lblDestDBOptionString"})
+             {session_file_controls::edtSessionFile, common_controls::edtLogFile,
+              session_file_controls::edtBatchFile, session_file_controls::lblSourceDBType,
+              session_file_controls::lblSourceDBOptionString, session_file_controls::lblDestDBType,
+              session_file_controls::lblDestDBOptionString})
             shown[name] = Text(dialog, name);
-        test::SetEditText(dialog, "edtSessionFile", session_);
-        test::SetEditText(dialog, "edtLogFile", (scratch_ / "emp.log").string());
-        test::SetEditText(dialog, "edtBatchFile", Script());
-        test::Press(dialog, "btnOK");
+        test::SetEditText(dialog, session_file_controls::edtSessionFile, session_);
+        test::SetEditText(dialog, common_controls::edtLogFile, (scratch_ / "emp.log").string());
+        test::SetEditText(dialog, session_file_controls::edtBatchFile, Script());
+        test::Press(dialog, common_controls::btnOK);
     });
     ShowBatchFileDialogForNew(nullptr);
 
-    EXPECT_EQ("", shown["edtSessionFile"]);
-    EXPECT_EQ("", shown["edtLogFile"]);
-    EXPECT_EQ("", shown["edtBatchFile"]);
-    EXPECT_EQ("Oracle (Source DB)", shown["lblSourceDBType"]);
-    EXPECT_EQ("Mongo (Target DB)", shown["lblDestDBType"]);
-    for (const char* label : {"lblSourceDBOptionString", "lblDestDBOptionString"}) {
+    EXPECT_EQ("", shown[session_file_controls::edtSessionFile]);
+    EXPECT_EQ("", shown[common_controls::edtLogFile]);
+    EXPECT_EQ("", shown[session_file_controls::edtBatchFile]);
+    EXPECT_EQ("Oracle (Source DB)", shown[session_file_controls::lblSourceDBType]);
+    EXPECT_EQ("Mongo (Target DB)", shown[session_file_controls::lblDestDBType]);
+    for (const char* label : {session_file_controls::lblSourceDBOptionString,
+                              session_file_controls::lblDestDBOptionString}) {
         SCOPED_TRACE(label);
         EXPECT_NE(std::string::npos, shown[label].find("password=\"******\"")) << shown[label];
         EXPECT_EQ(std::string::npos, shown[label].find("tiger"));
@@ -154,8 +159,9 @@ TEST_F(BatchFileDlgTest, OKWritesTheScriptSaysSoAndOpensIt) {
     bool visibleAfter = true;
     Names names;
     EXPECT_TRUE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
-        names = {Text(dialog, "edtLogFile"), Text(dialog, "edtBatchFile")};
-        test::Press(dialog, "btnOK");
+        names = {Text(dialog, common_controls::edtLogFile),
+                 Text(dialog, session_file_controls::edtBatchFile)};
+        test::Press(dialog, common_controls::btnOK);
         visibleAfter = dialog.isVisible();
     }));
     EXPECT_EQ((Names{(scratch_ / "emp.log").string(), Script()}), names);
@@ -174,9 +180,10 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
         const char* emptied;
         std::string message;
     };
-    const Case cases[] = {{"edtBatchFile", "Please enter batch file name."},
-                          {"edtLogFile", "Please enter log file name."},
-                          {"edtSessionFile", "Please enter sessoin file name."}};
+    const Case cases[] = {
+        {session_file_controls::edtBatchFile, "Please enter batch file name."},
+        {common_controls::edtLogFile, "Please enter log file name."},
+        {session_file_controls::edtSessionFile, "Please enter sessoin file name."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.emptied);
         user_.Messages.clear();
@@ -184,14 +191,16 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
         std::string logShown;
         EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
             test::SetEditText(dialog, c.emptied, "");
-            for (const char* button : {"btnOK", "btnScheduleTask"}) test::Press(dialog, button);
+            for (const char* button :
+                 {common_controls::btnOK, session_file_controls::btnScheduleTask})
+                test::Press(dialog, button);
             stillOpen = dialog.isVisible();
-            logShown = Text(dialog, "edtLogFile");
-            test::Press(dialog, "btnCancel");
+            logShown = Text(dialog, common_controls::edtLogFile);
+            test::Press(dialog, common_controls::btnCancel);
         }));
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ((Names{c.message, c.message}), user_.Messages);
-        if (std::string(c.emptied) != "edtLogFile") {
+        if (std::string(c.emptied) != common_controls::edtLogFile) {
             EXPECT_EQ((scratch_ / "emp.log").string(), logShown);
         }
         EXPECT_FALSE(fs::exists(Script()));
@@ -203,14 +212,14 @@ TEST_F(BatchFileDlgTest, MissingNamesAreRefusedAndTheDialogStaysOpenWithItsEntri
 TEST_F(BatchFileDlgTest, AScriptThatCannotBeWrittenIsAnErrorAndTheDialogStaysOpen) {
     bool stillOpen = false;
     EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
-        test::SetEditText(dialog, "edtBatchFile", "/no/such/folder/emp.sh");
+        test::SetEditText(dialog, session_file_controls::edtBatchFile, "/no/such/folder/emp.sh");
         // The failure goes to the application's error handling (it logs and
         // shows it) from the button's click.
         QTimer::singleShot(0, [&dialog, &stillOpen] {
             stillOpen = dialog.isVisible();
-            test::Press(dialog, "btnCancel");
+            test::Press(dialog, common_controls::btnCancel);
         });
-        test::Press(dialog, "btnOK");
+        test::Press(dialog, common_controls::btnOK);
     }));
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(user_.Messages.empty()) << ::testing::PrintToString(user_.Messages);
@@ -225,16 +234,17 @@ TEST_F(BatchFileDlgTest, CreateAndScheduleWritesTheFilesFirstThenAddsACrontabLin
     WhenShown<TNewTaskWizard>([&](TNewTaskWizard& wizard) {
         filesBeforeWizard = fs::exists(Script()) &&
                             test::ReadFileBytes(session_).find("[TargetDB]") != std::string::npos;
-        program = Text(wizard, "edtProgram");
-        Control<QTimeEdit>(wizard, "tmeTime")->setTime(QTime(23, 45));
+        program = Text(wizard, session_file_controls::edtProgram);
+        Control<QTimeEdit>(wizard, session_file_controls::tmeTime)->setTime(QTime(23, 45));
         WhenShown<TTaskListForm>([&](TTaskListForm& list) {
             listed = Rows(list);
-            test::Press(list, "btnClose");
+            test::Press(list, common_controls::btnClose);
         });
-        test::Press(wizard, "btnFinish");
+        test::Press(wizard, session_file_controls::btnFinish);
     });
-    EXPECT_TRUE(ExecuteForSession(
-        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnScheduleTask"); }));
+    EXPECT_TRUE(ExecuteForSession([](TLogonBatchFileCreateDlg& dialog) {
+        test::Press(dialog, session_file_controls::btnScheduleTask);
+    }));
     EXPECT_TRUE(filesBeforeWizard);
     EXPECT_EQ(Script(), program);
     EXPECT_EQ(Names{"emp | 45 23 * * *"}, listed);
@@ -248,12 +258,13 @@ TEST_F(BatchFileDlgTest, CancellingTheWizardKeepsBothFilesAndStillShowsTheList) 
     WhenShown<TNewTaskWizard>([&](TNewTaskWizard& wizard) {
         WhenShown<TTaskListForm>([&](TTaskListForm& list) {
             listShown = true;
-            test::Press(list, "btnClose");
+            test::Press(list, common_controls::btnClose);
         });
-        test::Press(wizard, "btnCancel");
+        test::Press(wizard, common_controls::btnCancel);
     });
-    EXPECT_TRUE(ExecuteForSession(
-        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnScheduleTask"); }));
+    EXPECT_TRUE(ExecuteForSession([](TLogonBatchFileCreateDlg& dialog) {
+        test::Press(dialog, session_file_controls::btnScheduleTask);
+    }));
     EXPECT_TRUE(listShown);
     EXPECT_TRUE(fs::exists(Script()));
     EXPECT_NE(std::string::npos, test::ReadFileBytes(session_).find("[SourceDB]"));
@@ -267,9 +278,9 @@ TEST_F(BatchFileDlgTest, WithoutCrontabScheduleSaysWhatToInstallOnce) {
     test::ScopedEnvironment path("PATH", emptyPath.Path().string());
     bool stillOpen = false;
     EXPECT_FALSE(ExecuteForSession([&](TLogonBatchFileCreateDlg& dialog) {
-        test::Press(dialog, "btnScheduleTask");
+        test::Press(dialog, session_file_controls::btnScheduleTask);
         stillOpen = dialog.isVisible();
-        test::Press(dialog, "btnCancel");
+        test::Press(dialog, common_controls::btnCancel);
     }));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Names{kCrontabMissingText}, user_.Messages);
@@ -280,7 +291,7 @@ TEST_F(BatchFileDlgTest, WithoutCrontabScheduleSaysWhatToInstallOnce) {
 TEST_F(BatchFileDlgTest, CancelLeavesTheSessionFileAndAnExistingScriptUntouched) {
     test::WriteFileBytes(Script(), "old script\n");
     EXPECT_FALSE(ExecuteForSession(
-        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, "btnCancel"); }));
+        [](TLogonBatchFileCreateDlg& dialog) { test::Press(dialog, common_controls::btnCancel); }));
     EXPECT_EQ("old script\n", test::ReadFileBytes(Script()));
     EXPECT_EQ("[Convert]\r\nSourceTable=EMP\r\n", test::ReadFileBytes(session_));
 }
@@ -293,12 +304,12 @@ protected:
     void WithList(std::function<void(TTaskListForm&)> action) {
         WhenShown<TTaskListForm>([action](TTaskListForm& list) {
             action(list);
-            test::Press(list, "btnClose");
+            test::Press(list, common_controls::btnClose);
         });
         ShowScheduledTasks(nullptr);
     }
     static void Select(TTaskListForm& list, int row) {
-        auto* tree = Control<QTreeWidget>(list, "lvTasks");
+        auto* tree = Control<QTreeWidget>(list, session_file_controls::lvTasks);
         tree->clearSelection();
         tree->topLevelItem(row)->setSelected(true);
     }
@@ -318,10 +329,10 @@ TEST_F(TaskListTest, ListsOnlyItsOwnLinesAndDeletesAfterTheQuestion) {
         before = Rows(list);
         Select(list, 0);
         user_.Answer = false;
-        test::Press(list, "btnDelete");
+        test::Press(list, session_file_controls::btnDelete);
         afterNo = Rows(list);
         user_.Answer = true;
-        test::Press(list, "btnDelete");
+        test::Press(list, session_file_controls::btnDelete);
         afterYes = Rows(list);
     });
     EXPECT_EQ((Names{"emp | 30 2 * * *", "dept | 0 * * * *"}), before);
@@ -336,14 +347,15 @@ TEST_F(TaskListTest, ListsOnlyItsOwnLinesAndDeletesAfterTheQuestion) {
 TEST_F(TaskListTest, PropertiesChangeTheScheduleInPlace) {
     crontab_.SetTable(kForeign + Task("emp", "30 2 * * *", "/s/emp.sh") + "# end\n");
     WhenShown<TNewTaskWizard>([](TNewTaskWizard& wizard) {
-        Control<QComboBox>(wizard, "cbbScheduleKind")->setCurrentText("Custom");
-        test::SetEditText(wizard, "edtSchedule", "*/10 8-18 * * 1-5");
-        test::Press(wizard, "btnFinish");
+        Control<QComboBox>(wizard, session_file_controls::cbbScheduleKind)
+            ->setCurrentText("Custom");
+        test::SetEditText(wizard, session_file_controls::edtSchedule, "*/10 8-18 * * 1-5");
+        test::Press(wizard, session_file_controls::btnFinish);
     });
     Names rows;
     WithList([&](TTaskListForm& list) {
         Select(list, 0);
-        test::Press(list, "btnProperties");
+        test::Press(list, session_file_controls::btnProperties);
         rows = Rows(list);
     });
     EXPECT_EQ(Names{"emp | */10 8-18 * * 1-5"}, rows);
@@ -354,15 +366,16 @@ TEST_F(TaskListTest, PropertiesChangeTheScheduleInPlace) {
 TEST_F(TaskListTest, ABadScheduleKeepsTheWizardOpenWithTheReason) {
     bool stillOpen = false;
     WhenShown<TNewTaskWizard>([&](TNewTaskWizard& wizard) {
-        test::SetEditText(wizard, "edtTaskName", "nightly");
-        test::SetEditText(wizard, "edtProgram", "/s/emp.sh");
-        Control<QComboBox>(wizard, "cbbScheduleKind")->setCurrentText("Custom");
-        test::SetEditText(wizard, "edtSchedule", "0 25 * * *");
-        test::Press(wizard, "btnFinish");
+        test::SetEditText(wizard, session_file_controls::edtTaskName, "nightly");
+        test::SetEditText(wizard, session_file_controls::edtProgram, "/s/emp.sh");
+        Control<QComboBox>(wizard, session_file_controls::cbbScheduleKind)
+            ->setCurrentText("Custom");
+        test::SetEditText(wizard, session_file_controls::edtSchedule, "0 25 * * *");
+        test::Press(wizard, session_file_controls::btnFinish);
         stillOpen = wizard.isVisible();
-        test::Press(wizard, "btnCancel");
+        test::Press(wizard, common_controls::btnCancel);
     });
-    WithList([](TTaskListForm& list) { test::Press(list, "btnNewTask"); });
+    WithList([](TTaskListForm& list) { test::Press(list, session_file_controls::btnNewTask); });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Names{"Invalid hour field \"25\" in the schedule."}, user_.Messages);
     EXPECT_FALSE(crontab_.HasTable());
@@ -370,7 +383,8 @@ TEST_F(TaskListTest, ABadScheduleKeepsTheWizardOpenWithTheReason) {
 
 TEST_F(TaskListTest, ARefusalOfCrontabIsShownWithItsErrorOutput) {
     crontab_.Refuse("\"-\":1: bad day-of-week\n");
-    WhenShown<TNewTaskWizard>([](TNewTaskWizard& wizard) { test::Press(wizard, "btnFinish"); });
+    WhenShown<TNewTaskWizard>(
+        [](TNewTaskWizard& wizard) { test::Press(wizard, session_file_controls::btnFinish); });
     TTaskListForm list;
     EXPECT_FALSE(list.NewTask("/s/emp.sh"));
     EXPECT_EQ(Names{"crontab - failed: \"-\":1: bad day-of-week"}, user_.Messages);
@@ -400,7 +414,7 @@ TEST_F(TaskListTest, RunStartsTheScriptTheBatchOptionsWrote) {
     crontab_.SetTable(Task("run", "0 0 * * *", batch.BatchFile));
     WithList([](TTaskListForm& list) {
         Select(list, 0);
-        test::Press(list, "btnRun");
+        test::Press(list, common_controls::btnRun);
     });
     // The script runs detached; it ends on its own.
     const std::string told = "session file: " + batch.SessionFile + " not exists.";

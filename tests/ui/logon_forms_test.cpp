@@ -11,10 +11,13 @@
 
 #include "app/application.h"
 #include "dest/mongo_logon.h"
+#include "dest/mongo_logon_control_names.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/oracle_logon_control_names.h"
 #include "platform/text_file.h"
 #include "screenshot_windows.h"
+#include "session/logon_control_names.h"
 #include "support/fake_oracle.h"
 #include "support/mongo_peers.h"
 #include "support/scoped_config_home.h"
@@ -44,7 +47,7 @@ void Click(const QWidget& window, const char* name) {
 }
 
 std::string Status(const QWidget& window) {
-    return Control<QLabel>(window, "lblConnect")->text().toStdString();
+    return Control<QLabel>(window, logon_controls::lblConnect)->text().toStdString();
 }
 
 class OracleLogonWindow : public ::testing::Test {
@@ -54,9 +57,9 @@ protected:
         oracle_.SetAccounts({{"scott", "tiger"}});
     }
     void TypeLogon(const QWidget& window, const QString& password) {
-        TypeInto(window, "edtUsername", "scott");
-        TypeInto(window, "edtPassword", password);
-        QTest::keyClicks(Control<QComboBox>(window, "cbbAliases"), "FAKEDB");
+        TypeInto(window, oracle_logon_controls::edtUsername, "scott");
+        TypeInto(window, oracle_logon_controls::edtPassword, password);
+        QTest::keyClicks(Control<QComboBox>(window, oracle_logon_controls::cbbAliases), "FAKEDB");
     }
 
     test::ScopedConfigHome home_;
@@ -72,20 +75,21 @@ TEST_F(OracleLogonWindow, TypedLogonConnectsAndIsOfferedNextTime) {
         form.show();
         EXPECT_EQ(Status(form), "Not Connected.");
         TypeLogon(form, "tiger");
-        Click(form, "btnConnect");
+        Click(form, logon_controls::btnConnect);
         EXPECT_TRUE(factory_.GetLogon().IsConnected());
         EXPECT_EQ(Status(form), "Connected.");
     }
     factory_.GetLogon().Disconnect();
     TOracleLogonForm again(factory_.GetLogon());
-    auto* recent = Control<QComboBox>(again, "cbbRecentDatabases");
+    auto* recent = Control<QComboBox>(again, logon_controls::cbbRecentDatabases);
     ASSERT_EQ(recent->count(), 1);
     EXPECT_EQ(recent->currentText(), "scott@FAKEDB");
-    EXPECT_EQ(Control<QLineEdit>(again, "edtUsername")->text(), "scott");
-    auto* aliases = Control<QComboBox>(again, "cbbAliases");
+    EXPECT_EQ(Control<QLineEdit>(again, oracle_logon_controls::edtUsername)->text(), "scott");
+    auto* aliases = Control<QComboBox>(again, oracle_logon_controls::cbbAliases);
     EXPECT_EQ(aliases->count(), 2);
     EXPECT_EQ(aliases->currentText(), "FAKEDB");
-    EXPECT_EQ(Control<QLineEdit>(again, "edtPassword")->text(), "") << "not saved";
+    EXPECT_EQ(Control<QLineEdit>(again, oracle_logon_controls::edtPassword)->text(), "")
+        << "not saved";
 }
 
 TEST_F(OracleLogonWindow, EachMissingInputIsAskedForWithItsControlFocused) {
@@ -93,8 +97,8 @@ TEST_F(OracleLogonWindow, EachMissingInputIsAskedForWithItsControlFocused) {
         const char* clear;
         const char* message;
     };
-    const Case cases[] = {{"edtUsername", "Please input Username"},
-                          {"edtPassword", "Please input Password"}};
+    const Case cases[] = {{oracle_logon_controls::edtUsername, "Please input Username"},
+                          {oracle_logon_controls::edtPassword, "Please input Password"}};
     for (const Case& c : cases) {
         TOracleLogonForm form(factory_.GetLogon());
         form.show();
@@ -102,7 +106,7 @@ TEST_F(OracleLogonWindow, EachMissingInputIsAskedForWithItsControlFocused) {
         TypeLogon(form, "tiger");
         Control<QLineEdit>(form, c.clear)->clear();
         MessageBoxAnswerer boxes;
-        Click(form, "btnConnect");
+        Click(form, logon_controls::btnConnect);
         EXPECT_EQ(boxes.Texts, Names{c.message});
         EXPECT_EQ(form.focusWidget(), Control<QWidget>(form, c.clear)) << c.clear;
         EXPECT_FALSE(factory_.GetLogon().IsConnected());
@@ -113,21 +117,21 @@ TEST_F(OracleLogonWindow, EachMissingInputIsAskedForWithItsControlFocused) {
 TEST_F(OracleLogonWindow, ProtocolChoiceSwapsTheDatabaseControls) {
     TOracleLogonForm form(factory_.GetLogon());
     form.show();
-    EXPECT_FALSE(Control<QLineEdit>(form, "edtServer")->isVisible());
-    EXPECT_TRUE(Control<QComboBox>(form, "cbbAliases")->isVisible());
+    EXPECT_FALSE(Control<QLineEdit>(form, oracle_logon_controls::edtServer)->isVisible());
+    EXPECT_TRUE(Control<QComboBox>(form, oracle_logon_controls::cbbAliases)->isVisible());
     auto* tcpIp = form.findChildren<QRadioButton*>()[1];
     ASSERT_EQ(tcpIp->text(), "TCP/IP Connect");
     QTest::mouseClick(tcpIp, Qt::LeftButton);
-    EXPECT_TRUE(Control<QLineEdit>(form, "edtServer")->isVisible());
-    EXPECT_TRUE(Control<QLineEdit>(form, "edtPort")->isVisible());
-    EXPECT_TRUE(Control<QLineEdit>(form, "edtDatabase")->isVisible());
-    EXPECT_FALSE(Control<QComboBox>(form, "cbbAliases")->isVisible());
+    EXPECT_TRUE(Control<QLineEdit>(form, oracle_logon_controls::edtServer)->isVisible());
+    EXPECT_TRUE(Control<QLineEdit>(form, logon_controls::edtPort)->isVisible());
+    EXPECT_TRUE(Control<QLineEdit>(form, oracle_logon_controls::edtDatabase)->isVisible());
+    EXPECT_FALSE(Control<QComboBox>(form, oracle_logon_controls::cbbAliases)->isVisible());
 
-    TypeInto(form, "edtUsername", "scott");
-    TypeInto(form, "edtPassword", "tiger");
-    Control<QLineEdit>(form, "edtPort")->clear();
+    TypeInto(form, oracle_logon_controls::edtUsername, "scott");
+    TypeInto(form, oracle_logon_controls::edtPassword, "tiger");
+    Control<QLineEdit>(form, logon_controls::edtPort)->clear();
     MessageBoxAnswerer boxes;
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_EQ(boxes.Texts, Names{"Please input Port"});
 }
 
@@ -137,9 +141,9 @@ TEST_F(OracleLogonWindow, FailedConnectIsRedLoggedAndReported) {
     form.show();
     TypeLogon(form, "wrong");
     test::ScopedRecorder log;
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_EQ(Status(form), "Cannot Connect.");
-    EXPECT_NE(Control<QLabel>(form, "lblConnect")->styleSheet().indexOf("red"), -1);
+    EXPECT_NE(Control<QLabel>(form, logon_controls::lblConnect)->styleSheet().indexOf("red"), -1);
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().rfind("[error]\tORA-01017", 0), 0u) << log.Lines().back();
     // Both protocols load the same client library: a wrong password is no
@@ -150,30 +154,31 @@ TEST_F(OracleLogonWindow, FailedConnectIsRedLoggedAndReported) {
 TEST_F(OracleLogonWindow, UseModes) {
     TOracleLogonForm form(factory_.GetLogon());
     form.show();
-    auto* connect = Control<QPushButton>(form, "btnConnect");
+    auto* connect = Control<QPushButton>(form, logon_controls::btnConnect);
     int width = connect->minimumWidth();
     form.SetFormUseMode(TFormUseMode::fumConfig);
     EXPECT_EQ(connect->text(), "Test Connection");
     EXPECT_EQ(Status(form), "");
     EXPECT_GE(connect->minimumWidth(), width + 16);
     TypeLogon(form, "tiger");
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_EQ(Status(form), "Successful!");
 
     form.SetFormUseMode(TFormUseMode::fumSwitchLogon);
-    for (const char* name : {"btnConnect", "btnHelp", "lblConnect"})
+    for (const char* name :
+         {logon_controls::btnConnect, logon_controls::btnHelp, logon_controls::lblConnect})
         EXPECT_FALSE(Control<QWidget>(form, name)->isVisible()) << name;
     form.SetFormUseMode(TFormUseMode::fumSingleLogon);
     EXPECT_EQ(form.windowTitle(), "Logon - Quarlen");
     EXPECT_TRUE(connect->isVisible());
     factory_.GetLogon().Disconnect();
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_FALSE(form.isVisible()) << "a single logon closes on success";
 }
 
 TEST_F(OracleLogonWindow, MissingControlIsNamed) {
     TOracleLogonForm form(factory_.GetLogon());
-    delete Control<QPushButton>(form, "btnHelp");
+    delete Control<QPushButton>(form, logon_controls::btnHelp);
     try {
         form.SetFormUseMode(TFormUseMode::fumConfig);
         FAIL() << "no failure";
@@ -187,8 +192,8 @@ TEST_F(OracleLogonWindow, MissingControlIsNamed) {
 class MongoLogonWindow : public ::testing::Test {
 protected:
     void TypeServer(const QWidget& window, const MongoPeer& peer) {
-        TypeInto(window, "edServer", QString::fromStdString(peer.Host()));
-        TypeInto(window, "edtPort", QString::number(peer.Port()));
+        TypeInto(window, mongo_logon_controls::edServer, QString::fromStdString(peer.Host()));
+        TypeInto(window, logon_controls::edtPort, QString::number(peer.Port()));
     }
     test::ScopedConfigHome home_;
     TMongoLogon logon_;
@@ -198,12 +203,13 @@ TEST_F(MongoLogonWindow, DefaultsAndTheServerCheck) {
     TMongoLogonForm form(logon_);
     form.show();
     QApplication::setActiveWindow(&form);
-    EXPECT_EQ(Control<QLineEdit>(form, "edServer")->text(), "localhost");
-    EXPECT_EQ(Control<QLineEdit>(form, "edtPort")->text(), "27017");
-    EXPECT_EQ(Control<QComboBox>(form, "cbbDatabase")->currentText(), "test");
-    EXPECT_FALSE(Control<QCheckBox>(form, "chkSavePassword")->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(form, "edPassword")->echoMode(), QLineEdit::Password);
-    QCheckBox* tls = Control<QCheckBox>(form, "chkTls");
+    EXPECT_EQ(Control<QLineEdit>(form, mongo_logon_controls::edServer)->text(), "localhost");
+    EXPECT_EQ(Control<QLineEdit>(form, logon_controls::edtPort)->text(), "27017");
+    EXPECT_EQ(Control<QComboBox>(form, mongo_logon_controls::cbbDatabase)->currentText(), "test");
+    EXPECT_FALSE(Control<QCheckBox>(form, logon_controls::chkSavePassword)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(form, mongo_logon_controls::edPassword)->echoMode(),
+              QLineEdit::Password);
+    QCheckBox* tls = Control<QCheckBox>(form, mongo_logon_controls::chkTls);
     EXPECT_EQ(tls->text(), "TLS");
     EXPECT_FALSE(tls->isChecked());
     tls->setChecked(true);
@@ -213,13 +219,13 @@ TEST_F(MongoLogonWindow, DefaultsAndTheServerCheck) {
     form.WriteControls(shown);
     EXPECT_FALSE(tls->isChecked());
 
-    TypeInto(form, "edServer", "  ");
+    TypeInto(form, mongo_logon_controls::edServer, "  ");
     MessageBoxAnswerer boxes;
-    Click(form, "btnConnect");
-    Control<QComboBox>(form, "cbbDatabase")->showPopup();
-    Control<QComboBox>(form, "cbbDatabase")->hidePopup();
+    Click(form, logon_controls::btnConnect);
+    Control<QComboBox>(form, mongo_logon_controls::cbbDatabase)->showPopup();
+    Control<QComboBox>(form, mongo_logon_controls::cbbDatabase)->hidePopup();
     EXPECT_EQ(boxes.Texts, Names(2, "Please input Server."));
-    EXPECT_EQ(form.focusWidget(), Control<QWidget>(form, "edServer"));
+    EXPECT_EQ(form.focusWidget(), Control<QWidget>(form, mongo_logon_controls::edServer));
     EXPECT_EQ(Status(form), "Not Connected.");
 }
 
@@ -227,11 +233,11 @@ TEST_F(MongoLogonWindow, ConnectionStringBoxConnects) {
     QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
     TMongoLogonForm form(logon_);
     form.show();
-    TypeInto(form, "edServer", "");
-    TypeInto(form, "edConnectionString",
+    TypeInto(form, mongo_logon_controls::edServer, "");
+    TypeInto(form, mongo_logon_controls::edConnectionString,
              QString::fromStdString("mongodb://" + peer->Host() + ":" +
                                     std::to_string(peer->Port()) + "/sales?connectTimeoutMS=5000"));
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_TRUE(logon_.IsConnected());
     EXPECT_EQ(Status(form), "Connected.");
     EXPECT_EQ(logon_.GetConnection().Database, "sales");
@@ -250,7 +256,7 @@ TEST_F(MongoLogonWindow, ConnectListAndRemember) {
     TMongoLogonForm form(logon_);
     form.show();
     TypeServer(form, *peer);
-    auto* database = Control<QComboBox>(form, "cbbDatabase");
+    auto* database = Control<QComboBox>(form, mongo_logon_controls::cbbDatabase);
     database->setEditText("sales");
     database->showPopup();
     database->hidePopup();
@@ -258,28 +264,28 @@ TEST_F(MongoLogonWindow, ConnectListAndRemember) {
     EXPECT_EQ(database->currentText(), "sales");
     EXPECT_FALSE(logon_.IsConnected()) << "the list is read and the connection closed";
 
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_TRUE(logon_.IsConnected());
     EXPECT_EQ(Status(form), "Connected.");
     EXPECT_EQ(logon_.GetConnection().Database, "sales");
 
     logon_.Disconnect();
     TMongoLogonForm again(logon_);
-    auto* recent = Control<QComboBox>(again, "cbbRecentDatabases");
+    auto* recent = Control<QComboBox>(again, logon_controls::cbbRecentDatabases);
     std::string name = "@127.0.0.1:" + std::to_string(peer->Port()) + ":sales";
     ASSERT_EQ(recent->count(), 1);
     EXPECT_EQ(recent->currentText().toStdString(), name);
-    EXPECT_EQ(Control<QLineEdit>(again, "edtPort")->text().toInt(), peer->Port());
-    EXPECT_EQ(Control<QComboBox>(again, "cbbDatabase")->currentText(), "sales");
+    EXPECT_EQ(Control<QLineEdit>(again, logon_controls::edtPort)->text().toInt(), peer->Port());
+    EXPECT_EQ(Control<QComboBox>(again, mongo_logon_controls::cbbDatabase)->currentText(), "sales");
 }
 
 TEST_F(MongoLogonWindow, FailedConnectIsRedAndLogged) {
     TMongoLogonForm form(logon_);
     form.show();
-    TypeInto(form, "edServer", "127.0.0.1");
-    TypeInto(form, "edtPort", QString::number(test::FreeLoopbackPort()));
+    TypeInto(form, mongo_logon_controls::edServer, "127.0.0.1");
+    TypeInto(form, logon_controls::edtPort, QString::number(test::FreeLoopbackPort()));
     test::ScopedRecorder log;
-    Click(form, "btnConnect");
+    Click(form, logon_controls::btnConnect);
     EXPECT_EQ(Status(form), "Cannot Connect.");
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().rfind("[error]\t", 0), 0u);
@@ -289,10 +295,11 @@ TEST_F(MongoLogonWindow, UseModes) {
     TMongoLogonForm form(logon_);
     form.show();
     form.SetFormUseMode(TFormUseMode::fumConfig);
-    EXPECT_EQ(Control<QPushButton>(form, "btnConnect")->text(), "Test Connection");
+    EXPECT_EQ(Control<QPushButton>(form, logon_controls::btnConnect)->text(), "Test Connection");
     EXPECT_EQ(Status(form), "");
     form.SetFormUseMode(TFormUseMode::fumSwitchLogon);
-    for (const char* name : {"btnConnect", "btnHelp", "lblConnect"})
+    for (const char* name :
+         {logon_controls::btnConnect, logon_controls::btnHelp, logon_controls::lblConnect})
         EXPECT_FALSE(Control<QWidget>(form, name)->isVisible()) << name;
     form.SetFormUseMode(TFormUseMode::fumSingleLogon);
     EXPECT_EQ(form.windowTitle(), "Logon - Quarlen");
@@ -317,26 +324,26 @@ TEST(CombinedLogon, OkAsksForEachSideInTurn) {
     tabs->setCurrentIndex(1);
     {
         MessageBoxAnswerer boxes;
-        Click(dialog, "Ok");
+        Click(dialog, logon_controls::Ok);
         EXPECT_EQ(boxes.Texts, Names{"Please log on to source Oracle"});
         EXPECT_EQ(tabs->currentIndex(), 0);
     }
     const QWidget& source = dialog.SourceForm();
-    TypeInto(source, "edtUsername", "scott");
-    TypeInto(source, "edtPassword", "tiger");
-    QTest::keyClicks(Control<QComboBox>(source, "cbbAliases"), "FAKEDB");
-    Click(source, "btnConnect");
+    TypeInto(source, oracle_logon_controls::edtUsername, "scott");
+    TypeInto(source, oracle_logon_controls::edtPassword, "tiger");
+    QTest::keyClicks(Control<QComboBox>(source, oracle_logon_controls::cbbAliases), "FAKEDB");
+    Click(source, logon_controls::btnConnect);
     {
         MessageBoxAnswerer boxes;
-        Click(dialog, "Ok");
+        Click(dialog, logon_controls::Ok);
         EXPECT_EQ(boxes.Texts, Names{"Please log on to MongoDB"});
         EXPECT_EQ(tabs->currentIndex(), 1);
     }
     const QWidget& dest = dialog.DestForm();
-    TypeInto(dest, "edServer", QString::fromStdString(peer->Host()));
-    TypeInto(dest, "edtPort", QString::number(peer->Port()));
-    Click(dest, "btnConnect");
-    Click(dialog, "Ok");
+    TypeInto(dest, mongo_logon_controls::edServer, QString::fromStdString(peer->Host()));
+    TypeInto(dest, logon_controls::edtPort, QString::number(peer->Port()));
+    Click(dest, logon_controls::btnConnect);
+    Click(dialog, logon_controls::Ok);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -355,7 +362,7 @@ TEST(DesktopStart, TheFirstWindowIsTheLogon) {
             if (!window->isVisible() || !qobject_cast<QDialog*>(window)) continue;
             poll.stop();
             title = window->windowTitle();
-            Click(*window, "Cancel");
+            Click(*window, logon_controls::Cancel);
         }
     });
     poll.start(5);
@@ -387,9 +394,9 @@ QUARLEN_SCREENSHOT_WINDOW("oracle_logon_tcpip", [] {
     auto logon = NewOracleLogon();
     auto* form = new TOracleLogonForm(*logon);
     form->findChildren<QRadioButton*>()[1]->setChecked(true);
-    Control<QLineEdit>(*form, "edtServer")->setText("dbhost.example.com");
-    Control<QLineEdit>(*form, "edtDatabase")->setText("ORCL");
-    Control<QLineEdit>(*form, "edtUsername")->setText("scott");
+    Control<QLineEdit>(*form, oracle_logon_controls::edtServer)->setText("dbhost.example.com");
+    Control<QLineEdit>(*form, oracle_logon_controls::edtDatabase)->setText("ORCL");
+    Control<QLineEdit>(*form, oracle_logon_controls::edtUsername)->setText("scott");
     return test::WindowOwning(logon, form);
 });
 

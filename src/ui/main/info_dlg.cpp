@@ -7,21 +7,22 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
+#include "ui/main/main_control_names.h"
 
 namespace quarlen {
 
 TRARiRezezInfoDlg::TRARiRezezInfoDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("RARiRezezInfoDlg");
+    setObjectName(main_controls::RARiRezezInfoDlg);
     setWindowTitle("Database Information");
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QToolBar(this);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->addAction("Close", this, &QDialog::accept)->setObjectName("actClose");
-    toolbar->addAction("Copy", this, [this] { Copy(); })->setObjectName("actCopy");
+    toolbar->addAction("Close", this, &QDialog::accept)->setObjectName(main_controls::actClose);
+    toolbar->addAction("Copy", this, [this] { Copy(); })->setObjectName(main_controls::actCopy);
     layout->addWidget(toolbar);
     auto* tabs = new QTabWidget(this);
     memInfo_ = new QPlainTextEdit(this);
-    memInfo_->setObjectName("memInfo");
+    memInfo_->setObjectName(main_controls::memInfo);
     memInfo_->setReadOnly(true);
     tabs->addTab(memInfo_, " Info");
     layout->addWidget(tabs);

@@ -5,13 +5,14 @@
 #include <QVBoxLayout>
 
 #include "base/log.h"
+#include "ui/main/main_control_names.h"
 
 namespace quarlen {
 
 TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent), memo_(new QPlainTextEdit) {
-    setObjectName("LogViewerForm");
+    setObjectName(main_controls::LogViewerForm);
     setWindowTitle("Log");
-    memo_->setObjectName("memLog");
+    memo_->setObjectName(main_controls::memLog);
     memo_->setReadOnly(true);
     memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // The log separates its columns with tabs; four blanks keep a line short.

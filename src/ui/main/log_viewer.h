@@ -1,4 +1,4 @@
-// The log viewer (caption "Log"): the debug memory log in the memo "memLog".
+// The log viewer (caption "Log"): the debug memory log in the memo memLog.
 #pragma once
 
 #include <QDialog>

@@ -26,6 +26,7 @@
 #include "ui/main/db_object_view.h"
 #include "ui/main/form_managers.h"
 #include "ui/main/info_dlg.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
 #include "ui/main/mongo_query_form.h"
@@ -44,15 +45,20 @@ bool gStartDialogShown = false;
 // The actions that start a wizard for a new session of the kind.
 struct TWizardAction {
     const char* Action;
+    const char* OnTableAction;  // its twin on the source tree's popup menu
     const char* Caption;
     const char* Kind;
 };
 
 const TWizardAction kWizardActions[] = {
-    {"actTableToCollection", "TableToCollection", "TableToMongoCollection"},
-    {"actQueryToCollection", "Query To Collection", "QueryToMongoCollection"},
-    {"actTablesToCollections", "Tables To Collections", "TableSetToMongoCollectionSet"},
-    {"actTablesToCollection", "Tables To 1 Collection", "TableSetToMongoCollection"},
+    {main_controls::actTableToCollection, main_controls::actTableToCollectionOnTable,
+     "TableToCollection", "TableToMongoCollection"},
+    {main_controls::actQueryToCollection, main_controls::actQueryToCollectionOnTable,
+     "Query To Collection", "QueryToMongoCollection"},
+    {main_controls::actTablesToCollections, main_controls::actTablesToCollectionsOnTable,
+     "Tables To Collections", "TableSetToMongoCollectionSet"},
+    {main_controls::actTablesToCollection, main_controls::actTablesToCollectionOnTable,
+     "Tables To 1 Collection", "TableSetToMongoCollection"},
 };
 
 }  // namespace
@@ -61,14 +67,14 @@ const char* const TMainForm::kSqlFileFilter = "Sql File (*.sql)";
 
 const std::vector<TMainForm::TSessionKind>& TMainForm::SessionKinds() {
     static const std::vector<TSessionKind> kinds = {
-        {"TableToMongoCollection", "actTableToCollectionSession", "Table To Collection Session",
-         "uld", "Convert Table To Collection Session File (*.uld)"},
-        {"QueryToMongoCollection", "actQueryToCollectionSession", "Query To Collection Session",
-         "ulq", "Convert Qeury To Collection Session File (*.ulq)"},
-        {"TableSetToMongoCollectionSet", "actTablesToCollectionsSession",
+        {"TableToMongoCollection", main_controls::actTableToCollectionSession,
+         "Table To Collection Session", "uld", "Convert Table To Collection Session File (*.uld)"},
+        {"QueryToMongoCollection", main_controls::actQueryToCollectionSession,
+         "Query To Collection Session", "ulq", "Convert Qeury To Collection Session File (*.ulq)"},
+        {"TableSetToMongoCollectionSet", main_controls::actTablesToCollectionsSession,
          "Tables To Collections Session", "ula",
          "Convert Tables To Collections Session File (*.ula)"},
-        {"TableSetToMongoCollection", "actTablesToCollectionSession",
+        {"TableSetToMongoCollection", main_controls::actTablesToCollectionSession,
          "Similar Tables To 1 Collection Session", "uls",
          "Convert Similar Tables To 1 Collection Session File (*.uls)"},
     };
@@ -76,14 +82,14 @@ const std::vector<TMainForm::TSessionKind>& TMainForm::SessionKinds() {
 }
 
 TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), app_(app) {
-    setObjectName("MainForm");
+    setObjectName(main_controls::MainForm);
     logonDialog_ = std::make_unique<TRARiRezezLogonForm>(
         app_.DBObjectFactory()->GetLogon(), app_.MongoObjectFactory()->GetLogon(), this);
     CreateActions();
     CreateMenus();
     CreateToolBar();
     auto* splitter = new QSplitter(this);
-    splitter->setObjectName("Splitter");
+    splitter->setObjectName(main_controls::Splitter);
     splitter->addWidget(CreateLeftPanel());
     splitter->addWidget(CreateChildArea());
     splitter->setStretchFactor(1, 1);
@@ -91,11 +97,11 @@ TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), ap
     setCentralWidget(splitter);
     dbManager_ = std::make_unique<TDBConvertFormManager>(*pager_, *app_.DBObjectFactory());
     mongoManager_ = std::make_unique<TMongoConvertFormManager>(*pager_, *app_.MongoObjectFactory());
-    sourceView_ =
-        new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_, *NewWizardPopup("pmSource", true));
-    sourceView_->OnViewData = [this] { Action("actViewTableData").trigger(); };
-    targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup("pmTarget", false));
-    targetView_->OnViewData = [this] { Action("actViewCollectionData").trigger(); };
+    sourceView_ = new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_,
+                                    *NewWizardPopup(main_controls::pmSource, true));
+    sourceView_->OnViewData = [this] { Action(main_controls::actViewTableData).trigger(); };
+    targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup(main_controls::pmTarget, false));
+    targetView_->OnViewData = [this] { Action(main_controls::actViewCollectionData).trigger(); };
     SetLoggedOn(false);
     setWindowTitle("Quarlen");
     resize(1000, 640);
@@ -128,17 +134,17 @@ void TMainForm::CreateActions() {
             kind.Action, kind.Caption,
             [this, k = std::string(kind.Kind)] { OpenSessionWithDialog(k); }, true);
     CreateToolActions();
-    NewAction("actExit", "Exit", [this] { close(); });
-    NewAction("actLogon", "Logon", [this] { Logon(); });
-    NewAction("actLogoff", "Logoff", [this] { Logoff(); });
-    NewAction("actDatabaseInformation", "Database Information",
+    NewAction(main_controls::actExit, "Exit", [this] { close(); });
+    NewAction(main_controls::actLogon, "Logon", [this] { Logon(); });
+    NewAction(main_controls::actLogoff, "Logoff", [this] { Logoff(); });
+    NewAction(main_controls::actDatabaseInformation, "Database Information",
               [this] { ShowDatabaseInformation(); });
-    NewAction("actHelpContent", "Content", [this] { OpenHelpContent(); });
-    NewAction("actOpenExceptionFile", "Open Exception File", [] {
+    NewAction(main_controls::actHelpContent, "Content", [this] { OpenHelpContent(); });
+    NewAction(main_controls::actOpenExceptionFile, "Open Exception File", [] {
         const auto file = AppConfigFolder("Quarlen") / "exception.log";
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     });
-    NewAction("actAbout", "About Quarlen", [this] {
+    NewAction(main_controls::actAbout, "About Quarlen", [this] {
         QMessageBox::about(
             this, "About Quarlen",
             QString::fromStdString(VersionText()) + "\nCopies Oracle data into MongoDB.");
@@ -147,31 +153,31 @@ void TMainForm::CreateActions() {
 
 void TMainForm::CreateMenus() {
     QMenu* file = menuBar()->addMenu("File");
-    file->setObjectName("mnuFile");
+    file->setObjectName(main_controls::mnuFile);
     AddWizardActions(*file);
     file->addSeparator();
-    file->addAction(&Action("actOpenSql"));
-    file->addAction(&Action("actQueryTarget"));
+    file->addAction(&Action(main_controls::actOpenSql));
+    file->addAction(&Action(main_controls::actQueryTarget));
     sessionMenu_ = file->addMenu("Open Session");
-    sessionMenu_->setObjectName("mnuOpenSession");
+    sessionMenu_->setObjectName(main_controls::mnuOpenSession);
     FillSessionMenu(*sessionMenu_);
     file->addSeparator();
-    file->addAction(&Action("actExit"));
+    file->addAction(&Action(main_controls::actExit));
 
     QMenu* database = menuBar()->addMenu("Database");
-    database->setObjectName("mnuDatabase");
-    database->addAction(&Action("actLogon"));
-    database->addAction(&Action("actLogoff"));
+    database->setObjectName(main_controls::mnuDatabase);
+    database->addAction(&Action(main_controls::actLogon));
+    database->addAction(&Action(main_controls::actLogoff));
     database->addSeparator();
-    database->addAction(&Action("actDatabaseInformation"));
+    database->addAction(&Action(main_controls::actDatabaseInformation));
 
     QMenu* tools = menuBar()->addMenu("Tools");
-    tools->setObjectName("mnuTools");
-    tools->addAction(&Action("actCreateBatchFile"));
-    tools->addAction(&Action("actScheduledTasks"));
+    tools->setObjectName(main_controls::mnuTools);
+    tools->addAction(&Action(main_controls::actCreateBatchFile));
+    tools->addAction(&Action(main_controls::actScheduledTasks));
 
     QMenu* window = menuBar()->addMenu("Window");
-    window->setObjectName("mnuWindow");
+    window->setObjectName(main_controls::mnuWindow);
     window->addAction("&Arrange", this, [this] { mdiArea_->tileSubWindows(); });
     window->addAction("&Cascade", this, [this] { mdiArea_->cascadeSubWindows(); });
     window->addAction("C&lose", this, [this] { mdiArea_->closeActiveSubWindow(); });
@@ -182,35 +188,36 @@ void TMainForm::CreateMenus() {
     window->addAction("&Tile Vertically", this, [this] { TileChildren(Qt::Horizontal); });
 
     QMenu* help = menuBar()->addMenu("Help");
-    help->setObjectName("mnuHelp");
-    help->addAction(&Action("actHelpContent"));
-    help->addAction(&Action("actShowLog"));
-    help->addAction(&Action("actOpenExceptionFile"));
+    help->setObjectName(main_controls::mnuHelp);
+    help->addAction(&Action(main_controls::actHelpContent));
+    help->addAction(&Action(main_controls::actShowLog));
+    help->addAction(&Action(main_controls::actOpenExceptionFile));
     help->addSeparator();
-    help->addAction(&Action("actAbout"));
+    help->addAction(&Action(main_controls::actAbout));
 }
 
 void TMainForm::CreateToolBar() {
     QToolBar* toolbar = addToolBar("Main");
-    toolbar->setObjectName("ToolBar");
+    toolbar->setObjectName(main_controls::ToolBar);
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->addAction(&Action("actLogon"));
-    toolbar->addAction(&Action("actLogoff"));
+    toolbar->addAction(&Action(main_controls::actLogon));
+    toolbar->addAction(&Action(main_controls::actLogoff));
     toolbar->addSeparator();
     auto* wizards = new QMenu(this);
     AddWizardActions(*wizards);
     auto* queries = new QMenu(this);
-    queries->addAction(&Action("actQuerySource"));
-    queries->addAction(&Action("actQueryTarget"));
+    queries->addAction(&Action(main_controls::actQuerySource));
+    queries->addAction(&Action(main_controls::actQueryTarget));
     auto* sessions = new QMenu(this);
-    sessions->setObjectName("mnuOpenSessionFile");
+    sessions->setObjectName(main_controls::mnuOpenSessionFile);
     FillSessionMenu(*sessions);
-    for (QToolButton* button : {NewDropDownButton("btnImport", "Import", wizards),
-                                NewDropDownButton("btnSqlQuery", "Sql Query", queries),
-                                NewDropDownButton("btnOpenSession", "Open Session File", sessions)})
+    for (QToolButton* button :
+         {NewDropDownButton(main_controls::btnImport, "Import", wizards),
+          NewDropDownButton(main_controls::btnSqlQuery, "Sql Query", queries),
+          NewDropDownButton(main_controls::btnOpenSession, "Open Session File", sessions)})
         toolbar->addWidget(button);
-    toolbar->addAction(&Action("actSelectTask"));
+    toolbar->addAction(&Action(main_controls::actSelectTask));
 }
 
 QToolButton* TMainForm::NewDropDownButton(const char* name, const QString& hint, QMenu* menu) {
@@ -260,7 +267,7 @@ QMenu* TMainForm::NewWizardPopup(const char* name, bool onSelectedTable) {
     }
     for (const TWizardAction& wizard : kWizardActions) {
         QAction* action = popup->addAction(wizard.Caption);
-        action->setObjectName(QString(wizard.Action) + "OnTable");
+        action->setObjectName(wizard.OnTableAction);
         connect(action, &QAction::triggered, this, [this, kind = std::string(wizard.Kind)] {
             RunReported([&] { RunWizard(kind, {}, sourceView_->GetSelectedTable()); });
         });
@@ -271,26 +278,26 @@ QMenu* TMainForm::NewWizardPopup(const char* name, bool onSelectedTable) {
 
 QWidget* TMainForm::CreateLeftPanel() {
     leftPanel_ = new QTabWidget(this);
-    leftPanel_->setObjectName("pcObjects");
+    leftPanel_->setObjectName(main_controls::pcObjects);
     auto* source = new QWidget;
-    source->setObjectName("tsSourceDB");
+    source->setObjectName(main_controls::tsSourceDB);
     auto* layout = new QVBoxLayout(source);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* schemaRow = new QHBoxLayout;
     lblSchema_ = new QLabel("Schema", source);
-    lblSchema_->setObjectName("lblSchema");
+    lblSchema_->setObjectName(main_controls::lblSchema);
     cbbSchema_ = new QComboBox(source);
-    cbbSchema_->setObjectName("cbbSchema");
+    cbbSchema_->setObjectName(main_controls::cbbSchema);
     cbbSchema_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     schemaRow->addWidget(lblSchema_);
     schemaRow->addWidget(cbbSchema_);
     layout->addLayout(schemaRow);
     tvSource_ = new QTreeWidget(source);
-    tvSource_->setObjectName("tvSource");
+    tvSource_->setObjectName(main_controls::tvSource);
     layout->addWidget(tvSource_);
     leftPanel_->addTab(source, "Source DB");
     tvTarget_ = new QTreeWidget;
-    tvTarget_->setObjectName("tvTarget");
+    tvTarget_->setObjectName(main_controls::tvTarget);
     leftPanel_->addTab(tvTarget_, "Target MongoDB");
     return leftPanel_;
 }
@@ -301,11 +308,11 @@ QWidget* TMainForm::CreateChildArea() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     tcPages_ = new QTabBar(area);
-    tcPages_->setObjectName("tcPages");
+    tcPages_->setObjectName(main_controls::tcPages);
     tcPages_->setExpanding(false);
     layout->addWidget(tcPages_);
     mdiArea_ = new QMdiArea(area);
-    mdiArea_->setObjectName("mdiArea");
+    mdiArea_->setObjectName(main_controls::mdiArea);
     layout->addWidget(mdiArea_, 1);
     pager_ = new TMDIPager(*mdiArea_, *tcPages_);
     return area;
@@ -334,8 +341,8 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
     for (QAction* action : loggedOnActions_) action->setEnabled(loggedOn);
     for (QToolButton* button : loggedOnButtons_) button->setEnabled(loggedOn);
     sessionMenu_->setEnabled(loggedOn);
-    Action("actLogon").setEnabled(!loggedOn);
-    Action("actLogoff").setEnabled(loggedOn);
+    Action(main_controls::actLogon).setEnabled(!loggedOn);
+    Action(main_controls::actLogoff).setEnabled(loggedOn);
 }
 
 std::string TMainForm::ProviderName() const {
@@ -401,7 +408,7 @@ void TMainForm::OpenSessionWithDialog(const std::string& kind) {
 
 QString TMainForm::ChooseFile(const QString& filter, const QString& defaultSuffix) {
     QFileDialog dialog(this, "Open", DefaultFileFolder());
-    dialog.setObjectName("OpenDialog");
+    dialog.setObjectName(main_controls::OpenDialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -44,7 +44,7 @@ public:
     explicit TMainForm(TRARiRezez& app, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The action of that object name ("actLogon"...); fails when there is none.
+    // The action of that object name (actLogon...); fails when there is none.
     QAction& Action(const char* name) const;
     TRARiRezezLogonForm& LogonDialog() const { return *logonDialog_; }
     TDBObjectView& SourceView() const { return *sourceView_; }

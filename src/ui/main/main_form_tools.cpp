@@ -6,6 +6,7 @@
 #include "ui/batch_file_dlg.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/form_managers.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/main_form.h"
 #include "ui/main/mongo_object_view.h"
 #include "ui/main/start_task_dlg.h"
@@ -15,28 +16,29 @@ namespace quarlen {
 
 void TMainForm::CreateToolActions() {
     NewAction(
-        "actQuerySource", "Source DB Sql Query",
+        main_controls::actQuerySource, "Source DB Sql Query",
         [this] { dbManager_->OpenSqlQuery(SourceCaptionPrefix()); }, true);
     NewAction(
-        "actQueryTarget", "Mongo Query", [this] { mongoManager_->OpenMongoQuery("MongoDB: "); },
-        true);
+        main_controls::actQueryTarget, "Mongo Query",
+        [this] { mongoManager_->OpenMongoQuery("MongoDB: "); }, true);
     NewAction(
-        "actOpenSql", "Open Sql File",
+        main_controls::actOpenSql, "Open Sql File",
         [this] {
             const QString file = ChooseFile(kSqlFileFilter, "sql");
             if (!file.isEmpty()) dbManager_->OpenSqlFile(file, SourceCaptionPrefix());
         },
         true);
     NewAction(
-        "actCreateBatchFile", "Create Batch File", [this] { ShowBatchFileDialogForNew(this); },
-        true);
-    NewAction("actScheduledTasks", "Scheduled Tasks",
+        main_controls::actCreateBatchFile, "Create Batch File",
+        [this] { ShowBatchFileDialogForNew(this); }, true);
+    NewAction(main_controls::actScheduledTasks, "Scheduled Tasks",
               [this] { TConvertFormManager::ShowScheduledTasks(this); });
-    NewAction("actShowLog", "Show Log", [this] { TConvertFormManager::ShowLog(this); });
-    NewAction(
-        "actSelectTask", "Select Task", [this] { ShowStartDialog(); }, true);
-    NewAction("actViewTableData", "View Table Data", [this] { ViewTableData(); });
-    NewAction("actViewCollectionData", "View Collection", [this] { ViewCollectionData(); });
+    NewAction(main_controls::actShowLog, "Show Log",
+              [this] { TConvertFormManager::ShowLog(this); });
+    NewAction(main_controls::actSelectTask, "Select Task", [this] { ShowStartDialog(); }, true);
+    NewAction(main_controls::actViewTableData, "View Table Data", [this] { ViewTableData(); });
+    NewAction(main_controls::actViewCollectionData, "View Collection",
+              [this] { ViewCollectionData(); });
 }
 
 QString TMainForm::SourceCaptionPrefix() const {

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <exception>
 
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
+
 namespace quarlen {
 
 // The frame of one child window; tells the pager once the area has let it go.
@@ -30,23 +33,23 @@ private:
 // --- TTabRenameDlg ---------------------------------------------------------------
 
 TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("TabRenameDlg");
+    setObjectName(main_controls::TabRenameDlg);
     setWindowTitle("Rename Tab Name");
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Current Tab name: ", this), 0, 0);
     lblCurrentName_ = new QLabel(this);
-    lblCurrentName_->setObjectName("lblCurrentName");
+    lblCurrentName_->setObjectName(main_controls::lblCurrentName);
     grid->addWidget(lblCurrentName_, 0, 1);
     grid->addWidget(new QLabel("New Tab name: ", this), 1, 0);
     edtNewName_ = new QLineEdit(this);
-    edtNewName_->setObjectName("edtNewName");
+    edtNewName_->setObjectName(main_controls::edtNewName);
     edtNewName_->setMinimumWidth(240);
     grid->addWidget(edtNewName_, 1, 1);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("btnOK");
+    ok->setObjectName(common_controls::btnOK);
     QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("btnCancel");
+    cancel->setObjectName(common_controls::btnCancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, 2, 0, 1, 2);
@@ -72,7 +75,7 @@ TMDIPager::TMDIPager(QMdiArea& area, QTabBar& tabs) : QObject(&area), area_(area
     tabs_.hide();
     tabs_.setContextMenuPolicy(Qt::CustomContextMenu);
     tabMenu_ = new QMenu(&tabs_);
-    tabMenu_->setObjectName("TabPopupMenu");
+    tabMenu_->setObjectName(main_controls::TabPopupMenu);
     tabMenu_->addAction("Close", this, [this] { CloseRemembered(); });
     tabMenu_->addAction("Rename", this, [this] { RenameRemembered(); });
     renameDlg_ = new TTabRenameDlg(area_.window());

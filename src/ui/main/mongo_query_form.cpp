@@ -12,17 +12,18 @@
 #include "base/log.h"
 #include "dest/mongo_object_factory.h"
 #include "dest/mongo_query_text.h"
+#include "ui/main/main_control_names.h"
 #include "ui/wizard/dest/dest_controllers.h"
 
 namespace quarlen {
 
 TMongoQueryForm::TMongoQueryForm(QWidget* parent)
     : QWidget(parent), editor_(new QPlainTextEdit), json_(new QPlainTextEdit) {
-    setObjectName("MongoQueryForm");
+    setObjectName(main_controls::MongoQueryForm);
     setWindowTitle("Query");
     setAttribute(Qt::WA_DeleteOnClose);
-    editor_->setObjectName("edtQuery");
-    json_->setObjectName("memJson");
+    editor_->setObjectName(main_controls::edtQuery);
+    json_->setObjectName(main_controls::memJson);
     json_->setReadOnly(true);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     editor_->setFont(fixed);
@@ -78,7 +79,7 @@ void TMongoQueryForm::ShowFailure(const std::string& message) {
 void TMongoQueryForm::ShowQuery(TMongoObjectFactory& factory, const QString& text,
                                 QWidget* parent) {
     QDialog dialog(parent);
-    dialog.setObjectName("MongoQueryDialog");
+    dialog.setObjectName(main_controls::MongoQueryDialog);
     dialog.setWindowTitle("Query");
     auto* form = new TMongoQueryForm;
     form->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,5 +1,5 @@
-// The MongoDB query window (caption "Query"): a query editor "edtQuery",
-// the found documents as JSON text in the read-only memo "memJson", a
+// The MongoDB query window (caption "Query"): a query editor edtQuery,
+// the found documents as JSON text in the read-only memo memJson, a
 // toolbar and a status bar. The text is read and run by dest/mongo_query_text.h.
 #pragma once
 

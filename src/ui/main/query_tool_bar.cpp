@@ -6,15 +6,16 @@
 #include <QVBoxLayout>
 
 #include "ui/file_name_edit.h"
+#include "ui/main/main_control_names.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
 
 namespace {
 
-QAction* AddAction(QToolBar& bar, const QString& text, const QString& hint) {
+QAction* AddAction(QToolBar& bar, const char* name, const QString& text, const QString& hint) {
     QAction* action = bar.addAction(text);
-    action->setObjectName(QString(text).remove(' '));
+    action->setObjectName(name);
     action->setToolTip(hint);
     return action;
 }
@@ -67,7 +68,7 @@ QStatusBar* LayOutQueryWindow(QWidget& window, const TQueryToolBar& tools, QWidg
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     auto* status = new QStatusBar;
-    status->setObjectName("StatusBar");
+    status->setObjectName(main_controls::StatusBar);
     status->setSizeGripEnabled(false);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,15 +83,16 @@ TQueryToolBar BuildQueryToolBar(QWidget& window, QPlainTextEdit& editor, const T
                                 TMruList& recent) {
     TQueryToolBar tools;
     tools.Bar = new QToolBar(&window);
-    tools.Bar->setObjectName("ToolBar");
-    tools.Open = AddAction(*tools.Bar, "Open Sql File", "Open Sql File");
-    tools.Save = AddAction(*tools.Bar, "Save Sql", "Save Sql");
-    tools.Clear = AddAction(*tools.Bar, "Clear", "Clear Text");
-    tools.Run = AddAction(*tools.Bar, "Run", "Execute");
+    tools.Bar->setObjectName(main_controls::ToolBar);
+    tools.Open =
+        AddAction(*tools.Bar, main_controls::OpenSqlFile, "Open Sql File", "Open Sql File");
+    tools.Save = AddAction(*tools.Bar, main_controls::SaveSql, "Save Sql", "Save Sql");
+    tools.Clear = AddAction(*tools.Bar, main_controls::Clear, "Clear", "Clear Text");
+    tools.Run = AddAction(*tools.Bar, main_controls::Run, "Run", "Execute");
     tools.Run->setShortcut(Qt::Key_F8);
     tools.Run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     window.addAction(tools.Run);
-    tools.WordWrap = AddAction(*tools.Bar, "Word Wrap", "Word Wrap");
+    tools.WordWrap = AddAction(*tools.Bar, main_controls::WordWrap, "Word Wrap", "Word Wrap");
     tools.WordWrap->setCheckable(true);
     editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     QObject::connect(tools.Clear, &QAction::triggered, &editor, &QPlainTextEdit::clear);

@@ -14,6 +14,8 @@
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/sql_window_runner.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/text_viewer.h"
 #include "ui/sql_edit.h"
@@ -33,7 +35,7 @@ public:
 
 QToolBar* BuildNavigator(TPanDBGrid& grid) {
     auto* bar = new QToolBar;
-    bar->setObjectName("DBNavigator");
+    bar->setObjectName(main_controls::DBNavigator);
     auto go = [&grid](int row) {
         if (grid.Rows().rowCount() == 0) return;
         grid.SelectRecord(std::clamp(row, 0, grid.Rows().rowCount() - 1));
@@ -60,18 +62,18 @@ QWidget* Panel(const char* name, QWidget* top, QWidget* body) {
 
 TSqlForm::TSqlForm(QWidget* parent)
     : QWidget(parent), editor_(new TSqlEdit), grid_(new TPanDBGrid), info_(new QTextEdit) {
-    setObjectName("SqlForm");
+    setObjectName(main_controls::SqlForm);
     setWindowTitle("Query");
     setAttribute(Qt::WA_DeleteOnClose);
-    editor_->setObjectName("edtSql");
-    grid_->setObjectName("SqlGrid");
-    info_->setObjectName("memInfo");
+    editor_->setObjectName(common_controls::edtSql);
+    grid_->setObjectName(main_controls::SqlGrid);
+    info_->setObjectName(main_controls::memInfo);
     info_->setReadOnly(true);
     tools_ = BuildQueryToolBar(*this, *editor_, {"sql", "Sql file (*.sql)", "Sql File"}, recent_);
     connect(tools_.Run, &QAction::triggered, this, &TSqlForm::RunSql);
 
-    resultPanel_ = Panel("pnlResult", BuildNavigator(*grid_), grid_);
-    infoPanel_ = Panel("pnlInfo", nullptr, info_);
+    resultPanel_ = Panel(main_controls::pnlResult, BuildNavigator(*grid_), grid_);
+    infoPanel_ = Panel(main_controls::pnlInfo, nullptr, info_);
     panels_ = new QStackedWidget;
     panels_->addWidget(resultPanel_);
     panels_->addWidget(infoPanel_);
@@ -86,7 +88,7 @@ TSqlForm::~TSqlForm() { grid_->Rows().SetQuery(nullptr); }
 
 void TSqlForm::BuildGridMenu() {
     auto* menu = new QMenu(grid_);
-    menu->setObjectName("GridPopup");
+    menu->setObjectName(main_controls::GridPopup);
     QAction* font = menu->addAction("Font");
     QAction* copy = menu->addAction("Copy");
     copy->setToolTip("Copy From Grid");

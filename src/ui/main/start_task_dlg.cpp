@@ -12,6 +12,8 @@
 #include "app/application.h"
 #include "app/product_session_object_factory.h"
 #include "session/task_session.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 
 namespace quarlen {
 
@@ -20,15 +22,22 @@ namespace {
 struct TKindLink {
     const char* Kind;
     const char* Caption;
-    const char* Name;  // the object names end with it: "lnkWizardTable", "btnSessionTable"
+    const char* WizardLink;     // starts the wizard of the kind
+    const char* SessionButton;  // opens a saved session of the kind
+    const char* RecentMenu;     // the session button's recent files
     QStyle::StandardPixmap Icon;
 };
 
 const TKindLink kKinds[] = {
-    {"TableToMongoCollection", "Convert From Table", "Table", QStyle::SP_FileIcon},
-    {"QueryToMongoCollection", "Convert From Query", "Query", QStyle::SP_FileDialogContentsView},
-    {"TableSetToMongoCollectionSet", "Convert All Tables", "Tables", QStyle::SP_DirIcon},
-    {"TableSetToMongoCollection", "Convert Similar Tables", "SimilarTables",
+    {"TableToMongoCollection", "Convert From Table", main_controls::lnkWizardTable,
+     main_controls::btnSessionTable, main_controls::mnuRecentTable, QStyle::SP_FileIcon},
+    {"QueryToMongoCollection", "Convert From Query", main_controls::lnkWizardQuery,
+     main_controls::btnSessionQuery, main_controls::mnuRecentQuery,
+     QStyle::SP_FileDialogContentsView},
+    {"TableSetToMongoCollectionSet", "Convert All Tables", main_controls::lnkWizardTables,
+     main_controls::btnSessionTables, main_controls::mnuRecentTables, QStyle::SP_DirIcon},
+    {"TableSetToMongoCollection", "Convert Similar Tables", main_controls::lnkWizardSimilarTables,
+     main_controls::btnSessionSimilarTables, main_controls::mnuRecentSimilarTables,
      QStyle::SP_FileDialogDetailedView},
 };
 
@@ -51,21 +60,21 @@ std::vector<std::string> RecentSessions(const std::string& kind) {
 }
 
 TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("StartTaskDlg");
+    setObjectName(main_controls::StartTaskDlg);
     setWindowTitle("Start a task - Quarlen");
     auto* wizards = new QGroupBox("Wizard", this);
-    wizards->setObjectName("grpWizard");
+    wizards->setObjectName(main_controls::grpWizard);
     AddWizardLinks(wizards);
     auto* sessions = new QGroupBox("Open Saved Session", this);
-    sessions->setObjectName("grpOpenSession");
+    sessions->setObjectName(main_controls::grpOpenSession);
     AddSessionLinks(sessions);
 
     auto* notShow = new QCheckBox("Do not show on start", this);
-    notShow->setObjectName("chkNotShowLaunch");
+    notShow->setObjectName(main_controls::chkNotShowLaunch);
     notShow->setChecked(!ShowLaunch());
     connect(notShow, &QCheckBox::clicked, this, [](bool checked) { SetShowLaunch(!checked); });
     auto* close = new QPushButton("Close", this);
-    close->setObjectName("btnClose");
+    close->setObjectName(common_controls::btnClose);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* groups = new QHBoxLayout;
@@ -83,7 +92,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
 void TStartTaskDlg::AddWizardLinks(QWidget* group) {
     auto* layout = new QVBoxLayout(group);
     for (const TKindLink& link : kKinds) {
-        QToolButton* button = NewLink(group, link, QString("lnkWizard") + link.Name);
+        QToolButton* button = NewLink(group, link, link.WizardLink);
         std::string kind = link.Kind;
         connect(button, &QToolButton::clicked, this, [this, kind] {
             Choose([kind](const TStartTaskActions& actions) {
@@ -100,7 +109,7 @@ void TStartTaskDlg::AddWizardLinks(QWidget* group) {
 void TStartTaskDlg::AddSessionLinks(QWidget* group) {
     auto* layout = new QVBoxLayout(group);
     for (const TKindLink& link : kKinds) {
-        QToolButton* button = NewLink(group, link, QString("btnSession") + link.Name);
+        QToolButton* button = NewLink(group, link, link.SessionButton);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         std::string kind = link.Kind;
         connect(button, &QToolButton::clicked, this, [this, kind] {
@@ -109,7 +118,7 @@ void TStartTaskDlg::AddSessionLinks(QWidget* group) {
             });
         });
         auto* menu = new QMenu(button);
-        menu->setObjectName(QString("mnuRecent") + link.Name);
+        menu->setObjectName(link.RecentMenu);
         for (const std::string& file : RecentSessions(kind)) {
             // A menu takes "&" as the mark of a shortcut key; a path shows it as is.
             QAction* item = menu->addAction(QString::fromStdString(file).replace("&", "&&"));

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "oracle/db_dictionary.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 
 namespace quarlen {
 
@@ -42,13 +44,14 @@ QString YesWhenSet(const TNameValueList& list, const std::string& name) {
 }  // namespace
 
 TTableStructDlg::TTableStructDlg(const TTableInfo& info, QWidget* parent) : QDialog(parent) {
-    setObjectName("TableStructDlg");
+    setObjectName(main_controls::TableStructDlg);
     const QString table = QString::fromStdString(
         info.SchemaName.empty() ? info.TableName : info.SchemaName + "." + info.TableName);
     setWindowTitle("Table Struct - " + table);
     auto* layout = new QVBoxLayout(this);
-    QTableWidget* fields = NewReadOnlyGrid(
-        this, "grdFields", {"Field Name", "Field Type", "Not Null", "Primary Key", "Default"});
+    QTableWidget* fields =
+        NewReadOnlyGrid(this, common_controls::grdFields,
+                        {"Field Name", "Field Type", "Not Null", "Primary Key", "Default"});
     for (const std::string& field : info.FieldNames)
         AddRow(*fields,
                {QString::fromStdString(field), Value(info.FieldDBTypes, field),
@@ -58,7 +61,8 @@ TTableStructDlg::TTableStructDlg(const TTableInfo& info, QWidget* parent) : QDia
     layout->addWidget(new QLabel("Fields of " + table, this));
     layout->addWidget(fields, 3);
 
-    QTableWidget* indexes = NewReadOnlyGrid(this, "grdIndexes", {"Index Name", "Kind", "Columns"});
+    QTableWidget* indexes =
+        NewReadOnlyGrid(this, main_controls::grdIndexes, {"Index Name", "Kind", "Columns"});
     for (const TNameValueList::TLine& index : info.IndexColumns)
         AddRow(*indexes, {QString::fromStdString(index.Name), Value(info.KeyKinds, index.Name),
                           QString::fromStdString(index.Value)});
@@ -68,7 +72,7 @@ TTableStructDlg::TTableStructDlg(const TTableInfo& info, QWidget* parent) : QDia
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
-    close->setObjectName("btnClose");
+    close->setObjectName(common_controls::btnClose);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(560, 420);

@@ -2,12 +2,14 @@
 
 #include <QVBoxLayout>
 
+#include "ui/main/main_control_names.h"
+
 namespace quarlen {
 
 TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent), memo_(new QPlainTextEdit) {
-    setObjectName("TextViewerForm");
+    setObjectName(main_controls::TextViewerForm);
     setWindowTitle("Text");
-    memo_->setObjectName("memLog");
+    memo_->setObjectName(main_controls::memLog);
     memo_->setReadOnly(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memo_);

@@ -1,4 +1,4 @@
-// The text viewer (caption "Text"): a read-only memo "memLog" that shows one
+// The text viewer (caption "Text"): a read-only memo memLog that shows one
 // text, modally; the SQL window shows long cell values in it.
 #pragma once
 

@@ -12,6 +12,8 @@
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
 #include "oracle/db_source_options.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/wizard/maps/item_map_page.h"
 
@@ -20,26 +22,26 @@ namespace quarlen {
 // --- TViewDataForm ---------------------------------------------------------------
 
 TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("ViewDataForm");
+    setObjectName(main_controls::ViewDataForm);
     setWindowTitle("View Data");
     auto* layout = new QVBoxLayout(this);
     auto* navigator = new QToolBar(this);
-    navigator->setObjectName("DBNavigator");
+    navigator->setObjectName(main_controls::DBNavigator);
     navigator->addAction("First", this, [this] { Move(0); });
     navigator->addAction("Prior", this, [this] { Move(grid_->CurrentRecord() - 1); });
     navigator->addAction("Next", this, [this] { Move(grid_->CurrentRecord() + 1); });
     navigator->addAction("Last", this, [this] { grid_->SelectLastRecord(); });
     layout->addWidget(navigator);
     grid_ = new TPanDBGrid(this);
-    grid_->setObjectName("DBGrid");
+    grid_->setObjectName(main_controls::DBGrid);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(grid_);
     auto* bottom = new QHBoxLayout;
     lblCount_ = new QLabel(this);
-    lblCount_->setObjectName("lblCount");
+    lblCount_->setObjectName(main_controls::lblCount);
     bottom->addWidget(lblCount_, 1);
     auto* close = new QPushButton("Close", this);
-    close->setObjectName("btnClose");
+    close->setObjectName(common_controls::btnClose);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(close);
     layout->addLayout(bottom);

@@ -33,18 +33,23 @@
 #include "app/application.h"
 #include "dest/dest_registration.h"
 #include "dest/mongo_logon.h"
+#include "dest/mongo_logon_control_names.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
+#include "oracle/oracle_logon_control_names.h"
 #include "platform/folders.h"
 #include "platform/text_file.h"
+#include "session/logon_control_names.h"
 #include "support/crontab_stand_in.h"
 #include "support/mongo_collection_peer.h"
 #include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
+#include "ui/common_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/info_dlg.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
 #include "ui/main/mongo_query_form.h"
@@ -128,8 +133,12 @@ protected:
         QApplication::processEvents();
         return *form_;
     }
-    QTreeWidget& SourceTree() const { return *Control<QTreeWidget>(*form_, "tvSource"); }
-    QTreeWidget& TargetTree() const { return *Control<QTreeWidget>(*form_, "tvTarget"); }
+    QTreeWidget& SourceTree() const {
+        return *Control<QTreeWidget>(*form_, main_controls::tvSource);
+    }
+    QTreeWidget& TargetTree() const {
+        return *Control<QTreeWidget>(*form_, main_controls::tvTarget);
+    }
     QTreeWidgetItem* SourceNode(const QString& folder, const QString& name) const {
         return Child(Child(SourceTree().topLevelItem(0), folder), name);
     }
@@ -152,16 +161,18 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
     ModalAnswer<TRARiRezezLogonForm> logon([&](TRARiRezezLogonForm& dialog) {
         ++logons;
         QWidget& source = dialog.SourceForm();
-        Control<QLineEdit>(source, "edtUsername")->setText("scott");
-        Control<QLineEdit>(source, "edtPassword")->setText("tiger");
-        Control<QComboBox>(source, "cbbAliases")->setEditText("FAKEDB");
-        Control<QPushButton>(source, "btnConnect")->click();
+        Control<QLineEdit>(source, oracle_logon_controls::edtUsername)->setText("scott");
+        Control<QLineEdit>(source, oracle_logon_controls::edtPassword)->setText("tiger");
+        Control<QComboBox>(source, oracle_logon_controls::cbbAliases)->setEditText("FAKEDB");
+        Control<QPushButton>(source, logon_controls::btnConnect)->click();
         QWidget& dest = dialog.DestForm();
-        Control<QLineEdit>(dest, "edServer")->setText(QString::fromStdString(peer_->Host()));
-        Control<QLineEdit>(dest, "edtPort")->setText(QString::number(peer_->Port()));
-        Control<QComboBox>(dest, "cbbDatabase")->setEditText(QString::fromStdString(database_));
-        Control<QPushButton>(dest, "btnConnect")->click();
-        Control<QPushButton>(dialog, "Ok")->click();
+        Control<QLineEdit>(dest, mongo_logon_controls::edServer)
+            ->setText(QString::fromStdString(peer_->Host()));
+        Control<QLineEdit>(dest, logon_controls::edtPort)->setText(QString::number(peer_->Port()));
+        Control<QComboBox>(dest, mongo_logon_controls::cbbDatabase)
+            ->setEditText(QString::fromStdString(database_));
+        Control<QPushButton>(dest, logon_controls::btnConnect)->click();
+        Control<QPushButton>(dialog, logon_controls::Ok)->click();
     });
     mongo_->Insert("people", "{name: \"Ann\"}");
     TMainForm form(App());
@@ -179,10 +190,10 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
     EXPECT_EQ(form.LeftPanel().tabText(1), "Mongo (Target)");
     for (QAction* action : form.LoggedOnActions())
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-    EXPECT_FALSE(form.Action("actLogon").isEnabled());
-    EXPECT_TRUE(Control<QToolButton>(form, "btnImport")->isEnabled());
+    EXPECT_FALSE(form.Action(main_controls::actLogon).isEnabled());
+    EXPECT_TRUE(Control<QToolButton>(form, main_controls::btnImport)->isEnabled());
 
-    auto* sourceRoot = Control<QTreeWidget>(form, "tvSource")->topLevelItem(0);
+    auto* sourceRoot = Control<QTreeWidget>(form, main_controls::tvSource)->topLevelItem(0);
     ASSERT_NE(sourceRoot, nullptr);
     EXPECT_TRUE(sourceRoot->isExpanded());
     EXPECT_EQ(ChildTexts(sourceRoot), (Names{"Tables", "Views"}));
@@ -192,10 +203,10 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
                                 Image(sourceRoot->child(1)), Image(sourceRoot->child(0)->child(0)),
                                 Image(sourceRoot->child(1)->child(0))}),
               (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(Control<QComboBox>(form, "cbbSchema")->currentText(), "SCOTT");
-    EXPECT_TRUE(Control<QComboBox>(form, "cbbSchema")->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(form, main_controls::cbbSchema)->currentText(), "SCOTT");
+    EXPECT_TRUE(Control<QComboBox>(form, main_controls::cbbSchema)->isEnabled());
 
-    auto* targetRoot = Control<QTreeWidget>(form, "tvTarget")->topLevelItem(0);
+    auto* targetRoot = Control<QTreeWidget>(form, main_controls::tvTarget)->topLevelItem(0);
     ASSERT_NE(targetRoot, nullptr);
     EXPECT_EQ(targetRoot->text(0).toStdString(), database_);
     EXPECT_EQ(ChildTexts(targetRoot), Names{"Collections"});
@@ -207,15 +218,16 @@ TEST_F(MainFormTest, LogonThroughTheCombinedDialogFillsBothTrees) {
 
 TEST_F(MainFormTest, CancelledLogonLeavesTheWindowNotLoggedOn) {
     App().MongoObjectFactory()->GetLogon().Disconnect();
-    ModalAnswer<TRARiRezezLogonForm> logon(
-        [](TRARiRezezLogonForm& dialog) { Control<QPushButton>(dialog, "Cancel")->click(); });
+    ModalAnswer<TRARiRezezLogonForm> logon([](TRARiRezezLogonForm& dialog) {
+        Control<QPushButton>(dialog, logon_controls::Cancel)->click();
+    });
     TMainForm& form = ShownForm();
     EXPECT_TRUE(logon.Answered);
     EXPECT_FALSE(form.LoggedOn());
     EXPECT_EQ(form.windowTitle(), "Quarlen");
-    EXPECT_TRUE(form.Action("actLogon").isEnabled());
-    EXPECT_FALSE(form.Action("actTableToCollection").isEnabled());
-    EXPECT_FALSE(Control<QToolButton>(form, "btnImport")->isEnabled());
+    EXPECT_TRUE(form.Action(main_controls::actLogon).isEnabled());
+    EXPECT_FALSE(form.Action(main_controls::actTableToCollection).isEnabled());
+    EXPECT_FALSE(Control<QToolButton>(form, main_controls::btnImport)->isEnabled());
     EXPECT_EQ(SourceTree().topLevelItemCount(), 0);
 }
 
@@ -223,7 +235,7 @@ TEST_F(MainFormTest, SchemaChangeShowsTheSchemasObjectsUnderItsName) {
     db_.oracle.RunSql(
         "HR", "CREATE TABLE JOBS (ID NUMBER(4)); CREATE VIEW JOB_IDS AS SELECT ID FROM JOBS;");
     ShownForm();
-    auto* schemas = Control<QComboBox>(*form_, "cbbSchema");
+    auto* schemas = Control<QComboBox>(*form_, main_controls::cbbSchema);
     ASSERT_GE(schemas->findText("HR"), 0);
     schemas->setCurrentIndex(schemas->findText("HR"));
     emit schemas->textActivated("HR");
@@ -352,7 +364,7 @@ TEST_F(MainFormTest, ViewTableStructShowsTheColumnsReadOnly) {
     Names fields;
     bool editable = true;
     ModalAnswer<QDialog> structure([&](QDialog& dialog) {
-        auto* grid = Control<QTableWidget>(dialog, "grdFields");
+        auto* grid = Control<QTableWidget>(dialog, common_controls::grdFields);
         for (int row = 0; row < grid->rowCount(); ++row)
             fields.push_back((grid->item(row, 0)->text() + " " + grid->item(row, 1)->text() + " " +
                               grid->item(row, 3)->text())
@@ -374,20 +386,20 @@ TEST_F(MainFormTest, LogoffClosesTheWindowsAndClearsTheTrees) {
     for (const char* caption : {"one", "two"})
         form_->Pager().OpenChild([] { return new QWidget; }, caption);
     ASSERT_EQ(form_->Pager().PageCount(), 2);
-    form_->Action("actLogoff").trigger();
+    form_->Action(main_controls::actLogoff).trigger();
     QApplication::processEvents();
     EXPECT_FALSE(App().DBObjectFactory()->GetLogon().IsConnected());
     EXPECT_FALSE(App().MongoObjectFactory()->GetLogon().IsConnected());
     EXPECT_EQ(form_->windowTitle(), "Quarlen -- Not Logged On");
     EXPECT_EQ(form_->Pager().PageCount(), 0);
-    EXPECT_TRUE(Control<QMdiArea>(*form_, "mdiArea")->subWindowList().isEmpty());
-    EXPECT_FALSE(Control<QTabBar>(*form_, "tcPages")->isVisible());
+    EXPECT_TRUE(Control<QMdiArea>(*form_, main_controls::mdiArea)->subWindowList().isEmpty());
+    EXPECT_FALSE(Control<QTabBar>(*form_, main_controls::tcPages)->isVisible());
     EXPECT_EQ(SourceTree().topLevelItemCount(), 0);
     EXPECT_EQ(TargetTree().topLevelItemCount(), 0);
-    EXPECT_EQ(Control<QComboBox>(*form_, "cbbSchema")->count(), 0);
-    EXPECT_FALSE(form_->Action("actQueryToCollection").isEnabled());
-    EXPECT_FALSE(form_->Action("actLogoff").isEnabled());
-    EXPECT_TRUE(form_->Action("actLogon").isEnabled());
+    EXPECT_EQ(Control<QComboBox>(*form_, main_controls::cbbSchema)->count(), 0);
+    EXPECT_FALSE(form_->Action(main_controls::actQueryToCollection).isEnabled());
+    EXPECT_FALSE(form_->Action(main_controls::actLogoff).isEnabled());
+    EXPECT_TRUE(form_->Action(main_controls::actLogon).isEnabled());
     EXPECT_FALSE(form_->SourceView().MenuItem("Refresh")->isEnabled());
 }
 
@@ -401,21 +413,23 @@ protected:
             form_->Pager().OpenChild([] { return new QWidget; }, QString::fromStdString(caption));
     }
     std::string ActiveCaption() const {
-        QMdiSubWindow* active = Control<QMdiArea>(*form_, "mdiArea")->activeSubWindow();
+        QMdiSubWindow* active =
+            Control<QMdiArea>(*form_, main_controls::mdiArea)->activeSubWindow();
         return active ? active->widget()->windowTitle().toStdString() : "";
     }
     Names Tabs() const {
-        auto* tabs = Control<QTabBar>(*form_, "tcPages");
+        auto* tabs = Control<QTabBar>(*form_, main_controls::tcPages);
         Names names;
         for (int i = 0; i < tabs->count(); ++i) names.push_back(tabs->tabText(i).toStdString());
         return names;
     }
     std::string CurrentTab() const {
-        auto* tabs = Control<QTabBar>(*form_, "tcPages");
+        auto* tabs = Control<QTabBar>(*form_, main_controls::tcPages);
         return tabs->tabText(tabs->currentIndex()).toStdString();
     }
     void CloseChild(const std::string& caption) {
-        for (QMdiSubWindow* window : Control<QMdiArea>(*form_, "mdiArea")->subWindowList())
+        for (QMdiSubWindow* window :
+             Control<QMdiArea>(*form_, main_controls::mdiArea)->subWindowList())
             if (window->widget()->windowTitle().toStdString() == caption) window->close();
         QApplication::processEvents();
     }
@@ -423,7 +437,7 @@ protected:
 
 TEST_F(PagerTest, ClosingATabShowsTheOneBeforeItOrAfterTheFirstTheLast) {
     ShownForm();
-    auto* tabs = Control<QTabBar>(*form_, "tcPages");
+    auto* tabs = Control<QTabBar>(*form_, main_controls::tcPages);
     EXPECT_FALSE(tabs->isVisible());
     struct Case {
         Names open;
@@ -458,9 +472,10 @@ TEST_F(PagerTest, ClosingATabShowsTheOneBeforeItOrAfterTheFirstTheLast) {
 TEST_F(PagerTest, ChoosingATabBringsItsWindowToTheFront) {
     ShownForm();
     Open({"a", "b", "c"});
-    Control<QTabBar>(*form_, "tcPages")->setCurrentIndex(0);
+    Control<QTabBar>(*form_, main_controls::tcPages)->setCurrentIndex(0);
     EXPECT_EQ(ActiveCaption(), "a");
-    form_->Pager().TabContextPopup(Control<QTabBar>(*form_, "tcPages")->tabRect(1).center());
+    form_->Pager().TabContextPopup(
+        Control<QTabBar>(*form_, main_controls::tcPages)->tabRect(1).center());
     EXPECT_EQ(ActiveCaption(), "b");
     form_->Pager().CloseRemembered();
     QApplication::processEvents();
@@ -471,7 +486,7 @@ TEST_F(PagerTest, ChoosingATabBringsItsWindowToTheFront) {
 TEST_F(PagerTest, RenameTakesANameThatIsNotAllBlanks) {
     ShownForm();
     Open({"first", "second"});
-    auto* tabs = Control<QTabBar>(*form_, "tcPages");
+    auto* tabs = Control<QTabBar>(*form_, main_controls::tcPages);
     struct Case {
         QString typed;
         bool ok;
@@ -487,10 +502,12 @@ TEST_F(PagerTest, RenameTakesANameThatIsNotAllBlanks) {
         form_->Pager().TabContextPopup(tabs->tabRect(0).center());
         std::string shownName, prefilled;
         ModalAnswer<TTabRenameDlg> rename([&](TTabRenameDlg& dialog) {
-            shownName = Control<QLabel>(dialog, "lblCurrentName")->text().toStdString();
+            shownName =
+                Control<QLabel>(dialog, main_controls::lblCurrentName)->text().toStdString();
             prefilled = dialog.NewNameEdit().text().toStdString();
             dialog.NewNameEdit().setText(c.typed);
-            Control<QPushButton>(dialog, c.ok ? "btnOK" : "btnCancel")->click();
+            Control<QPushButton>(dialog, c.ok ? common_controls::btnOK : common_controls::btnCancel)
+                ->click();
         });
         const std::string before = tabs->tabText(0).toStdString();
         form_->Pager().RenameRemembered();
@@ -505,8 +522,8 @@ TEST_F(PagerTest, RenameTakesANameThatIsNotAllBlanks) {
 // The Window menu's entries act on the child windows.
 TEST_F(PagerTest, WindowMenuArrangesAndClosesTheChildren) {
     ShownForm();
-    auto* area = Control<QMdiArea>(*form_, "mdiArea");
-    QMenu* menu = Control<QMenu>(*form_, "mnuWindow");
+    auto* area = Control<QMdiArea>(*form_, main_controls::mdiArea);
+    QMenu* menu = Control<QMenu>(*form_, main_controls::mnuWindow);
     auto entry = [menu](const QString& caption) {
         for (QAction* action : menu->actions())
             if (action->text() == caption) return action;
@@ -548,15 +565,15 @@ TEST_F(MainFormTest, EachWizardStartsFromItsAction) {
         const char* action;
         std::string firstPage;
     };
-    const Case cases[] = {{"actTableToCollection", "Source"},
-                          {"actQueryToCollection", "Source"},
-                          {"actTablesToCollections", "Open Source"},
-                          {"actTablesToCollection", "Open Source"}};
+    const Case cases[] = {{main_controls::actTableToCollection, "Source"},
+                          {main_controls::actQueryToCollection, "Source"},
+                          {main_controls::actTablesToCollections, "Open Source"},
+                          {main_controls::actTablesToCollection, "Open Source"}};
     for (const Case& c : cases) {
         std::string shown;
         ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
             shown = page.windowTitle().toStdString();
-            Control<QPushButton>(page, "btnCancel")->click();
+            Control<QPushButton>(page, common_controls::btnCancel)->click();
         });
         form_->Action(c.action).trigger();
         EXPECT_EQ(shown, c.firstPage) << c.action;
@@ -608,9 +625,9 @@ TEST_F(MainFormTest, OpenSessionRunsTheWizardOnTheChosenFile) {
     std::string shown;
     ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
         shown = page.windowTitle().toStdString();
-        Control<QPushButton>(page, "btnCancel")->click();
+        Control<QPushButton>(page, common_controls::btnCancel)->click();
     });
-    form_->Action("actTableToCollectionSession").trigger();
+    form_->Action(main_controls::actTableToCollectionSession).trigger();
     EXPECT_EQ(files.Answered, 1);
     EXPECT_EQ(shown, "Summary");
 }
@@ -633,8 +650,8 @@ TEST_F(MainFormTest, RecentSessionsAreListedAndReopened) {
     ShownForm();
     test::UserAnswers answers;
     answers.Answer = false;
-    auto* toolbarMenu = Control<QToolButton>(*form_, "btnOpenSession")->menu();
-    for (QMenu* menu : {Control<QMenu>(*form_, "mnuOpenSession"), toolbarMenu}) {
+    auto* toolbarMenu = Control<QToolButton>(*form_, main_controls::btnOpenSession)->menu();
+    for (QMenu* menu : {Control<QMenu>(*form_, main_controls::mnuOpenSession), toolbarMenu}) {
         emit menu->aboutToShow();
         QAction* recent = nullptr;
         for (QAction* action : menu->actions())
@@ -644,7 +661,7 @@ TEST_F(MainFormTest, RecentSessionsAreListedAndReopened) {
         std::string shown;
         ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
             shown = page.windowTitle().toStdString();
-            Control<QPushButton>(page, "btnCancel")->click();
+            Control<QPushButton>(page, common_controls::btnCancel)->click();
         });
         recent->trigger();
         EXPECT_EQ(shown, "Summary");
@@ -659,8 +676,8 @@ TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
         const char* action;
         const char* collection;  // made while the wizard is open
     };
-    const Case cases[] = {{"actTableToCollectionOnTable", "made_by_one"},
-                          {"actTablesToCollectionsOnTable", "made_by_set"}};
+    const Case cases[] = {{main_controls::actTableToCollectionOnTable, "made_by_one"},
+                          {main_controls::actTablesToCollectionsOnTable, "made_by_set"}};
     test::UserAnswers answers;  // the chosen table makes a session worth asking about
     answers.Answer = false;
     for (const Case& c : cases) {
@@ -673,7 +690,7 @@ TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
             if (auto* list = page.findChild<QTableWidget*>("grdTableList"))
                 ticked = CheckedNames(*list);
             mongo_->Insert(c.collection, "{a: 1}");
-            Control<QPushButton>(page, "btnCancel")->click();
+            Control<QPushButton>(page, common_controls::btnCancel)->click();
         });
         QAction* entry = form_->SourceView().Popup().findChild<QAction*>(c.action);
         ASSERT_NE(entry, nullptr) << c.action;
@@ -687,8 +704,8 @@ TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
 
 TEST_F(MainFormTest, QueryWindowsOpenUnderTheirCaptions) {
     ShownForm();
-    form_->Action("actQuerySource").trigger();
-    form_->Action("actQueryTarget").trigger();
+    form_->Action(main_controls::actQuerySource).trigger();
+    form_->Action(main_controls::actQueryTarget).trigger();
     ASSERT_EQ(form_->Pager().PageCount(), 2);
     EXPECT_NE(dynamic_cast<TSqlForm*>(form_->Pager().Page(0)), nullptr);
     EXPECT_EQ(form_->Pager().Page(0)->windowTitle(), "Source Oracle: Query");
@@ -707,12 +724,12 @@ TEST_F(MainFormTest, OpenSqlFileLoadsTheChosenFileIntoAnSqlWindow) {
         dialog.selectFile(QString::fromStdString(file));
         static_cast<QDialog&>(dialog).accept();
     });
-    form_->Action("actOpenSql").trigger();
+    form_->Action(main_controls::actOpenSql).trigger();
     EXPECT_EQ(filters, QStringList{"Sql File (*.sql)"});
     ASSERT_EQ(form_->Pager().PageCount(), 1);
     QWidget* window = form_->Pager().Page(0);
     EXPECT_EQ(window->windowTitle(), "Source Oracle: emp.sql");
-    EXPECT_EQ(Control<QPlainTextEdit>(*window, "edtSql")->toPlainText().trimmed(),
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, common_controls::edtSql)->toPlainText().trimmed(),
               "select ENAME from EMP");
 }
 
@@ -759,7 +776,9 @@ TEST_F(MainFormTest, ViewingDataNeedsASelectedObjectAndRunsItsQuery) {
         if (auto* sql = dynamic_cast<TSqlForm*>(window))
             EXPECT_EQ(sql->Grid().Rows().rowCount(), c.rows) << c.name.toStdString();
         else
-            EXPECT_NE(Control<QPlainTextEdit>(*window, "memJson")->toPlainText().indexOf("Ann"),
+            EXPECT_NE(Control<QPlainTextEdit>(*window, main_controls::memJson)
+                          ->toPlainText()
+                          .indexOf("Ann"),
                       -1);
     }
 }
@@ -791,23 +810,24 @@ TEST_F(MainFormTest, EveryHelpOpensThePageOfItsWindow) {
         const char* page;
     };
     const Case cases[] = {
-        {"main window", [&] { form_->Action("actHelpContent").trigger(); }, "/help/index.html"},
+        {"main window", [&] { form_->Action(main_controls::actHelpContent).trigger(); },
+         "/help/index.html"},
         {"Oracle logon",
          [&] {
              TOracleLogonForm logon(source.GetLogon());
-             Control<QPushButton>(logon, "btnHelp")->click();
+             Control<QPushButton>(logon, logon_controls::btnHelp)->click();
          },
          "/help/logon.html"},
         {"MongoDB logon",
          [&] {
              TMongoLogonForm logon(target);
-             Control<QPushButton>(logon, "btnHelp")->click();
+             Control<QPushButton>(logon, logon_controls::btnHelp)->click();
          },
          "/help/logon.html"},
         {"logon dialog",
          [&] {
              TRARiRezezLogonForm logon(source.GetLogon(), target);
-             Control<QPushButton>(logon, "Help")->click();
+             Control<QPushButton>(logon, logon_controls::Help)->click();
          },
          "/help/logon.html"},
     };
@@ -830,10 +850,10 @@ TEST_F(MainFormTest, ToolsOpenTheirWindows) {
         std::string title;
     };
     test::CrontabStandIn crontab;  // never the machine's own
-    const Case cases[] = {{"actShowLog", "Log"},
-                          {"actDatabaseInformation", "Database Information"},
-                          {"actCreateBatchFile", "Create Batch File"},
-                          {"actScheduledTasks", "Task Scheduler"}};
+    const Case cases[] = {{main_controls::actShowLog, "Log"},
+                          {main_controls::actDatabaseInformation, "Database Information"},
+                          {main_controls::actCreateBatchFile, "Create Batch File"},
+                          {main_controls::actScheduledTasks, "Task Scheduler"}};
     for (const Case& c : cases) {
         std::string shown;
         ModalAnswer<QDialog> dialog([&](QDialog& window) {
@@ -861,8 +881,9 @@ TEST_F(MainFormTest, TheStartDialogShowsAtMostOnceAfterTheFirstLogon) {
         if (c.logonFails) App().MongoObjectFactory()->GetLogon().Disconnect();
         ModalAnswer<TRARiRezezLogonForm> logon(
             [](TRARiRezezLogonForm& dialog) { dialog.reject(); });
-        ModalAnswer<TStartTaskDlg> start(
-            [](TStartTaskDlg& dialog) { Control<QPushButton>(dialog, "btnClose")->click(); });
+        ModalAnswer<TStartTaskDlg> start([](TStartTaskDlg& dialog) {
+            Control<QPushButton>(dialog, common_controls::btnClose)->click();
+        });
         for (int window = 0; window < 2; ++window) ShownForm();
         EXPECT_EQ(start.Answered, c.shown) << c.showLaunch << c.logonFails;
         if (c.logonFails) app_->Connection().Connect();
@@ -875,16 +896,17 @@ TEST_F(MainFormTest, SelectTaskRunsTheChosenWizard) {
         const char* link;
         std::string firstPage;
     };
-    const Case cases[] = {{"lnkWizardTable", "Source"}, {"lnkWizardTables", "Open Source"}};
+    const Case cases[] = {{main_controls::lnkWizardTable, "Source"},
+                          {main_controls::lnkWizardTables, "Open Source"}};
     for (const Case& c : cases) {
         ModalAnswer<TStartTaskDlg> start(
             [&](TStartTaskDlg& dialog) { Control<QAbstractButton>(dialog, c.link)->click(); });
         std::string shown;
         ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
             shown = page.windowTitle().toStdString();
-            Control<QPushButton>(page, "btnCancel")->click();
+            Control<QPushButton>(page, common_controls::btnCancel)->click();
         });
-        form_->Action("actSelectTask").trigger();
+        form_->Action(main_controls::actSelectTask).trigger();
         EXPECT_EQ(start.Answered, 1);
         EXPECT_EQ(shown, c.firstPage) << c.link;
     }
@@ -903,13 +925,13 @@ TEST_F(MainFormTest, DataViewerCapsWideColumnsAndCountsTheRows) {
     TViewDataForm viewer;
     viewer.SetFactory(*App().DBObjectFactory());
     viewer.Load("select * from SCOTT.WIDE");
-    auto* grid = Control<QTableView>(viewer, "DBGrid");
+    auto* grid = Control<QTableView>(viewer, main_controls::DBGrid);
     ASSERT_EQ(grid->model()->columnCount(), 2);
     ASSERT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->model()->index(0, 1).data().toString().toStdString(), wide);
     EXPECT_EQ(grid->columnWidth(1), TViewDataForm::kMaxColumnWidth);
     EXPECT_LT(grid->columnWidth(0), TViewDataForm::kMaxColumnWidth);
-    EXPECT_EQ(Control<QLabel>(viewer, "lblCount")->text(), "2 Records");
+    EXPECT_EQ(Control<QLabel>(viewer, main_controls::lblCount)->text(), "2 Records");
     EXPECT_EQ(viewer.windowTitle(), "View Data");
 }
 
@@ -918,7 +940,7 @@ TEST_F(MainFormTest, DataViewerFetchesManyRowsAsTheGridAsks) {
     TViewDataForm viewer;
     viewer.SetFactory(*App().DBObjectFactory());
     viewer.Load("select * from SCOTT.MANY");
-    QAbstractItemModel* model = Control<QTableView>(viewer, "DBGrid")->model();
+    QAbstractItemModel* model = Control<QTableView>(viewer, main_controls::DBGrid)->model();
     EXPECT_LT(model->rowCount(), 120) << "the first block only";
     while (model->canFetchMore({})) model->fetchMore({});
     ASSERT_EQ(model->rowCount(), 120);
@@ -934,7 +956,7 @@ TEST_F(MainFormTest, LastShowsTheLastRecordOfAManyRowTable) {
     viewer.Load("select * from SCOTT.MANY");
     ShownForm();
     SourceTree().setCurrentItem(SourceNode("Tables", "MANY"));
-    form_->Action("actViewTableData").trigger();
+    form_->Action(main_controls::actViewTableData).trigger();
     ASSERT_EQ(form_->Pager().PageCount(), 1);
     auto* sql = dynamic_cast<TSqlForm*>(form_->Pager().Page(0));
     ASSERT_NE(sql, nullptr);
@@ -943,7 +965,7 @@ TEST_F(MainFormTest, LastShowsTheLastRecordOfAManyRowTable) {
         auto* grid = window->findChild<TPanDBGrid*>();
         ASSERT_NE(grid, nullptr);
         QAction* last = nullptr;
-        for (QAction* action : Control<QToolBar>(*window, "DBNavigator")->actions())
+        for (QAction* action : Control<QToolBar>(*window, main_controls::DBNavigator)->actions())
             if (action->text() == "Last") last = action;
         ASSERT_NE(last, nullptr);
         last->trigger();
@@ -970,12 +992,12 @@ TEST_F(MainFormTest, DatabaseInformationShowsBothServersAndCopiesItsText) {
     ShownForm();
     std::string info, copied;
     ModalAnswer<TRARiRezezInfoDlg> dialog([&](TRARiRezezInfoDlg& window) {
-        info = Control<QPlainTextEdit>(window, "memInfo")->toPlainText().toStdString();
+        info = Control<QPlainTextEdit>(window, main_controls::memInfo)->toPlainText().toStdString();
         window.Copy();
         copied = QApplication::clipboard()->text().toStdString();
         window.accept();
     });
-    form_->Action("actDatabaseInformation").trigger();
+    form_->Action(main_controls::actDatabaseInformation).trigger();
     ASSERT_TRUE(dialog.Answered);
     EXPECT_NE(info.find("System Language: "), std::string::npos) << info;
     EXPECT_NE(info.find("\nSource DB Version: Oracle Database 19c"), std::string::npos) << info;
@@ -1001,7 +1023,7 @@ TEST_F(MainFormTest, TheProgramStartLetsTheWizardsOpenQueryWindows) {
     std::string json;
     {
         ModalAnswer<QDialog> queryWindow([&](QDialog& dialog) {
-            if (auto* memo = dialog.findChild<QPlainTextEdit*>("memJson"))
+            if (auto* memo = dialog.findChild<QPlainTextEdit*>(main_controls::memJson))
                 json = memo->toPlainText().toStdString();
             dialog.accept();
         });
@@ -1015,7 +1037,7 @@ TEST_F(MainFormTest, TheProgramStartLetsTheWizardsOpenQueryWindows) {
 
     int rows = -1;
     ModalAnswer<TViewDataForm> viewer([&](TViewDataForm& form) {
-        rows = Control<QTableView>(form, "DBGrid")->model()->rowCount();
+        rows = Control<QTableView>(form, main_controls::DBGrid)->model()->rowCount();
         form.accept();
     });
     OpenTableData("SCOTT", "EMP");
@@ -1034,11 +1056,12 @@ TEST_F(MainFormTest, TheProgramStartShowsTheMainWindowAfterTheLogon) {
             if (auto* logon = dynamic_cast<TRARiRezezLogonForm*>(window)) {
                 shown.push_back(logon->windowTitle().toStdString());
                 QWidget& dest = logon->DestForm();
-                Control<QLineEdit>(dest, "edServer")
+                Control<QLineEdit>(dest, mongo_logon_controls::edServer)
                     ->setText(QString::fromStdString(peer_->Host()));
-                Control<QLineEdit>(dest, "edtPort")->setText(QString::number(peer_->Port()));
-                Control<QPushButton>(dest, "btnConnect")->click();
-                Control<QPushButton>(*logon, "Ok")->click();
+                Control<QLineEdit>(dest, logon_controls::edtPort)
+                    ->setText(QString::number(peer_->Port()));
+                Control<QPushButton>(dest, logon_controls::btnConnect)->click();
+                Control<QPushButton>(*logon, logon_controls::Ok)->click();
             } else if (auto* main = dynamic_cast<TMainForm*>(window); main && main->LoggedOn()) {
                 shown.push_back(main->windowTitle().left(17).toStdString());
                 main->close();
@@ -1063,10 +1086,13 @@ std::shared_ptr<QWidget> LoggedOnMainWindow(int leftTab) {
     form->show();
     QApplication::processEvents();
     form->LeftPanel().setCurrentIndex(leftTab);
-    auto* tree = form->findChild<QTreeWidget*>(leftTab == 0 ? "tvSource" : "tvTarget");
+    auto* tree = form->findChild<QTreeWidget*>(leftTab == 0 ? main_controls::tvSource
+                                                            : main_controls::tvTarget);
     QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
     tree->setCurrentItem(folder->child(folder->childCount() > 1 ? 1 : 0));
-    form->Action(leftTab == 0 ? "actViewTableData" : "actViewCollectionData").trigger();
+    form->Action(leftTab == 0 ? main_controls::actViewTableData
+                              : main_controls::actViewCollectionData)
+        .trigger();
     return test::WindowOwning(logons, form);
 }
 

@@ -18,6 +18,7 @@
 #include "dest/collection_dest_options.h"
 #include "dest/mongo_query_text.h"
 #include "support/mongo_collection_peer.h"
+#include "ui/main/main_control_names.h"
 #include "ui/wizard/dest/dest_controllers.h"
 
 namespace quarlen {
@@ -59,10 +60,10 @@ protected:
         form_.RunQuery();
     }
     std::string Json() {
-        return Control<QPlainTextEdit>(form_, "memJson")->toPlainText().toStdString();
+        return Control<QPlainTextEdit>(form_, main_controls::memJson)->toPlainText().toStdString();
     }
     std::string Status() {
-        return Control<QStatusBar>(form_, "StatusBar")->currentMessage().toStdString();
+        return Control<QStatusBar>(form_, main_controls::StatusBar)->currentMessage().toStdString();
     }
 
     std::unique_ptr<test::PeerDatabase> data_;
@@ -118,7 +119,8 @@ TEST_P(MongoQueryFormTest, TheWizardsViewOpensTheWindowModallyOnTheCollection) {
     controller.SetModel(&options);
     std::string shown;
     test::ModalAnswer<QDialog> window([&](QDialog& dialog) {
-        shown = Control<QPlainTextEdit>(dialog, "memJson")->toPlainText().toStdString();
+        shown =
+            Control<QPlainTextEdit>(dialog, main_controls::memJson)->toPlainText().toStdString();
         dialog.accept();
     });
     controller.ViewData();
@@ -141,7 +143,7 @@ TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.SetFactory(*app.App().MongoObjectFactory());
     auto memo = [&form] {
-        return Control<QPlainTextEdit>(form, "memJson")->toPlainText().toStdString();
+        return Control<QPlainTextEdit>(form, main_controls::memJson)->toPlainText().toStdString();
     };
     struct Case {
         const char* text;
@@ -158,7 +160,7 @@ TEST(MongoQueryFormEval, ACommandRunsThroughEvalWhereTheServerHasIt) {
         form.RunQuery();
         EXPECT_EQ(0u, memo().find(c.shown)) << c.text << "\n" << memo();
         const std::string status =
-            Control<QStatusBar>(form, "StatusBar")->currentMessage().toStdString();
+            Control<QStatusBar>(form, main_controls::StatusBar)->currentMessage().toStdString();
         EXPECT_EQ(std::string::npos, status.find(kEvalUnavailableNote)) << status;
     }
     bool sentEval = false;

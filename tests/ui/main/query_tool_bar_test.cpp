@@ -17,6 +17,8 @@
 #include "session/sql_mru_list.h"
 #include "support/oracle_source_fixture.h"
 #include "support/test_env.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/mongo_query_form.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/sql_form.h"
@@ -37,8 +39,9 @@ struct WindowKind {
 };
 
 const WindowKind kWindows[] = {
-    {"sql", [] { return std::make_unique<TSqlForm>(); }, "edtSql", ".sql", "Sql File", true},
-    {"mongo", [] { return std::make_unique<TMongoQueryForm>(); }, "edtQuery", ".mq",
+    {"sql", [] { return std::make_unique<TSqlForm>(); }, common_controls::edtSql, ".sql",
+     "Sql File", true},
+    {"mongo", [] { return std::make_unique<TMongoQueryForm>(); }, main_controls::edtQuery, ".mq",
      "Mongo Query File", false},
 };
 
@@ -73,7 +76,7 @@ TEST_F(QueryToolBarTest, SavesAndOpensTheEditorsTextUnderTheWindowsExtension) {
 
         {
             test::ModalAnswer<QFileDialog> noDialog([](QFileDialog& dialog) { dialog.reject(); });
-            Action(*window, "SaveSql").trigger();
+            Action(*window, main_controls::SaveSql).trigger();
             EXPECT_EQ(0, noDialog.Answered) << "an empty editor is not saved";
         }
 
@@ -83,7 +86,7 @@ TEST_F(QueryToolBarTest, SavesAndOpensTheEditorsTextUnderTheWindowsExtension) {
                 dialog.selectFile(chosen);
                 static_cast<QDialog&>(dialog).accept();
             });
-            Action(*window, "SaveSql").trigger();
+            Action(*window, main_controls::SaveSql).trigger();
             EXPECT_EQ(1, save.Answered);
         }
         QFile saved(QString::fromStdString(file));
@@ -93,7 +96,7 @@ TEST_F(QueryToolBarTest, SavesAndOpensTheEditorsTextUnderTheWindowsExtension) {
             (std::vector<std::string>{std::string(kind.savedTitle) + " \"" + file + "\" Saved"}),
             messages_);
 
-        Action(*window, "Clear").trigger();
+        Action(*window, main_controls::Clear).trigger();
         EXPECT_EQ("", editor.toPlainText().toStdString());
         ForgetRecentSqlFiles();
         {
@@ -101,7 +104,7 @@ TEST_F(QueryToolBarTest, SavesAndOpensTheEditorsTextUnderTheWindowsExtension) {
                 dialog.selectFile(QString::fromStdString(file));
                 static_cast<QDialog&>(dialog).accept();
             });
-            Action(*window, "OpenSqlFile").trigger();
+            Action(*window, main_controls::OpenSqlFile).trigger();
             EXPECT_EQ(1, open.Answered);
         }
         EXPECT_EQ("first line\nsecond line", editor.toPlainText().toStdString());
@@ -115,7 +118,7 @@ TEST_F(QueryToolBarTest, WordWrapWrapsTheEditorWhileItIsDown) {
     for (const WindowKind& kind : kWindows) {
         std::unique_ptr<QWidget> window = kind.make();
         auto& editor = *Control<QPlainTextEdit>(*window, kind.editor);
-        QAction& wrap = Action(*window, "WordWrap");
+        QAction& wrap = Action(*window, main_controls::WordWrap);
         EXPECT_EQ(QPlainTextEdit::NoWrap, editor.lineWrapMode()) << kind.name;
         wrap.trigger();
         EXPECT_EQ(QPlainTextEdit::WidgetWidth, editor.lineWrapMode()) << kind.name;
@@ -135,7 +138,7 @@ TEST_F(QueryToolBarTest, TheSqlWindowRemembersALoadedFile) {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.LoadFile(QString::fromStdString(file));
     EXPECT_EQ("select 1 from dual",
-              Control<QPlainTextEdit>(form, "edtSql")->toPlainText().toStdString());
+              Control<QPlainTextEdit>(form, common_controls::edtSql)->toPlainText().toStdString());
     EXPECT_EQ((std::vector<std::string>{file}), TSqlMruList().Items());
     form.LoadFile(QString::fromStdString(file + ".missing"));
     ASSERT_EQ(1u, messages_.size());
@@ -150,7 +153,7 @@ TEST_F(QueryToolBarTest, F8RunsTheSqlWindow) {
     form.SetFactory(db.dbFactory);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto& editor = *Control<QPlainTextEdit>(form, "edtSql");
+    auto& editor = *Control<QPlainTextEdit>(form, common_controls::edtSql);
     editor.setPlainText("select ENAME from EMP");
     editor.setFocus();
     QTest::keyClick(&editor, Qt::Key_F8);

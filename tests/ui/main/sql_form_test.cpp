@@ -27,6 +27,8 @@
 #include "../screenshot_windows.h"
 #include "../window_helpers.h"
 #include "support/oracle_source_fixture.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/text_viewer.h"
 
@@ -66,12 +68,14 @@ protected:
         form_->SetSqlText(text);
         form_->RunSql();
     }
-    QPlainTextEdit& Editor() { return *Control<QPlainTextEdit>(*form_, "edtSql"); }
-    QTextEdit& Info() { return *Control<QTextEdit>(*form_, "memInfo"); }
+    QPlainTextEdit& Editor() { return *Control<QPlainTextEdit>(*form_, common_controls::edtSql); }
+    QTextEdit& Info() { return *Control<QTextEdit>(*form_, main_controls::memInfo); }
     std::string Status() {
-        return Control<QStatusBar>(*form_, "StatusBar")->currentMessage().toStdString();
+        return Control<QStatusBar>(*form_, main_controls::StatusBar)
+            ->currentMessage()
+            .toStdString();
     }
-    TPanDBGrid& Grid() { return *Control<TPanDBGrid>(*form_, "SqlGrid"); }
+    TPanDBGrid& Grid() { return *Control<TPanDBGrid>(*form_, main_controls::SqlGrid); }
     bool GridShown() { return Grid().isVisible(); }
     // Every row the grid holds, its values joined by "|".
     Lines GridRows() {
@@ -266,7 +270,7 @@ TEST_F(SqlFormTest, AClickOnAMemoOrByteCellShowsItsTextInTheViewer) {
 
 TEST_F(SqlFormTest, TheGridPopupSetsTheFontAndCopies) {
     Run("select DNAME from DEPT order by DEPTNO");
-    auto& popup = *Control<QMenu>(*form_, "GridPopup");
+    auto& popup = *Control<QMenu>(*form_, main_controls::GridPopup);
     auto action = [&popup](const char* text) { return ActionWithText(popup, text); };
     EXPECT_EQ("Copy From Grid", action("Copy")->toolTip().toStdString());
     EXPECT_EQ("Paste To Grid", action("Paste")->toolTip().toStdString());
@@ -350,7 +354,7 @@ TEST_F(SqlFormTest, PasteSetsTheSelectedFieldOfTheCurrentRecord) {
 
 TEST_F(SqlFormTest, TheNavigatorMovesTheCurrentRecord) {
     Run("select ID from NUMS order by ID");
-    auto& navigator = *Control<QToolBar>(*form_, "DBNavigator");
+    auto& navigator = *Control<QToolBar>(*form_, main_controls::DBNavigator);
     struct Step {
         const char* button;
         int record;

@@ -17,6 +17,8 @@
 #include "platform/user_store.h"
 #include "session/task_session.h"
 #include "support/scoped_config_home.h"
+#include "ui/common_control_names.h"
+#include "ui/main/main_control_names.h"
 
 namespace quarlen {
 namespace {
@@ -64,14 +66,14 @@ TEST_F(StartTaskTest, EachLinkRunsItsActionAfterTheDialogHasClosed) {
         std::string call;
     };
     const Case cases[] = {
-        {"lnkWizardTable", "wizard TableToMongoCollection"},
-        {"lnkWizardQuery", "wizard QueryToMongoCollection"},
-        {"lnkWizardTables", "wizard TableSetToMongoCollectionSet"},
-        {"lnkWizardSimilarTables", "wizard TableSetToMongoCollection"},
-        {"btnSessionTable", "open TableToMongoCollection"},
-        {"btnSessionQuery", "open QueryToMongoCollection"},
-        {"btnSessionTables", "open TableSetToMongoCollectionSet"},
-        {"btnSessionSimilarTables", "open TableSetToMongoCollection"},
+        {main_controls::lnkWizardTable, "wizard TableToMongoCollection"},
+        {main_controls::lnkWizardQuery, "wizard QueryToMongoCollection"},
+        {main_controls::lnkWizardTables, "wizard TableSetToMongoCollectionSet"},
+        {main_controls::lnkWizardSimilarTables, "wizard TableSetToMongoCollection"},
+        {main_controls::btnSessionTable, "open TableToMongoCollection"},
+        {main_controls::btnSessionQuery, "open QueryToMongoCollection"},
+        {main_controls::btnSessionTables, "open TableSetToMongoCollectionSet"},
+        {main_controls::btnSessionSimilarTables, "open TableSetToMongoCollection"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -80,7 +82,9 @@ TEST_F(StartTaskTest, EachLinkRunsItsActionAfterTheDialogHasClosed) {
         EXPECT_EQ(Names{c.call}, calls_);
     }
     calls_.clear();
-    Show([](TStartTaskDlg& dialog) { Control<QPushButton>(dialog, "btnClose")->click(); });
+    Show([](TStartTaskDlg& dialog) {
+        Control<QPushButton>(dialog, common_controls::btnClose)->click();
+    });
     EXPECT_TRUE(calls_.empty());
 }
 
@@ -92,10 +96,13 @@ TEST_F(StartTaskTest, TheDropDownsListEachKindsRecentSessionsNewestFirst) {
     tables.Add("/s/old.uld");  // opened again: first once more
     Show([this](TStartTaskDlg& dialog) {
         EXPECT_EQ((Names{"/s/old.uld", "/s/new && better.uld"}),
-                  MenuItems(dialog, "btnSessionTable"));
-        EXPECT_EQ(Names{"/s/q.ulq"}, MenuItems(dialog, "btnSessionQuery"));
-        EXPECT_TRUE(MenuItems(dialog, "btnSessionTables").empty());
-        Control<QToolButton>(dialog, "btnSessionTable")->menu()->actions()[1]->trigger();
+                  MenuItems(dialog, main_controls::btnSessionTable));
+        EXPECT_EQ(Names{"/s/q.ulq"}, MenuItems(dialog, main_controls::btnSessionQuery));
+        EXPECT_TRUE(MenuItems(dialog, main_controls::btnSessionTables).empty());
+        Control<QToolButton>(dialog, main_controls::btnSessionTable)
+            ->menu()
+            ->actions()[1]
+            ->trigger();
     });
     EXPECT_EQ(Names{"open TableToMongoCollection /s/new & better.uld"}, calls_);
 }
@@ -104,7 +111,7 @@ TEST_F(StartTaskTest, DoNotShowOnStartIsStoredAtOnce) {
     ASSERT_TRUE(ShowLaunch());
     Names stored;
     Show([&stored](TStartTaskDlg& dialog) {
-        auto* box = Control<QCheckBox>(dialog, "chkNotShowLaunch");
+        auto* box = Control<QCheckBox>(dialog, main_controls::chkNotShowLaunch);
         EXPECT_FALSE(box->isChecked());
         for (int i = 0; i < 2; ++i) {
             box->click();
@@ -113,13 +120,13 @@ TEST_F(StartTaskTest, DoNotShowOnStartIsStoredAtOnce) {
                                  .value_or("(none)"));
         }
         box->click();
-        Control<QPushButton>(dialog, "btnClose")->click();
+        Control<QPushButton>(dialog, common_controls::btnClose)->click();
     });
     EXPECT_EQ((Names{"-1", "0"}), stored);
     EXPECT_FALSE(ShowLaunch());
     Show([](TStartTaskDlg& dialog) {
-        EXPECT_TRUE(Control<QCheckBox>(dialog, "chkNotShowLaunch")->isChecked());
-        Control<QPushButton>(dialog, "btnClose")->click();
+        EXPECT_TRUE(Control<QCheckBox>(dialog, main_controls::chkNotShowLaunch)->isChecked());
+        Control<QPushButton>(dialog, common_controls::btnClose)->click();
     });
 }
 

@@ -25,8 +25,10 @@
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
 #include "ui/batch_file_dlg.h"
+#include "ui/common_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/main/start_task_dlg.h"
+#include "ui/session_file_control_names.h"
 #include "ui/session_save_dlg.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/wizard_registration.h"
@@ -81,7 +83,7 @@ protected:
     // The save dialog, when it is shown: type the name, then press the button.
     static void AnswerSaveDialog(const std::string& typed, const char* button) {
         WhenShown<TSessionSaveDlg>([typed, button](TSessionSaveDlg& dialog) {
-            test::SetEditText(dialog, "edtSessionFile", typed);
+            test::SetEditText(dialog, session_file_controls::edtSessionFile, typed);
             test::Press(dialog, button);
         });
     }
@@ -102,7 +104,7 @@ protected:
 TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnStart) {
     TMruList("TableToCollectionSessions").Add("/s/older.uld");
     ToRunPage();
-    AnswerSaveDialog("dept to mongo", "btnOK");
+    AnswerSaveDialog("dept to mongo", common_controls::btnOK);
     test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     const fs::path file = InDocuments("dept_to_mongo.uld");
     ASSERT_TRUE(fs::exists(file));
@@ -113,14 +115,14 @@ TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnSta
     WhenShown<TStartTaskDlg>([&recent](TStartTaskDlg& dialog) {
         for (QAction* item : Control<QToolButton>(dialog, "btnSessionTable")->menu()->actions())
             recent.push_back(item->text().toStdString());
-        test::Press(dialog, "btnClose");
+        test::Press(dialog, common_controls::btnClose);
     });
     ShowStartTaskDialog({}, nullptr);
     EXPECT_EQ((Names{file.string(), "/s/older.uld"}), recent);
 
     // Saved and unchanged: closing asks nothing.
     user_.Answer = false;
-    test::Press(wizard_->ConvertWindow(), "btnClose");
+    test::Press(wizard_->ConvertWindow(), common_controls::btnClose);
     EXPECT_TRUE(user_.Questions.empty());
     EXPECT_FALSE(AnyVisible(*wizard_));
 }
@@ -133,8 +135,8 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
     };
     const Case cases[] = {
         {false, nullptr, false},
-        {true, "btnCancel", false},
-        {true, "btnOK", true},
+        {true, common_controls::btnCancel, false},
+        {true, common_controls::btnOK, true},
     };
     ToRunPage();
     const std::string question = "Save changed session now?\r\n" + wizard_->Session().GetCaption();
@@ -144,7 +146,7 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
         user_.Answer = c.yes;
         if (c.saveButton) AnswerSaveDialog("closing", c.saveButton);
         wizard_->ConvertWindow().show();
-        test::Press(wizard_->ConvertWindow(), "btnClose");
+        test::Press(wizard_->ConvertWindow(), common_controls::btnClose);
         EXPECT_EQ(Names{question}, user_.Questions);
         EXPECT_FALSE(AnyVisible(*wizard_));
         EXPECT_EQ(c.saved, fs::exists(InDocuments("closing.uld")));
@@ -153,7 +155,7 @@ TEST_F(SessionSaveTest, ClosingAChangedSessionAsksAndClosesWhateverTheAnswer) {
 
 TEST_F(SessionSaveTest, ABlankSessionClosesWithoutTheQuestion) {
     user_.Answer = false;
-    test::Press(wizard_->ConvertWindow(), "btnClose");
+    test::Press(wizard_->ConvertWindow(), common_controls::btnClose);
     EXPECT_TRUE(user_.Questions.empty());
     EXPECT_FALSE(AnyVisible(*wizard_));
 }
@@ -167,10 +169,12 @@ public:
             auto* dialog = test::VisibleWindow<TLogonBatchFileCreateDlg>();
             if (!dialog) return;
             Names names;
-            for (const char* edit : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
+            for (const char* edit :
+                 {session_file_controls::edtSessionFile, common_controls::edtLogFile,
+                  session_file_controls::edtBatchFile})
                 names.push_back(Control<QLineEdit>(*dialog, edit)->text().toStdString());
             Shown.push_back(names);
-            test::Press(*dialog, "btnCancel");
+            test::Press(*dialog, common_controls::btnCancel);
         });
         timer_.start(5);
     }
@@ -188,10 +192,10 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
     // saves nothing and opens no batch dialog.
     bool stillOpen = false;
     WhenShown<TSessionSaveDlg>([&stillOpen](TSessionSaveDlg& dialog) {
-        test::SetEditText(dialog, "edtSessionFile", "/no/such/folder/dept");
-        test::Press(dialog, "btnSaveAndMakeBatch");
+        test::SetEditText(dialog, session_file_controls::edtSessionFile, "/no/such/folder/dept");
+        test::Press(dialog, session_file_controls::btnSaveAndMakeBatch);
         stillOpen = dialog.isVisible();
-        test::Press(dialog, "btnCancel");
+        test::Press(dialog, common_controls::btnCancel);
     });
     test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     EXPECT_TRUE(stillOpen);
@@ -202,12 +206,12 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
     // "OK" saves without the batch dialog; the batch button saves, then opens it.
-    AnswerSaveDialog("dept plain", "btnOK");
+    AnswerSaveDialog("dept plain", common_controls::btnOK);
     test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     EXPECT_TRUE(fs::exists(InDocuments("dept_plain.uld")));
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
-    AnswerSaveDialog("dept batch", "btnSaveAndMakeBatch");
+    AnswerSaveDialog("dept batch", session_file_controls::btnSaveAndMakeBatch);
     test::Press(wizard_->ConvertWindow(), "btnSaveSession");
     const std::string file = InDocuments("dept_batch").string();
     ASSERT_EQ(1u, batchDialogs.Shown.size());
