@@ -8,6 +8,8 @@
 #include "oracle/db_logon.h"
 #include "oracle/db_object_factory.h"
 #include "session/convert_session.h"
+#include "ui/execute_control_names.h"
+#include "ui/map_control_names.h"
 
 namespace quarlen {
 
@@ -63,32 +65,32 @@ private:
 }  // namespace
 
 void TOutputUIPackage::BindControls(QWidget* form) {
-    ProgressBar = FindRequired<QProgressBar>(form, "pbConvert");
-    MessageLabel = FindRequired<QLabel>(form, "lblMessage");
-    NotifyLabel = FindRequired<QLabel>(form, "lblNotify");
-    PercentLabel = FindRequired<QLabel>(form, "lblPercent");
-    OutputMemo = FindRequired<QPlainTextEdit>(form, "memOutput");
+    ProgressBar = FindRequired<QProgressBar>(form, execute_controls::pbConvert);
+    MessageLabel = FindRequired<QLabel>(form, execute_controls::lblMessage);
+    NotifyLabel = FindRequired<QLabel>(form, execute_controls::lblNotify);
+    PercentLabel = FindRequired<QLabel>(form, execute_controls::lblPercent);
+    OutputMemo = FindRequired<QPlainTextEdit>(form, execute_controls::memOutput);
 }
 
 void TConvertExecuteUIPackage::BindControls(QWidget* form) {
     output_.BindControls(form);
-    ViewButton = FindRequired<QAbstractButton>(form, "btnView");
+    ViewButton = FindRequired<QAbstractButton>(form, execute_controls::btnView);
 }
 
 void TGridBatchOutputUIPackage::BindControls(QWidget* form) {
-    Grid = FindRequired<QTableWidget>(form, "grdTables");
+    Grid = FindRequired<QTableWidget>(form, map_controls::grdTables);
 }
 
 void TProgressBatchOutputUIPackage::BindControls(QWidget* form) {
-    ProgressBar = FindRequired<QProgressBar>(form, "pbBatch");
-    MessageLabel = FindRequired<QLabel>(form, "lblBatchMessage");
-    NotifyLabel = FindRequired<QLabel>(form, "lblBatchNotify");
-    PercentLabel = FindRequired<QLabel>(form, "lblBatchPercent");
+    ProgressBar = FindRequired<QProgressBar>(form, execute_controls::pbBatch);
+    MessageLabel = FindRequired<QLabel>(form, execute_controls::lblBatchMessage);
+    NotifyLabel = FindRequired<QLabel>(form, execute_controls::lblBatchNotify);
+    PercentLabel = FindRequired<QLabel>(form, execute_controls::lblBatchPercent);
 }
 
 void TNItemConvertExecuteUIPackage::BindControls(QWidget* form) {
     TConvertExecuteUIPackage::BindControls(form);
-    gridMode_ = FindOptional<QTableWidget>(form, "grdTables") != nullptr;
+    gridMode_ = FindOptional<QTableWidget>(form, map_controls::grdTables) != nullptr;
     if (gridMode_)
         gridBatchOutput_.BindControls(form);
     else

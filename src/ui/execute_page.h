@@ -67,7 +67,7 @@ public:
     QLabel* PercentLabel = nullptr;
 };
 
-// A window with the item grid "grdTables" follows the items in that grid,
+// A window with the item grid grdTables follows the items in that grid,
 // any other in the item progress bar.
 class TNItemConvertExecuteUIPackage : public TConvertExecuteUIPackage {
 public:

@@ -5,7 +5,9 @@
 
 #include "platform/folders.h"
 #include "platform/text_file.h"
+#include "ui/common_control_names.h"
 #include "ui/file_name_edit.h"
+#include "ui/options_control_names.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
@@ -18,10 +20,10 @@ void LimitToCounts(QSpinBox* edit) { edit->setRange(0, std::numeric_limits<int>:
 }  // namespace
 
 void TConvertRowsSelectUIPackage::BindControls(QWidget* form) {
-    ConvertRowsCombo = FindRequired<QComboBox>(form, "cbbConvertRows");
-    ConvertRowsEdit = FindRequired<QSpinBox>(form, "edtConvertRows");
-    SkipRowsEdit = FindRequired<QSpinBox>(form, "edtSkipRows");
-    SkipRowsLabel = FindRequired<QLabel>(form, "lblSkipRows");
+    ConvertRowsCombo = FindRequired<QComboBox>(form, options_controls::cbbConvertRows);
+    ConvertRowsEdit = FindRequired<QSpinBox>(form, options_controls::edtConvertRows);
+    SkipRowsEdit = FindRequired<QSpinBox>(form, options_controls::edtSkipRows);
+    SkipRowsLabel = FindRequired<QLabel>(form, options_controls::lblSkipRows);
 }
 
 TConvertRowsSelectView::TConvertRowsSelectView(TConvertRowsSelectUIPackage& package)
@@ -84,8 +86,8 @@ void TConvertRowsSelectController::LoadOptions() {
 }
 
 void TConvertMiscUIPackage::BindControls(QWidget* form) {
-    ErrorsToAllowEdit = FindRequired<QSpinBox>(form, "edtErrorsToAllow");
-    LogFileEdit = FindRequired<QLineEdit>(form, "edtLogFile");
+    ErrorsToAllowEdit = FindRequired<QSpinBox>(form, options_controls::edtErrorsToAllow);
+    LogFileEdit = FindRequired<QLineEdit>(form, common_controls::edtLogFile);
 }
 
 TConvertMiscView::TConvertMiscView(TConvertMiscUIPackage& package) : package_(package) {

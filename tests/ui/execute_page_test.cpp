@@ -16,6 +16,7 @@
 #include "dest/dest_registration.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
+#include "ui/execute_control_names.h"
 
 namespace quarlen {
 namespace {
@@ -42,13 +43,13 @@ protected:
 
     void BuildWindow() {
         form_.setObjectName("OutputDlg");
-        bar_ = Add<QProgressBar>("pbConvert");
-        message_ = Add<QLabel>("lblMessage");
-        Add<QLabel>("lblNotify");
-        percent_ = Add<QLabel>("lblPercent");
-        memo_ = Add<QPlainTextEdit>("memOutput");
-        Add<QPushButton>("btnView");
-        stop_ = Add<QPushButton>("btnStop");
+        bar_ = Add<QProgressBar>(execute_controls::pbConvert);
+        message_ = Add<QLabel>(execute_controls::lblMessage);
+        Add<QLabel>(execute_controls::lblNotify);
+        percent_ = Add<QLabel>(execute_controls::lblPercent);
+        memo_ = Add<QPlainTextEdit>(execute_controls::memOutput);
+        Add<QPushButton>(execute_controls::btnView);
+        stop_ = Add<QPushButton>(execute_controls::btnStop);
         form_.show();
         package_.BindControls(&form_);
         controller_.InitUI(&package_);
@@ -150,8 +151,9 @@ namespace {
 
 // Many tables into one collection: the item progress bar counts the tables.
 TEST_F(RunPage, TheItemProgressBarCountsTheTablesOfAManyTableRun) {
-    for (const char* name : {"pbBatch"}) Add<QProgressBar>(name);
-    for (const char* name : {"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"})
+    for (const char* name : {execute_controls::pbBatch}) Add<QProgressBar>(name);
+    for (const char* name : {execute_controls::lblBatchMessage, execute_controls::lblBatchNotify,
+                             execute_controls::lblBatchPercent})
         Add<QLabel>(name);
     for (const char* table : {"T1", "T2"}) {
         TMemoryCatalogue::AddNumberedTable(table, 5, scratch_.Path());
@@ -170,7 +172,7 @@ TEST_F(RunPage, TheItemProgressBarCountsTheTablesOfAManyTableRun) {
     controller.CheckSourceConnection = [] { return true; };
     ASSERT_TRUE(controller.Execute());
     EXPECT_EQ(10, reader_->Count("both")) << memo_->toPlainText().toStdString();
-    auto* batchBar = form_.findChild<QProgressBar*>("pbBatch");
+    auto* batchBar = form_.findChild<QProgressBar*>(execute_controls::pbBatch);
     EXPECT_EQ(2, batchBar->maximum());
     EXPECT_EQ(2, batchBar->value());
 }

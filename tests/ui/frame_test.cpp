@@ -12,9 +12,13 @@
 #include <stdexcept>
 
 #include "support/session_fakes.h"
+#include "ui/common_control_names.h"
 #include "ui/data_convert_controller.h"
+#include "ui/execute_control_names.h"
 #include "ui/execute_page.h"
+#include "ui/map_control_names.h"
 #include "ui/map_packages.h"
+#include "ui/options_control_names.h"
 #include "ui/options_pages.h"
 
 namespace quarlen {
@@ -252,11 +256,11 @@ T* AddControl(QWidget& form, const char* name) {
 TEST(UIPackageTest, AMissingRequiredControlIsNamedWithItsWindow) {
     QWidget form;
     form.setObjectName("SimpleSummaryDlg");
-    AddControl<QComboBox>(form, "cbbConvertRows");
-    AddControl<QSpinBox>(form, "edtConvertRows");
-    AddControl<QLabel>(form, "lblSkipRows");
+    AddControl<QComboBox>(form, options_controls::cbbConvertRows);
+    AddControl<QSpinBox>(form, options_controls::edtConvertRows);
+    AddControl<QLabel>(form, options_controls::lblSkipRows);
     // A control of the name but of another kind is not the control asked for.
-    AddControl<QLineEdit>(form, "edtSkipRows");
+    AddControl<QLineEdit>(form, options_controls::edtSkipRows);
     TConvertRowsSelectUIPackage package;
     try {
         package.BindControls(&form);
@@ -268,14 +272,14 @@ TEST(UIPackageTest, AMissingRequiredControlIsNamedWithItsWindow) {
 
 TEST(UIPackageTest, AnOptionalControlMayBeMissing) {
     QWidget form;
-    auto* grid = AddControl<QTableWidget>(form, "grdFields");
-    AddControl<QPushButton>(form, "btnSelectAll");
-    AddControl<QPushButton>(form, "btnSelectNone");
+    auto* grid = AddControl<QTableWidget>(form, common_controls::grdFields);
+    AddControl<QPushButton>(form, common_controls::btnSelectAll);
+    AddControl<QPushButton>(form, common_controls::btnSelectNone);
     TFieldMapUIPackage fieldMap;
     fieldMap.BindControls(&form);
     EXPECT_EQ(nullptr, fieldMap.MapColumnsCheck);
     EXPECT_EQ(grid, fieldMap.Grid);
-    auto* check = AddControl<QCheckBox>(form, "cbMapColumns");
+    auto* check = AddControl<QCheckBox>(form, map_controls::cbMapColumns);
     fieldMap.BindControls(&form);
     EXPECT_EQ(check, fieldMap.MapColumnsCheck);
 }
@@ -284,19 +288,21 @@ TEST(UIPackageTest, AnOptionalControlMayBeMissing) {
 // when the window has one, else on the item progress bar.
 TEST(UIPackageTest, TheManyItemRunPageChoosesItsBatchOutputByTheWindow) {
     QWidget form;
-    AddControl<QProgressBar>(form, "pbConvert");
-    for (const char* label : {"lblMessage", "lblNotify", "lblPercent"})
+    AddControl<QProgressBar>(form, execute_controls::pbConvert);
+    for (const char* label :
+         {execute_controls::lblMessage, execute_controls::lblNotify, execute_controls::lblPercent})
         AddControl<QLabel>(form, label);
-    AddControl<QPlainTextEdit>(form, "memOutput");
-    AddControl<QPushButton>(form, "btnView");
+    AddControl<QPlainTextEdit>(form, execute_controls::memOutput);
+    AddControl<QPushButton>(form, execute_controls::btnView);
     TNItemConvertExecuteUIPackage package;
     EXPECT_THROW(package.BindControls(&form), std::runtime_error) << "no batch controls yet";
-    AddControl<QProgressBar>(form, "pbBatch");
-    for (const char* label : {"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"})
+    AddControl<QProgressBar>(form, execute_controls::pbBatch);
+    for (const char* label : {execute_controls::lblBatchMessage, execute_controls::lblBatchNotify,
+                              execute_controls::lblBatchPercent})
         AddControl<QLabel>(form, label);
     package.BindControls(&form);
     EXPECT_FALSE(package.GridMode());
-    auto* grid = AddControl<QTableWidget>(form, "grdTables");
+    auto* grid = AddControl<QTableWidget>(form, map_controls::grdTables);
     package.BindControls(&form);
     EXPECT_TRUE(package.GridMode());
     EXPECT_EQ(grid, package.GridBatchOutput().Grid);

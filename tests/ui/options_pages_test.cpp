@@ -12,7 +12,9 @@
 
 #include "platform/text_file.h"
 #include "support/test_env.h"
+#include "ui/common_control_names.h"
 #include "ui/file_name_edit.h"
+#include "ui/options_control_names.h"
 #include "ui/ui_messages.h"
 
 namespace quarlen {
@@ -22,11 +24,11 @@ class RowsSelectPage : public testing::Test {
 protected:
     RowsSelectPage() {
         form.setObjectName("SimpleSummaryDlg");
-        combo = Add<QComboBox>("cbbConvertRows");
+        combo = Add<QComboBox>(options_controls::cbbConvertRows);
         combo->addItems({"All", "Part"});
-        rows = Add<QSpinBox>("edtConvertRows");
-        skip = Add<QSpinBox>("edtSkipRows");
-        skipLabel = Add<QLabel>("lblSkipRows");
+        rows = Add<QSpinBox>(options_controls::edtConvertRows);
+        skip = Add<QSpinBox>(options_controls::edtSkipRows);
+        skipLabel = Add<QLabel>(options_controls::lblSkipRows);
         form.show();
         package.BindControls(&form);
         controller.SetModel(&options);
@@ -102,9 +104,9 @@ class MiscPage : public testing::Test {
 protected:
     MiscPage() {
         auto* errors = new QSpinBox(&form);
-        errors->setObjectName("edtErrorsToAllow");
+        errors->setObjectName(options_controls::edtErrorsToAllow);
         logFile = new TFileNameEdit(&form);
-        logFile->setObjectName("edtLogFile");
+        logFile->setObjectName(common_controls::edtLogFile);
         package.BindControls(&form);
         controller.SetModel(&options);
         controller.InitUI(&package);

@@ -15,7 +15,10 @@
 #include "base/rtti_util.h"
 #include "support/memory_session.h"
 #include "support/session_fakes.h"
+#include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
 #include "ui/frame_registration.h"
+#include "ui/options_control_names.h"
 
 namespace quarlen {
 namespace {
@@ -113,17 +116,21 @@ protected:
     // One window with every control of the session's parts.
     void BuildForm() {
         form_.setObjectName("SessionForm");
-        for (const char* name : {"edtSource", "edtDest", "edtLogFile"}) Add<QLineEdit>(name);
-        for (const char* name : {"grdFields"}) Add<QTableWidget>(name);
-        for (const char* name : {"btnSelectAll", "btnSelectNone", "btnView"})
+        for (const char* name : {"edtSource", "edtDest", common_controls::edtLogFile})
+            Add<QLineEdit>(name);
+        for (const char* name : {common_controls::grdFields}) Add<QTableWidget>(name);
+        for (const char* name : {common_controls::btnSelectAll, common_controls::btnSelectNone,
+                                 execute_controls::btnView})
             Add<QPushButton>(name);
-        Add<QComboBox>("cbbConvertRows")->addItems({"All", "Part"});
-        for (const char* name : {"edtConvertRows", "edtSkipRows", "edtErrorsToAllow"})
+        Add<QComboBox>(options_controls::cbbConvertRows)->addItems({"All", "Part"});
+        for (const char* name : {options_controls::edtConvertRows, options_controls::edtSkipRows,
+                                 options_controls::edtErrorsToAllow})
             Add<QSpinBox>(name);
-        for (const char* name : {"lblSkipRows", "lblMessage", "lblNotify", "lblPercent"})
+        for (const char* name : {options_controls::lblSkipRows, execute_controls::lblMessage,
+                                 execute_controls::lblNotify, execute_controls::lblPercent})
             Add<QLabel>(name);
-        Add<QProgressBar>("pbConvert");
-        Add<QPlainTextEdit>("memOutput");
+        Add<QProgressBar>(execute_controls::pbConvert);
+        Add<QPlainTextEdit>(execute_controls::memOutput);
     }
     template <typename T>
     T* Add(const char* name) {

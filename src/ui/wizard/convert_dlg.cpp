@@ -3,13 +3,16 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPainter>
-#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
+
+#include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
 
 namespace quarlen {
 
@@ -49,29 +52,31 @@ TConvertDlg::TConvertDlg(const char* name, bool batchProgress) : TWizardDlg(name
     CancelButton()->hide();
     int row = 0;
     if (batchProgress) {
-        AddProgress(row, "pbBatch", "lblBatchMessage", "lblBatchPercent", "lblBatchNotify");
+        AddProgress(row, execute_controls::pbBatch, execute_controls::lblBatchMessage,
+                    execute_controls::lblBatchPercent, execute_controls::lblBatchNotify);
         row += 3;
     }
-    AddProgress(row, "pbConvert", "lblMessage", "lblPercent", "lblNotify");
-    PageLayout()->addWidget(NewLabel("lblOutput", "Output"), row + 3, 0, 1, 2);
+    AddProgress(row, execute_controls::pbConvert, execute_controls::lblMessage,
+                execute_controls::lblPercent, execute_controls::lblNotify);
+    PageLayout()->addWidget(NewLabel(execute_controls::lblOutput, "Output"), row + 3, 0, 1, 2);
     auto* output = new QPlainTextEdit(this);
-    output->setObjectName("memOutput");
+    output->setObjectName(execute_controls::memOutput);
     output->setReadOnly(true);
     PageLayout()->addWidget(output, row + 4, 0, 1, 2);
     PageLayout()->setRowStretch(row + 4, 1);
     PageLayout()->setColumnStretch(0, 1);
 
-    btnStop_ = NewButton("btnStop", "Stop");
+    btnStop_ = NewButton(execute_controls::btnStop, "Stop");
     btnStop_->setEnabled(false);
     connect(btnStop_, &QPushButton::clicked, this, [this] { Stop(); });
-    btnClose_ = NewButton("btnClose", "Close");
+    btnClose_ = NewButton(common_controls::btnClose, "Close");
     btnClose_->setToolTip("Close wizard and see import results");
     connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
-    btnSaveSession_ = NewButton("btnSaveSession", "Save Session");
+    btnSaveSession_ = NewButton(execute_controls::btnSaveSession, "Save Session");
     connect(btnSaveSession_, &QPushButton::clicked, this, [this] {
         if (OnSaveSession) OnSaveSession(*this);
     });
-    btnView_ = NewButton("btnView", "View");
+    btnView_ = NewButton(execute_controls::btnView, "View");
     btnView_->setEnabled(false);
     connect(btnView_, &QPushButton::clicked, this, [this] {
         if (OnView) OnView(*this);

@@ -9,6 +9,7 @@
 #include "session/session_object_factory.h"
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/source/source_control_names.h"
 #include "ui/wizard/source/source_controllers.h"
 #include "ui/wizard/wizard_dialogs.h"
 
@@ -124,9 +125,10 @@ void TConvertWizard::Preselect(const std::string& schema, const std::string& tab
         const int index = combo ? combo->findText(QString::fromStdString(text)) : -1;
         if (index >= 0 && index != combo->currentIndex()) combo->setCurrentIndex(index);
     };
-    choose(first.findChild<QComboBox*>("cbbSourceSchema"), schema);
-    choose(first.findChild<QComboBox*>("cbbSourceTable"), table);
-    if (auto* tables = first.findChild<QTableWidget*>("grdTableList")) CheckNames(*tables, {table});
+    choose(first.findChild<QComboBox*>(source_controls::cbbSourceSchema), schema);
+    choose(first.findChild<QComboBox*>(source_controls::cbbSourceTable), table);
+    if (auto* tables = first.findChild<QTableWidget*>(source_controls::grdTableList))
+        CheckNames(*tables, {table});
 }
 
 void TConvertWizard::OpenSession(const std::string& fileName) {

@@ -12,7 +12,10 @@
 #include "dest/map_text.h"
 #include "dest/n_to_n_item_map.h"
 #include "session/convert_session.h"
+#include "ui/common_control_names.h"
 #include "ui/file_name_edit.h"
+#include "ui/options_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
 
 namespace quarlen {
 
@@ -91,36 +94,37 @@ std::string SummaryText(TConvertSession& session) {
 TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     QGridLayout* layout = PageLayout();
     auto* summary = new QPlainTextEdit(this);
-    summary->setObjectName("memSummary");
+    summary->setObjectName(wizard_controls::memSummary);
     summary->setReadOnly(true);
     layout->addWidget(summary, 0, 0, 1, 3);
     layout->setRowStretch(0, 1);
 
-    layout->addWidget(NewLabel("lblConvertRows", "Convert Rows "), 1, 0);
+    layout->addWidget(NewLabel(options_controls::lblConvertRows, "Convert Rows "), 1, 0);
     auto* convertRows = new QComboBox(this);
-    convertRows->setObjectName("cbbConvertRows");
+    convertRows->setObjectName(options_controls::cbbConvertRows);
     convertRows->addItems({"All", "Part"});
     convertRows->setCurrentIndex(0);
     layout->addWidget(convertRows, 1, 1);
-    QSpinBox* rowCount = NewCountEdit(this, "edtConvertRows");
+    QSpinBox* rowCount = NewCountEdit(this, options_controls::edtConvertRows);
     rowCount->hide();
     layout->addWidget(rowCount, 1, 2, Qt::AlignLeft);
 
-    layout->addWidget(NewLabel("lblSkipRows", "Skip Rows"), 2, 0);
-    layout->addWidget(NewCountEdit(this, "edtSkipRows"), 2, 1);
-    layout->addWidget(NewLabel("lblErrorsToAllow", "Errors to allow"), 3, 0);
-    layout->addWidget(NewCountEdit(this, "edtErrorsToAllow"), 3, 1);
+    layout->addWidget(NewLabel(options_controls::lblSkipRows, "Skip Rows"), 2, 0);
+    layout->addWidget(NewCountEdit(this, options_controls::edtSkipRows), 2, 1);
+    layout->addWidget(NewLabel(options_controls::lblErrorsToAllow, "Errors to allow"), 3, 0);
+    layout->addWidget(NewCountEdit(this, options_controls::edtErrorsToAllow), 3, 1);
 
     // The log file is chosen with the file dialog, never typed.
-    layout->addWidget(NewLabel("lblLogFile", "Log File"), 4, 0);
+    layout->addWidget(NewLabel(common_controls::lblLogFile, "Log File"), 4, 0);
     auto* logFile = new TFileNameEdit(this);
-    logFile->setObjectName("edtLogFile");
+    logFile->setObjectName(common_controls::edtLogFile);
     layout->addWidget(logFile, 4, 1, 1, 2);
     layout->setColumnStretch(2, 1);
 }
 
 void TSummaryDlg::ShowSummary(TConvertSession& session) {
-    findChild<QPlainTextEdit*>("memSummary")->setPlainText(QString::fromStdString(SummaryText(session)));
+    findChild<QPlainTextEdit*>(wizard_controls::memSummary)
+        ->setPlainText(QString::fromStdString(SummaryText(session)));
 }
 
 }  // namespace quarlen

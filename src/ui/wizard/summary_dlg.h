@@ -10,7 +10,7 @@ class TConvertSession;
 
 class TSummaryDlg : public TWizardDlg {
 public:
-    // "memSummary" := the session's default caption ("From : ...", "To : ..."),
+    // memSummary := the session's default caption ("From : ...", "To : ..."),
     // then the load type and, for each item, where it goes and its fields
     // (a renamed column as "column -> field").
     virtual void ShowSummary(TConvertSession& session);

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "ui/common_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
+
 namespace quarlen {
 
 namespace {
@@ -20,7 +23,7 @@ constexpr int kStepListWidth = 170;
 TWizardDlg::TWizardDlg(const char* name, bool hasBack, QWidget* parent) : QDialog(parent) {
     setObjectName(name);
     lstSteps_ = new QListWidget(this);
-    lstSteps_->setObjectName("lstSteps");
+    lstSteps_->setObjectName(wizard_controls::lstSteps);
     lstSteps_->setFixedWidth(kStepListWidth);
     lstSteps_->setSelectionMode(QAbstractItemView::NoSelection);
     lstSteps_->setFocusPolicy(Qt::NoFocus);
@@ -36,19 +39,19 @@ TWizardDlg::TWizardDlg(const char* name, bool hasBack, QWidget* parent) : QDialo
     buttonRow_ = new QHBoxLayout;
     buttonRow_->addStretch(1);
     if (hasBack) {
-        btnBack_ = NewButton("btnBack", "Back");
+        btnBack_ = NewButton(wizard_controls::btnBack, "Back");
         connect(btnBack_, &QPushButton::clicked, this, [this] {
             if (OnBack) OnBack(*this);
         });
         buttonRow_->addWidget(btnBack_);
     }
-    btnNext_ = NewButton("btnNext", "Next");
+    btnNext_ = NewButton(wizard_controls::btnNext, "Next");
     btnNext_->setDefault(true);
     connect(btnNext_, &QPushButton::clicked, this, [this] {
         if (OnNext) OnNext(*this);
     });
     buttonRow_->addWidget(btnNext_);
-    btnCancel_ = NewButton("btnCancel", "Cancel");
+    btnCancel_ = NewButton(common_controls::btnCancel, "Cancel");
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
     buttonRow_->addWidget(btnCancel_);
 
@@ -116,8 +119,8 @@ QTableWidget* TWizardDlg::NewGrid(const char* name, const QStringList& headers) 
 
 QHBoxLayout* TWizardDlg::NewSelectButtons() {
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(NewButton("btnSelectAll", "Select All"));
-    buttons->addWidget(NewButton("btnSelectNone", "Select None"));
+    buttons->addWidget(NewButton(common_controls::btnSelectAll, "Select All"));
+    buttons->addWidget(NewButton(common_controls::btnSelectNone, "Select None"));
     buttons->addStretch(1);
     return buttons;
 }

@@ -66,6 +66,8 @@
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/dest/dest_controllers.h"
 #include "ui/wizard/maps/item_map_page.h"
+#include "ui/wizard/source/source_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
 #include "ui/wizard/wizard_dlg.h"
 #include "ui/wizard/wizard_registration.h"
 
@@ -610,10 +612,10 @@ TEST_F(MainFormTest, OpenSessionRunsTheWizardOnTheChosenFile) {
         const TConvertTypeOptions type = TConvertTypeOptions::FromKind("TableToMongoCollection");
         T1To1Wizard wizard(type);
         wizard.Start();
-        auto* tables = Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+        auto* tables = Control<QComboBox>(wizard.SourceWindow(), source_controls::cbbSourceTable);
         tables->setCurrentIndex(tables->findText("DEPT"));
-        Control<QPushButton>(wizard.SourceWindow(), "btnNext")->click();
-        Control<QPushButton>(wizard.DestWindow(), "btnNext")->click();
+        Control<QPushButton>(wizard.SourceWindow(), wizard_controls::btnNext)->click();
+        Control<QPushButton>(wizard.DestWindow(), wizard_controls::btnNext)->click();
         wizard.ViewConfiguration().SaveSessionOptions();
         wizard.Session().SaveToFile(file);
     }
@@ -640,10 +642,10 @@ TEST_F(MainFormTest, RecentSessionsAreListedAndReopened) {
     {
         T1To1Wizard wizard(TConvertTypeOptions::FromKind("TableToMongoCollection"));
         wizard.Start();
-        auto& tables = *Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+        auto& tables = *Control<QComboBox>(wizard.SourceWindow(), source_controls::cbbSourceTable);
         tables.setCurrentIndex(tables.findText("EMP"));
-        Control<QPushButton>(wizard.SourceWindow(), "btnNext")->click();
-        Control<QPushButton>(wizard.DestWindow(), "btnNext")->click();
+        Control<QPushButton>(wizard.SourceWindow(), wizard_controls::btnNext)->click();
+        Control<QPushButton>(wizard.DestWindow(), wizard_controls::btnNext)->click();
         wizard.ViewConfiguration().SaveSessionOptions();
         wizard.Session().SaveToFile(file);
     }
@@ -685,9 +687,9 @@ TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
         std::string table;
         Names ticked;
         ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
-            if (auto* tables = page.findChild<QComboBox*>("cbbSourceTable"))
+            if (auto* tables = page.findChild<QComboBox*>(source_controls::cbbSourceTable))
                 table = tables->currentText().toStdString();
-            if (auto* list = page.findChild<QTableWidget*>("grdTableList"))
+            if (auto* list = page.findChild<QTableWidget*>(source_controls::grdTableList))
                 ticked = CheckedNames(*list);
             mongo_->Insert(c.collection, "{a: 1}");
             Control<QPushButton>(page, common_controls::btnCancel)->click();

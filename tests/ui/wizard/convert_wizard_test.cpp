@@ -10,15 +10,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QGuiApplication>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -31,9 +31,15 @@
 #include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
 #include "support/test_env.h"
+#include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
 #include "ui/gui_application.h"
+#include "ui/options_control_names.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
+#include "ui/wizard/dest/dest_control_names.h"
+#include "ui/wizard/source/source_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {
@@ -121,15 +127,15 @@ protected:
     }
 
     void ChooseTable(const QString& name) {
-        auto& tables = Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable");
+        auto& tables = Control<QComboBox>(wizard_->SourceWindow(), source_controls::cbbSourceTable);
         tables.setCurrentIndex(tables.findText(name));
     }
     Names Visible() const { return VisiblePages(*wizard_); }
     // From the table page to the summary page, accepting what the target page proposes.
     void ToSummary(const QString& table) {
         ChooseTable(table);
-        Click(wizard_->SourceWindow(), "btnNext");
-        Click(wizard_->DestWindow(), "btnNext");
+        Click(wizard_->SourceWindow(), wizard_controls::btnNext);
+        Click(wizard_->DestWindow(), wizard_controls::btnNext);
     }
 
     const TConvertTypeOptions type_ = TConvertTypeOptions::FromKind("TableToMongoCollection");
@@ -153,15 +159,16 @@ TEST_F(OneTableWizardTest, ATableRunsIntoTheProposedCollectionAndBackRunsAgain) 
     ToSummary("TEN");
     EXPECT_EQ(Names{"Summary"}, Visible());
     const QString summary =
-        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText();
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), wizard_controls::memSummary)
+            .toPlainText();
     EXPECT_TRUE(summary.startsWith("From : ")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("TEN") && summary.contains("\nTo : ")) << summary.toStdString();
 
-    Click(wizard_->SummaryWindow(), "btnNext");
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Convert"}, Visible());
     const TConvertDlg& run = wizard_->ConvertWindow();
     EXPECT_EQ(10, reader_->Count("TEN"))
-        << Control<QPlainTextEdit>(run, "memOutput").toPlainText().toStdString();
+        << Control<QPlainTextEdit>(run, execute_controls::memOutput).toPlainText().toStdString();
     const std::string documents = reader_->ReadBack("TEN");
     EXPECT_NE(std::string::npos, documents.find("--- 9\n")) << documents;
     EXPECT_NE(std::string::npos, documents.find("NAME\tstring\t")) << documents;
@@ -172,13 +179,13 @@ TEST_F(OneTableWizardTest, ATableRunsIntoTheProposedCollectionAndBackRunsAgain) 
     EXPECT_FALSE(run.StopButton()->isEnabled());
 
     // Back keeps the run options; the second run saves them into the session first.
-    Click(run, "btnBack");
+    Click(run, wizard_controls::btnBack);
     EXPECT_EQ(Names{"Summary"}, Visible());
     const TSummaryDlg& summaryPage = wizard_->SummaryWindow();
-    Control<QComboBox>(summaryPage, "cbbConvertRows").setCurrentIndex(1);
-    Control<QSpinBox>(summaryPage, "edtConvertRows").setValue(3);
-    Control<QSpinBox>(summaryPage, "edtSkipRows").setValue(6);
-    Click(summaryPage, "btnNext");
+    Control<QComboBox>(summaryPage, options_controls::cbbConvertRows).setCurrentIndex(1);
+    Control<QSpinBox>(summaryPage, options_controls::edtConvertRows).setValue(3);
+    Control<QSpinBox>(summaryPage, options_controls::edtSkipRows).setValue(6);
+    Click(summaryPage, wizard_controls::btnNext);
     EXPECT_EQ(13, reader_->Count("TEN"));
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
@@ -187,40 +194,44 @@ TEST_F(OneTableWizardTest, TheRunPageStaysOpenWhenClosedDuringTheRun) {
     ToSummary("NUMS");
     TConvertDlg& run = wizard_->ConvertWindow();
     int attempts = 0;
-    QObject::connect(&Control<QProgressBar>(run, "pbConvert"), &QProgressBar::valueChanged, [&] {
-        ++attempts;
-        run.close();
-    });
-    Click(wizard_->SummaryWindow(), "btnNext");
+    QObject::connect(&Control<QProgressBar>(run, execute_controls::pbConvert),
+                     &QProgressBar::valueChanged, [&] {
+                         ++attempts;
+                         run.close();
+                     });
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     ASSERT_GT(attempts, 0);
     EXPECT_EQ(Names{"Convert"}, Visible());
     EXPECT_EQ(25, reader_->Count("NUMS"));
-    Click(run, "btnClose");
+    Click(run, common_controls::btnClose);
     EXPECT_TRUE(Visible().empty());
     EXPECT_EQ(1u, questions_.size());  // the unsaved session was offered for saving
 }
 
 TEST_F(OneTableWizardTest, ARefusedCheckKeepsTheUserOnThePage) {
-    Click(wizard_->SourceWindow(), "btnNext");
+    Click(wizard_->SourceWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Source"}, Visible());
     EXPECT_EQ(Names{"choice or input table name"}, messages_);
 
     ChooseTable("DEPT");
-    Click(wizard_->SourceWindow(), "btnNext");
+    Click(wizard_->SourceWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Target"}, Visible());
-    auto& collection = Control<QComboBox>(wizard_->DestWindow(), "cbbDestCollection");
+    auto& collection = Control<QComboBox>(wizard_->DestWindow(), dest_controls::cbbDestCollection);
     EXPECT_EQ("DEPT", collection.currentText());
     collection.setEditText("");
-    Click(wizard_->DestWindow(), "btnNext");
+    Click(wizard_->DestWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Target"}, Visible());
     ASSERT_EQ(2u, messages_.size());
-    EXPECT_TRUE(
-        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText().isEmpty());
+    EXPECT_TRUE(Control<QPlainTextEdit>(wizard_->SummaryWindow(), wizard_controls::memSummary)
+                    .toPlainText()
+                    .isEmpty());
 
     // Back asks nothing and keeps the table chosen.
-    Click(wizard_->DestWindow(), "btnBack");
+    Click(wizard_->DestWindow(), wizard_controls::btnBack);
     EXPECT_EQ(Names{"Source"}, Visible());
-    EXPECT_EQ("DEPT", Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable").currentText());
+    EXPECT_EQ(
+        "DEPT",
+        Control<QComboBox>(wizard_->SourceWindow(), source_controls::cbbSourceTable).currentText());
     EXPECT_EQ(2u, messages_.size());
 }
 
@@ -229,8 +240,8 @@ TEST_F(OneTableWizardTest, CancelOnAnyPageClosesEveryPageOnceAndEndsTheRun) {
     for (TWizardDlg* window : wizard_->Windows()) window->installEventFilter(&counter);
     QTimer::singleShot(0, [this] {
         ChooseTable("EMP");
-        Click(wizard_->SourceWindow(), "btnNext");
-        Click(wizard_->DestWindow(), "btnCancel");
+        Click(wizard_->SourceWindow(), wizard_controls::btnNext);
+        Click(wizard_->DestWindow(), common_controls::btnCancel);
     });
     // Returns only when the wizard has ended.
     wizard_->Run();
@@ -243,7 +254,8 @@ TEST_F(OneTableWizardTest, CancelOnAnyPageClosesEveryPageOnceAndEndsTheRun) {
 TEST_F(OneTableWizardTest, ASavedSessionOpensOnTheSummaryPageWithItsPagesLoaded) {
     ToSummary("DEPT");
     const QString summary =
-        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText();
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), wizard_controls::memSummary)
+            .toPlainText();
     test::ScratchDir dir;
     const std::string file = (dir / "dept.uld").string();
     wizard_->ViewConfiguration().SaveSessionOptions();
@@ -255,13 +267,14 @@ TEST_F(OneTableWizardTest, ASavedSessionOpensOnTheSummaryPageWithItsPagesLoaded)
     QString openedSummary;
     QTimer::singleShot(0, [&] {
         shown = VisiblePages(opened);
-        openedSummary = Control<QPlainTextEdit>(opened.SummaryWindow(), "memSummary").toPlainText();
-        Click(opened.SummaryWindow(), "btnBack");
-        Click(opened.DestWindow(), "btnBack");
-        table.push_back(Control<QComboBox>(opened.SourceWindow(), "cbbSourceTable")
+        openedSummary = Control<QPlainTextEdit>(opened.SummaryWindow(), wizard_controls::memSummary)
+                            .toPlainText();
+        Click(opened.SummaryWindow(), wizard_controls::btnBack);
+        Click(opened.DestWindow(), wizard_controls::btnBack);
+        table.push_back(Control<QComboBox>(opened.SourceWindow(), source_controls::cbbSourceTable)
                             .currentText()
                             .toStdString());
-        Click(opened.SourceWindow(), "btnCancel");
+        Click(opened.SourceWindow(), common_controls::btnCancel);
     });
     opened.OpenSession(file);
     EXPECT_EQ(Names{"Summary"}, shown);
@@ -291,22 +304,23 @@ TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection
     const TWizardDlg& sourceSet = wizard_->SourceSetWindow();
     EXPECT_EQ("Open Source", sourceSet.windowTitle().toStdString());
     EXPECT_EQ(nullptr, sourceSet.BackButton());
-    Click(sourceSet, "btnSelectNone");
-    Click(sourceSet, "btnNext");
+    Click(sourceSet, common_controls::btnSelectNone);
+    Click(sourceSet, wizard_controls::btnNext);
     EXPECT_EQ(Names{"Open Source"}, VisiblePages(*wizard_));
     EXPECT_EQ(Names{"Please select items."}, messages_);
 
-    auto& tables = Control<QTableWidget>(sourceSet, "grdTableList");
+    auto& tables = Control<QTableWidget>(sourceSet, source_controls::grdTableList);
     SetRowChecked(tables, 2, true);
     SetRowChecked(tables, 3, true);
-    Click(sourceSet, "btnNext");
+    Click(sourceSet, wizard_controls::btnNext);
     EXPECT_EQ(Names{"Target"}, VisiblePages(*wizard_));
-    Control<QComboBox>(wizard_->DestWindow(), "cbbDestCollection").setEditText("numbers");
-    Click(wizard_->DestWindow(), "btnNext");
+    Control<QComboBox>(wizard_->DestWindow(), dest_controls::cbbDestCollection)
+        .setEditText("numbers");
+    Click(wizard_->DestWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Summary"}, VisiblePages(*wizard_));
-    Click(wizard_->SummaryWindow(), "btnNext");
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     EXPECT_EQ(35, reader_->Count("numbers"))
-        << Control<QPlainTextEdit>(wizard_->ConvertWindow(), "memOutput")
+        << Control<QPlainTextEdit>(wizard_->ConvertWindow(), execute_controls::memOutput)
                .toPlainText()
                .toStdString();
     EXPECT_EQ(1u, messages_.size());
@@ -316,17 +330,19 @@ TEST_F(TablesToOneCollectionWizardTest, TheTickedTablesRunIntoTheNamedCollection
 TEST_F(WizardTest, AQueryRunsIntoTheNamedCollection) {
     T1To1Wizard wizard(TConvertTypeOptions::FromKind("QueryToMongoCollection"));
     wizard.Start();
-    Control<QPlainTextEdit>(wizard.SourceWindow(), "edtSql")
+    Control<QPlainTextEdit>(wizard.SourceWindow(), common_controls::edtSql)
         .setPlainText("select ID, NAME from TEN where ID <= 4");
-    Click(wizard.SourceWindow(), "btnGetFields");
-    Click(wizard.SourceWindow(), "btnNext");
+    Click(wizard.SourceWindow(), source_controls::btnGetFields);
+    Click(wizard.SourceWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Target"}, VisiblePages(wizard));
-    Control<QComboBox>(wizard.DestWindow(), "cbbDestCollection").setEditText("small");
-    Click(wizard.DestWindow(), "btnNext");
+    Control<QComboBox>(wizard.DestWindow(), dest_controls::cbbDestCollection).setEditText("small");
+    Click(wizard.DestWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Summary"}, VisiblePages(wizard));
-    Click(wizard.SummaryWindow(), "btnNext");
+    Click(wizard.SummaryWindow(), wizard_controls::btnNext);
     EXPECT_EQ(4, reader_->Count("small"))
-        << Control<QPlainTextEdit>(wizard.ConvertWindow(), "memOutput").toPlainText().toStdString();
+        << Control<QPlainTextEdit>(wizard.ConvertWindow(), execute_controls::memOutput)
+               .toPlainText()
+               .toStdString();
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
@@ -336,21 +352,23 @@ TEST_F(WizardTest, TablesIntoCollectionsWritesEachTableIntoItsOwnCollection) {
     TNToNWizard wizard(TConvertTypeOptions::FromKind("TableSetToMongoCollectionSet"));
     wizard.Start();
     const TWizardDlg& sourceSet = wizard.SourceSetWindow();
-    auto& tables = Control<QTableWidget>(sourceSet, "grdTableList");
-    Click(sourceSet, "btnSelectNone");
+    auto& tables = Control<QTableWidget>(sourceSet, source_controls::grdTableList);
+    Click(sourceSet, common_controls::btnSelectNone);
     SetRowChecked(tables, 2, true);
     SetRowChecked(tables, 3, true);
     const Names chosen = CheckedNames(tables);
     ASSERT_EQ(2u, chosen.size());
-    Click(sourceSet, "btnNext");
+    Click(sourceSet, wizard_controls::btnNext);
     EXPECT_EQ(Names{"Target"}, VisiblePages(wizard));
-    Click(wizard.DestWindow(), "btnNext");
+    Click(wizard.DestWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Map"}, VisiblePages(wizard));
-    Click(wizard.ItemMapWindow(), "btnNext");
+    Click(wizard.ItemMapWindow(), wizard_controls::btnNext);
     EXPECT_EQ(Names{"Summary"}, VisiblePages(wizard));
-    Click(wizard.SummaryWindow(), "btnNext");
+    Click(wizard.SummaryWindow(), wizard_controls::btnNext);
     const std::string output =
-        Control<QPlainTextEdit>(wizard.ConvertWindow(), "memOutput").toPlainText().toStdString();
+        Control<QPlainTextEdit>(wizard.ConvertWindow(), execute_controls::memOutput)
+            .toPlainText()
+            .toStdString();
     EXPECT_GT(reader_->Count(chosen[0]), 0) << output;
     EXPECT_GT(reader_->Count(chosen[1]), 0) << output;
     EXPECT_EQ(35, reader_->Count(chosen[0]) + reader_->Count(chosen[1])) << output;
@@ -387,30 +405,32 @@ TEST_F(WizardTest, TheRunPageKeepsItsSizeWhateverItReports) {
         T1To1Wizard wizard(TConvertTypeOptions::FromKind(c.kind));
         wizard.Start();
         if (c.sql.isEmpty()) {
-            auto& tables = Control<QComboBox>(wizard.SourceWindow(), "cbbSourceTable");
+            auto& tables =
+                Control<QComboBox>(wizard.SourceWindow(), source_controls::cbbSourceTable);
             tables.setCurrentIndex(tables.findText("TEN"));
         } else {
-            Control<QPlainTextEdit>(wizard.SourceWindow(), "edtSql").setPlainText(c.sql);
-            Click(wizard.SourceWindow(), "btnGetFields");
+            Control<QPlainTextEdit>(wizard.SourceWindow(), common_controls::edtSql)
+                .setPlainText(c.sql);
+            Click(wizard.SourceWindow(), source_controls::btnGetFields);
         }
-        Click(wizard.SourceWindow(), "btnNext");
-        Control<QComboBox>(wizard.DestWindow(), "cbbDestCollection")
+        Click(wizard.SourceWindow(), wizard_controls::btnNext);
+        Control<QComboBox>(wizard.DestWindow(), dest_controls::cbbDestCollection)
             .setEditText(QString::fromStdString(collection));
-        Click(wizard.DestWindow(), "btnNext");
+        Click(wizard.DestWindow(), wizard_controls::btnNext);
         TConvertDlg& page = wizard.ConvertWindow();
         QSize shown;
-        QObject::connect(&Control<QProgressBar>(page, "pbConvert"), &QProgressBar::valueChanged,
-                         [&] {
+        QObject::connect(&Control<QProgressBar>(page, execute_controls::pbConvert),
+                         &QProgressBar::valueChanged, [&] {
                              if (!shown.isValid()) shown = page.size();
                          });
-        Click(wizard.SummaryWindow(), "btnNext");
+        Click(wizard.SummaryWindow(), wizard_controls::btnNext);
         ASSERT_TRUE(shown.isValid());
         EXPECT_EQ(shown, page.size());
         EXPECT_LE(page.frameGeometry().width(), kScreenWidth);
         EXPECT_LE(page.frameGeometry().height(), kScreenHeight);
         ExpectButtonsInside(page);
         EXPECT_EQ(10, reader_->Count(collection));
-        Click(page, "btnClose");
+        Click(page, common_controls::btnClose);
     }
 }
 
@@ -434,7 +454,7 @@ TEST_F(OneTableWizardTest, EveryWayOfClosingAChangedSessionAsksToSaveIt) {
         wizard_ = std::make_unique<T1To1Wizard>(type_);
         wizard_->Start();
         ToSummary("TEN");
-        if (c.afterRun) Click(wizard_->SummaryWindow(), "btnNext");
+        if (c.afterRun) Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
         TWizardDlg& page = c.afterRun ? static_cast<TWizardDlg&>(wizard_->ConvertWindow())
                                       : wizard_->SummaryWindow();
         questions_.clear();
@@ -455,15 +475,16 @@ TEST_F(OneTableWizardTest, StopEndsTheRunOnceAndLeavesTheTitlesAsTheyWere) {
     const QString title = QGuiApplication::applicationDisplayName();
     TConvertDlg& run = wizard_->ConvertWindow();
     QString during;
-    QObject::connect(&Control<QProgressBar>(run, "pbConvert"), &QProgressBar::valueChanged, [&] {
-        if (!run.StopButton()->isEnabled() || !during.isEmpty()) return;
-        Click(run, "btnStop");
-        during = QGuiApplication::applicationDisplayName();
-    });
-    Click(wizard_->SummaryWindow(), "btnNext");
+    QObject::connect(&Control<QProgressBar>(run, execute_controls::pbConvert),
+                     &QProgressBar::valueChanged, [&] {
+                         if (!run.StopButton()->isEnabled() || !during.isEmpty()) return;
+                         Click(run, execute_controls::btnStop);
+                         during = QGuiApplication::applicationDisplayName();
+                     });
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     EXPECT_EQ("QuarlenConvert Stop", during);
     EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
-    const QString output = Control<QPlainTextEdit>(run, "memOutput").toPlainText();
+    const QString output = Control<QPlainTextEdit>(run, execute_controls::memOutput).toPlainText();
     EXPECT_EQ(1, output.count(QRegularExpression("^Stopped$", QRegularExpression::MultilineOption)))
         << output.toStdString();
     EXPECT_LT(reader_->Count("MANY"), 3000);
@@ -474,11 +495,12 @@ TEST_F(OneTableWizardTest, StopEndsTheRunOnceAndLeavesTheTitlesAsTheyWere) {
 TEST_F(OneTableWizardTest, ARunThatFailsSaysSoOnItsPage) {
     ToSummary("DEPT");
     db_.oracle.RunSql("SCOTT", "DROP TABLE DEPT;");
-    Click(wizard_->SummaryWindow(), "btnNext");
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     const TConvertDlg& run = wizard_->ConvertWindow();
     EXPECT_EQ("Nothing converted, see the output below.",
-              Control<QLabel>(run, "lblMessage").text().toStdString());
-    const std::string output = Control<QPlainTextEdit>(run, "memOutput").toPlainText().toStdString();
+              Control<QLabel>(run, execute_controls::lblMessage).text().toStdString());
+    const std::string output =
+        Control<QPlainTextEdit>(run, execute_controls::memOutput).toPlainText().toStdString();
     EXPECT_NE(std::string::npos, output.find("ORA-00942")) << output;
     EXPECT_TRUE(run.CloseButton()->isEnabled());
 }
@@ -487,16 +509,18 @@ TEST_F(OneTableWizardTest, ARunThatFailsSaysSoOnItsPage) {
 // the collection, a renamed one as "column -> field".
 TEST_F(OneTableWizardTest, TheSummaryListsTheLoadTypeAndTheMappedFields) {
     ChooseTable("EMP");
-    Click(wizard_->SourceWindow(), "btnNext");
-    auto& grid = Control<QTableWidget>(wizard_->DestWindow(), "grdFields");
+    Click(wizard_->SourceWindow(), wizard_controls::btnNext);
+    auto& grid = Control<QTableWidget>(wizard_->DestWindow(), common_controls::grdFields);
     ASSERT_EQ(5, grid.rowCount());
     auto* name = qobject_cast<QComboBox*>(grid.cellWidget(1, 2));
     ASSERT_NE(nullptr, name);
     name->setEditText("NAME");
     grid.item(4, 0)->setCheckState(Qt::Unchecked);
-    Click(wizard_->DestWindow(), "btnNext");
+    Click(wizard_->DestWindow(), wizard_controls::btnNext);
     const std::string summary =
-        Control<QPlainTextEdit>(wizard_->SummaryWindow(), "memSummary").toPlainText().toStdString();
+        Control<QPlainTextEdit>(wizard_->SummaryWindow(), wizard_controls::memSummary)
+            .toPlainText()
+            .toStdString();
     EXPECT_NE(std::string::npos, summary.find("Load type : Append")) << summary;
     EXPECT_NE(std::string::npos, summary.find("Fields : EMPNO, ENAME -> NAME, JOB, SAL"))
         << summary;

@@ -16,6 +16,7 @@
 #include "support/mongo_collection_peer.h"
 #include "support/session_fakes.h"
 #include "ui/ui_messages.h"
+#include "ui/wizard/dest/dest_control_names.h"
 #include "ui/wizard/dest/dest_controllers.h"
 #include "ui/wizard/dest/dest_dlgs.h"
 #include "ui/wizard/dest/radio_group.h"
@@ -93,8 +94,10 @@ protected:
     TMongoCollectionDestOptions& Dest() {
         return dynamic_cast<TMongoCollectionDestOptions&>(model_->DestOptions());
     }
-    QComboBox& Collection() { return *window_.findChild<QComboBox*>("cbbDestCollection"); }
-    QComboBox& LoadType() { return *window_.findChild<QComboBox*>("cbbLoadType"); }
+    QComboBox& Collection() {
+        return *window_.findChild<QComboBox*>(dest_controls::cbbDestCollection);
+    }
+    QComboBox& LoadType() { return *window_.findChild<QComboBox*>(dest_controls::cbbLoadType); }
 
     TSetMongoCollectionDlg window_;
     std::unique_ptr<T1ItemDestSetOptions> model_;
@@ -169,14 +172,16 @@ protected:
     TMongoCollectionsContainOptions& Container() {
         return dynamic_cast<TMongoCollectionsContainOptions&>(model_->Container());
     }
-    TRadioGroup& ImportType() { return *window_.findChild<TRadioGroup*>("rgConvertType"); }
+    TRadioGroup& ImportType() {
+        return *window_.findChild<TRadioGroup*>(dest_controls::rgConvertType);
+    }
 
     TDestMongoCollectionListDlg window_;
     std::unique_ptr<TNItemDestSetOptions> model_;
 };
 
 TEST_F(CollectionListPageTest, ListsTheCollectionsAndKeepsTheImportType) {
-    auto* grid = window_.findChild<QTableWidget*>("grdCollectionList");
+    auto* grid = window_.findChild<QTableWidget*>(dest_controls::grdCollectionList);
     Names names;
     for (int row = 0; row < grid->rowCount(); ++row)
         names.push_back(grid->item(row, 0)->text().toStdString());

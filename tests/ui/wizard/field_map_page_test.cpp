@@ -19,6 +19,7 @@
 #include "dest/map_text.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
+#include "ui/common_control_names.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/maps/map_fields_dialog.h"
 #include "ui/wizard/maps/map_page_registration.h"
@@ -34,8 +35,8 @@ using Names = std::vector<std::string>;
 struct FieldMapWindow {
     FieldMapWindow(TSourceOptions& source, TDestOptions& dest, TFieldNameKind kind) {
         grid = new QTableWidget(&form);
-        grid->setObjectName("grdFields");
-        for (const char* name : {"btnSelectAll", "btnSelectNone"})
+        grid->setObjectName(common_controls::grdFields);
+        for (const char* name : {common_controls::btnSelectAll, common_controls::btnSelectNone})
             (new QPushButton(name, &form))->setObjectName(name);
         package.BindControls(&form);
         controller.SetFieldNameKind(kind);
@@ -141,11 +142,11 @@ TEST_F(FieldMapPage, UntickingAColumnAndRenamingAFieldReachTheItemsOptions) {
 
 TEST_F(FieldMapPage, SelectNoneAndSelectAllTickEveryRowAndReportTheChange) {
     auto window = Open();
-    window->Click("btnSelectNone");
+    window->Click(common_controls::btnSelectNone);
     EXPECT_FALSE(window->Ticked(0) || window->Ticked(1) || window->Ticked(2));
     EXPECT_EQ(window->changes, 2);
     EXPECT_EQ(dest_->GetFieldCount(), 0);
-    window->Click("btnSelectAll");
+    window->Click(common_controls::btnSelectAll);
     EXPECT_TRUE(window->Ticked(0) && window->Ticked(1) && window->Ticked(2));
     EXPECT_EQ(window->changes, 3);
     EXPECT_EQ(dest_->GetFieldCount(), 3);
@@ -257,9 +258,10 @@ TEST_F(FieldMapPage, MapFieldsDialogStoresItsMapOnOkOnly) {
     mapper.SetOptions(&source_, dest_.get());
     auto answer = [&dialog](bool ok, bool untickFirst) {
         QTimer::singleShot(0, &dialog, [&dialog, ok, untickFirst] {
-            auto* grid = dialog.findChild<QTableWidget*>("grdFields");
+            auto* grid = dialog.findChild<QTableWidget*>(common_controls::grdFields);
             if (untickFirst) grid->item(0, fmcInclude)->setCheckState(Qt::Unchecked);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(ok ? "btnOK" : "btnCancel"),
+            QTest::mouseClick(dialog.findChild<QPushButton*>(ok ? common_controls::btnOK
+                                                                : common_controls::btnCancel),
                               Qt::LeftButton);
         });
     };

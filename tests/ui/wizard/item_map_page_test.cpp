@@ -22,6 +22,7 @@
 #include "session/convert_type_options.h"
 #include "support/memory_session.h"
 #include "support/mongo_collection_peer.h"
+#include "ui/common_control_names.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/maps/field_map_page.h"
 #include "ui/wizard/maps/item_map_dlg.h"
@@ -170,10 +171,10 @@ TEST_F(ItemMapPage, UntickingATableAndPickingACollectionReachTheItemMap) {
 // through the window; they tick every row and report the change.
 TEST_F(ItemMapPage, SelectNoneAndSelectAllTickEveryTable) {
     auto window = Open();
-    window->window.findChild<QPushButton*>("btnSelectNone")->click();
+    window->window.findChild<QPushButton*>(common_controls::btnSelectNone)->click();
     EXPECT_FALSE(window->Ticked(0) || window->Ticked(1));
     EXPECT_EQ(map_.GetItemCount(), 0);
-    window->window.findChild<QPushButton*>("btnSelectAll")->click();
+    window->window.findChild<QPushButton*>(common_controls::btnSelectAll)->click();
     EXPECT_TRUE(window->Ticked(0) && window->Ticked(1));
     EXPECT_EQ(map_.GetItemCount(), 2);
     EXPECT_EQ(window->changes, 2);
@@ -188,7 +189,7 @@ TEST_F(ItemMapPage, FieldsOpensMapFieldsAndStoresTheMapOnOk) {
     std::string proposed;
     QTimer::singleShot(0, &dialog, [&dialog, &proposed] {
         proposed = dialog.GetMapText();
-        QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(common_controls::btnOK), Qt::LeftButton);
     });
     window->ClickFields(1);
     EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -201,10 +202,10 @@ TEST_F(ItemMapPage, FieldsOpensMapFieldsAndStoresTheMapOnOk) {
 
     window->Pick(1, "staff");
     QTimer::singleShot(0, &dialog, [&dialog] {
-        auto* grid = dialog.findChild<QTableWidget*>("grdFields");
+        auto* grid = dialog.findChild<QTableWidget*>(common_controls::grdFields);
         grid->item(0, fmcInclude)->setCheckState(Qt::Unchecked);
         dialog.Controller().FieldView().SetFieldName(1, "who");
-        QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(common_controls::btnOK), Qt::LeftButton);
     });
     window->ClickFields(1);
     EXPECT_EQ(DestColumns().FieldsMaps.Value("DEPT"), "0;DEPTNO;;;0|-1;DNAME;who;;0");
@@ -239,7 +240,9 @@ TEST_F(ItemMapPage, ValidationRefusesWithTheRowsMessage) {
     const std::vector<Case> cases = {
         {"fine", [](ItemMapWindow&) {}, "", -1},
         {"no table",
-         [](ItemMapWindow& w) { w.window.findChild<QPushButton*>("btnSelectNone")->click(); },
+         [](ItemMapWindow& w) {
+             w.window.findChild<QPushButton*>(common_controls::btnSelectNone)->click();
+         },
          "please select items", -1},
         {"no collection", [](ItemMapWindow& w) { w.DestCombo(1)->setCurrentIndex(-1); },
          "please config dest collection #2", 1},

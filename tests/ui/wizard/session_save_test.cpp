@@ -26,11 +26,15 @@
 #include "support/test_env.h"
 #include "ui/batch_file_dlg.h"
 #include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
 #include "ui/gui_application.h"
+#include "ui/main/main_control_names.h"
 #include "ui/main/start_task_dlg.h"
 #include "ui/session_file_control_names.h"
 #include "ui/session_save_dlg.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/source/source_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
 #include "ui/wizard/wizard_registration.h"
 
 namespace quarlen {
@@ -73,11 +77,11 @@ protected:
     }
 
     void ToRunPage() {
-        auto* tables = Control<QComboBox>(wizard_->SourceWindow(), "cbbSourceTable");
+        auto* tables = Control<QComboBox>(wizard_->SourceWindow(), source_controls::cbbSourceTable);
         tables->setCurrentIndex(tables->findText("DEPT"));
-        test::Press(wizard_->SourceWindow(), "btnNext");
-        test::Press(wizard_->DestWindow(), "btnNext");
-        test::Press(wizard_->SummaryWindow(), "btnNext");
+        test::Press(wizard_->SourceWindow(), wizard_controls::btnNext);
+        test::Press(wizard_->DestWindow(), wizard_controls::btnNext);
+        test::Press(wizard_->SummaryWindow(), wizard_controls::btnNext);
         ASSERT_TRUE(wizard_->ConvertWindow().isVisible());
     }
     // The save dialog, when it is shown: type the name, then press the button.
@@ -105,7 +109,7 @@ TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnSta
     TMruList("TableToCollectionSessions").Add("/s/older.uld");
     ToRunPage();
     AnswerSaveDialog("dept to mongo", common_controls::btnOK);
-    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), execute_controls::btnSaveSession);
     const fs::path file = InDocuments("dept_to_mongo.uld");
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(std::string::npos, test::ReadFileBytes(file).find("DEPT"));
@@ -113,7 +117,7 @@ TEST_F(SessionSaveTest, ABareNameWithBlanksIsSavedInDocumentsAndListedFirstOnSta
 
     Names recent;
     WhenShown<TStartTaskDlg>([&recent](TStartTaskDlg& dialog) {
-        for (QAction* item : Control<QToolButton>(dialog, "btnSessionTable")->menu()->actions())
+        for (QAction* item : Control<QToolButton>(dialog, main_controls::btnSessionTable)->menu()->actions())
             recent.push_back(item->text().toStdString());
         test::Press(dialog, common_controls::btnClose);
     });
@@ -197,7 +201,7 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
         stillOpen = dialog.isVisible();
         test::Press(dialog, common_controls::btnCancel);
     });
-    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), execute_controls::btnSaveSession);
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(1u, user_.Messages.size());
     EXPECT_EQ(0u,
@@ -207,12 +211,12 @@ TEST_F(SessionSaveTest, TheBatchButtonOpensTheBatchDialogOnlyForASavedFile) {
 
     // "OK" saves without the batch dialog; the batch button saves, then opens it.
     AnswerSaveDialog("dept plain", common_controls::btnOK);
-    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), execute_controls::btnSaveSession);
     EXPECT_TRUE(fs::exists(InDocuments("dept_plain.uld")));
     EXPECT_TRUE(batchDialogs.Shown.empty());
 
     AnswerSaveDialog("dept batch", session_file_controls::btnSaveAndMakeBatch);
-    test::Press(wizard_->ConvertWindow(), "btnSaveSession");
+    test::Press(wizard_->ConvertWindow(), execute_controls::btnSaveSession);
     const std::string file = InDocuments("dept_batch").string();
     ASSERT_EQ(1u, batchDialogs.Shown.size());
     EXPECT_EQ((Names{file + ".uld", file + ".log", file + ".sh"}), batchDialogs.Shown[0]);

@@ -16,8 +16,10 @@
 #include "oracle/db_source_options.h"
 #include "oracle/schema_choice_options.h"
 #include "support/oracle_source_fixture.h"
+#include "ui/common_control_names.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
+#include "ui/wizard/source/source_control_names.h"
 #include "ui/wizard/source/source_controllers.h"
 #include "ui/wizard/source/source_dlgs.h"
 #include "ui/wizard/source/source_packages.h"
@@ -91,9 +93,11 @@ protected:
     TTableSourceOptions& Source() {
         return dynamic_cast<TTableSourceOptions&>(model_->SourceOptions());
     }
-    QComboBox& Schemas() { return *window_.findChild<QComboBox*>("cbbSourceSchema"); }
-    QComboBox& Tables() { return *window_.findChild<QComboBox*>("cbbSourceTable"); }
-    QTableWidget& Grid() { return *window_.findChild<QTableWidget*>("grdData"); }
+    QComboBox& Schemas() {
+        return *window_.findChild<QComboBox*>(source_controls::cbbSourceSchema);
+    }
+    QComboBox& Tables() { return *window_.findChild<QComboBox*>(source_controls::cbbSourceTable); }
+    QTableWidget& Grid() { return *window_.findChild<QTableWidget*>(source_controls::grdData); }
     // As the user picks from the drop-down list.
     void ChooseTable(const QString& name) { Tables().setCurrentIndex(Tables().findText(name)); }
 
@@ -128,8 +132,8 @@ TEST_F(TablePageTest, ChoosingATableFillsTheGridWithAtMostTenRowsAndAnnouncesOnc
 TEST_F(TablePageTest, ShowViewsAddsTheViewsAfterTheTablesAndKeepsTheChoice) {
     ChooseTable("EMP");
     const int changes = changes_;
-    QTest::mouseClick(window_.findChild<QCheckBox*>("chkShowViews"), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(5, 5));
+    QTest::mouseClick(window_.findChild<QCheckBox*>(source_controls::chkShowViews), Qt::LeftButton,
+                      Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ((Names{"DEPT", "EMP", "NUMS", "TEN", "EMP_NAMES"}), Items(Tables()));
     EXPECT_EQ("EMP", Tables().currentText());
     // The list follows the schema part; the table choice is not announced again.
@@ -188,14 +192,15 @@ protected:
         return dynamic_cast<TQuerySourceOptions&>(model_->SourceOptions());
     }
     void TypeSql(const QString& sql) {
-        auto* editor = window_.findChild<QPlainTextEdit*>("edtSql");
+        auto* editor = window_.findChild<QPlainTextEdit*>(common_controls::edtSql);
         editor->selectAll();
         QTest::keyClicks(editor, sql);
     }
     void ShowData() {
-        QTest::mouseClick(window_.findChild<QPushButton*>("btnGetFields"), Qt::LeftButton);
+        QTest::mouseClick(window_.findChild<QPushButton*>(source_controls::btnGetFields),
+                          Qt::LeftButton);
     }
-    QTableWidget& Grid() { return *window_.findChild<QTableWidget*>("grdData"); }
+    QTableWidget& Grid() { return *window_.findChild<QTableWidget*>(source_controls::grdData); }
 
     TOpenQueryDlg window_;
     std::unique_ptr<T1ItemSourceSetOptions> model_;
@@ -239,7 +244,9 @@ protected:
         window_.show();
     }
     TSchemaChoiceOptions& Choice() { return dynamic_cast<TSchemaChoiceOptions&>(model_->Choice()); }
-    QTableWidget& Grid() { return *window_.findChild<QTableWidget*>("grdTableList"); }
+    QTableWidget& Grid() {
+        return *window_.findChild<QTableWidget*>(source_controls::grdTableList);
+    }
     void Click(const char* button) {
         QTest::mouseClick(window_.findChild<QPushButton*>(button), Qt::LeftButton);
     }
@@ -259,7 +266,7 @@ TEST_F(TableSetPageTest, EveryTableOfTheSchemaStartsTicked) {
 }
 
 TEST_F(TableSetPageTest, TheSelectionButtonsAndTicksSaveOnlyTheChosenTables) {
-    Click("btnSelectNone");
+    Click(common_controls::btnSelectNone);
     EXPECT_TRUE(CheckedNames(Grid()).empty());
     EXPECT_FALSE(controller_->Validate());
     EXPECT_EQ((Names{"Please select items."}), messages_);
@@ -270,20 +277,20 @@ TEST_F(TableSetPageTest, TheSelectionButtonsAndTicksSaveOnlyTheChosenTables) {
     EXPECT_EQ((Names{"EMP", "TEN"}), Choice().ItemsOptions().SelectedItems);
     EXPECT_EQ(1, changes_);
     EXPECT_TRUE(controller_->Validate());
-    Click("btnSelectAll");
+    Click(common_controls::btnSelectAll);
     EXPECT_EQ(4u, CheckedNames(Grid()).size());
 }
 
 TEST_F(TableSetPageTest, ShowViewsOffersTheViewsTooAndTicksEverythingAgain) {
     SetRowChecked(Grid(), 0, false);
-    QTest::mouseClick(window_.findChild<QCheckBox*>("chkShowViews"), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(5, 5));
+    QTest::mouseClick(window_.findChild<QCheckBox*>(source_controls::chkShowViews), Qt::LeftButton,
+                      Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ((Names{"DEPT", "EMP", "NUMS", "TEN", "EMP_NAMES"}), CheckedNames(Grid()));
 }
 
 TEST_F(TableSetPageTest, AnotherSchemaTicksAllItsTablesAgain) {
-    Click("btnSelectNone");
-    auto* schemas = window_.findChild<QComboBox*>("cbbSourceSchema");
+    Click(common_controls::btnSelectNone);
+    auto* schemas = window_.findChild<QComboBox*>(source_controls::cbbSourceSchema);
     schemas->setCurrentIndex(schemas->findText("HR"));
     EXPECT_EQ((Names{"EMP", "JOBS"}), CheckedNames(Grid()));
     EXPECT_EQ("HR", Choice().SchemaOptions().SourceSchema);

@@ -21,12 +21,19 @@
 #include "app/product_session_object_factory.h"
 #include "support/error_text.h"
 #include "support/session_fakes.h"
+#include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
+#include "ui/map_control_names.h"
+#include "ui/options_control_names.h"
 #include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/dest/dest_control_names.h"
 #include "ui/wizard/dest/dest_packages.h"
 #include "ui/wizard/dest/radio_group.h"
 #include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/source/source_control_names.h"
 #include "ui/wizard/source/source_packages.h"
 #include "ui/wizard/summary_dlg.h"
+#include "ui/wizard/wizard_control_names.h"
 #include "ui/wizard/wizard_dialogs.h"
 #include "ui/wizard/wizard_registration.h"
 
@@ -45,37 +52,48 @@ const std::vector<PageCase>& PageCases() {
         {"Table",
          "Source",
          "TOpenTableDlg",
-         {"lblSourceSchema", "cbbSourceSchema", "chkShowViews", "lblSourceTable", "cbbSourceTable",
-          "grdData"}},
-        {"Query", "Source", "TOpenQueryDlg", {"edtSql", "btnGetFields", "grdData"}},
+         {source_controls::lblSourceSchema, source_controls::cbbSourceSchema,
+          source_controls::chkShowViews, source_controls::lblSourceTable,
+          source_controls::cbbSourceTable, source_controls::grdData}},
+        {"Query",
+         "Source",
+         "TOpenQueryDlg",
+         {common_controls::edtSql, source_controls::btnGetFields, source_controls::grdData}},
         {"TableSet",
          "SourceSet",
          "TSelectSourceDBSchemaDlg",
-         {"lblSourceSchema", "cbbSourceSchema", "chkShowViews", "grdTableList", "btnSelectAll",
-          "btnSelectNone"}},
+         {source_controls::lblSourceSchema, source_controls::cbbSourceSchema,
+          source_controls::chkShowViews, source_controls::grdTableList,
+          common_controls::btnSelectAll, common_controls::btnSelectNone}},
         {"MongoCollection",
          "Dest",
          "TSetMongoCollectionDlg",
-         {"cbbDestCollection", "cbbLoadType", "grdFields", "btnSelectAll", "btnSelectNone"}},
+         {dest_controls::cbbDestCollection, dest_controls::cbbLoadType, common_controls::grdFields,
+          common_controls::btnSelectAll, common_controls::btnSelectNone}},
         {"MongoCollectionSet",
          "DestSet",
          "TDestMongoCollectionListDlg",
-         {"grdCollectionList", "rgConvertType"}},
+         {dest_controls::grdCollectionList, dest_controls::rgConvertType}},
         {"MongoCollection",
          "Summary",
          "TSimpleSummaryDlg",
-         {"memSummary", "cbbConvertRows", "edtConvertRows", "edtSkipRows", "lblSkipRows",
-          "edtErrorsToAllow", "edtLogFile"}},
+         {wizard_controls::memSummary, options_controls::cbbConvertRows,
+          options_controls::edtConvertRows, options_controls::edtSkipRows,
+          options_controls::lblSkipRows, options_controls::edtErrorsToAllow,
+          common_controls::edtLogFile}},
         {"Table",
          "Convert",
          "TOutputDlg",
-         {"pbConvert", "lblMessage", "lblNotify", "lblPercent", "memOutput", "btnStop", "btnClose",
-          "btnSaveSession", "btnView"}},
+         {execute_controls::pbConvert, execute_controls::lblMessage, execute_controls::lblNotify,
+          execute_controls::lblPercent, execute_controls::memOutput, execute_controls::btnStop,
+          common_controls::btnClose, execute_controls::btnSaveSession, execute_controls::btnView}},
         {"TableSet",
          "Convert",
          "TOutputAllDlg",
-         {"pbConvert", "lblMessage", "lblNotify", "lblPercent", "memOutput", "pbBatch",
-          "lblBatchMessage", "lblBatchNotify", "lblBatchPercent"}},
+         {execute_controls::pbConvert, execute_controls::lblMessage, execute_controls::lblNotify,
+          execute_controls::lblPercent, execute_controls::memOutput, execute_controls::pbBatch,
+          execute_controls::lblBatchMessage, execute_controls::lblBatchNotify,
+          execute_controls::lblBatchPercent}},
     };
     return cases;
 }
@@ -96,12 +114,13 @@ TEST_F(WizardDlgTest, EachWindowTheFactoryNamesHasTheControlsOfItsPage) {
         std::unique_ptr<TWizardDlg> dlg = Create(page.itemType, page.dlgType);
         EXPECT_EQ(page.window, dlg->ClassName());
         EXPECT_EQ(std::string(page.window).substr(1), dlg->objectName().toStdString());
-        for (const char* name : {"lstSteps", "btnNext", "btnCancel"})
+        for (const char* name :
+             {wizard_controls::lstSteps, wizard_controls::btnNext, common_controls::btnCancel})
             EXPECT_NE(nullptr, dlg->findChild<QWidget*>(name)) << page.window << " " << name;
         for (const char* name : page.controls)
             EXPECT_NE(nullptr, dlg->findChild<QWidget*>(name)) << page.window << " " << name;
     }
-    EXPECT_NE(nullptr, TItemMapDlg().findChild<QTableWidget*>("grdTables"));
+    EXPECT_NE(nullptr, TItemMapDlg().findChild<QTableWidget*>(map_controls::grdTables));
 }
 
 TEST_F(WizardDlgTest, AnUnknownPageIsRefusedWithItsTypes) {
@@ -119,7 +138,7 @@ TEST_F(WizardDlgTest, APackageOnTheWrongWindowNamesTheMissingControlAndTheWindow
     package.BindControls(query.get());
     EXPECT_NE(nullptr, package.GetFieldsButton);
     EXPECT_EQ(nullptr, package.RunButton);
-    EXPECT_EQ(query->findChild<QPlainTextEdit*>("edtSql"), package.SqlEdit);
+    EXPECT_EQ(query->findChild<QPlainTextEdit*>(common_controls::edtSql), package.SqlEdit);
 }
 
 TEST_F(WizardDlgTest, TheFirstPagesOfferNoBack) {
@@ -130,7 +149,7 @@ TEST_F(WizardDlgTest, TheFirstPagesOfferNoBack) {
     for (TWizardDlg* dlg : {table.get(), query.get(), dest.get()}) dlg->show();
     EXPECT_FALSE(table->BackButton()->isVisible());
     EXPECT_FALSE(query->BackButton()->isVisible());
-    EXPECT_EQ(nullptr, schema->findChild<QPushButton*>("btnBack"));
+    EXPECT_EQ(nullptr, schema->findChild<QPushButton*>(wizard_controls::btnBack));
     EXPECT_TRUE(dest->BackButton()->isVisible());
 }
 
@@ -175,7 +194,7 @@ TEST_F(WizardDlgTest, TheStepListShowsEveryStepWithTheCurrentOneInBold) {
     std::unique_ptr<TWizardDlg> dlg = Create("MongoCollection", "Dest");
     dlg->SetSteps({{"Source", "Config Source"}, {"Target", "Set Target"}, {"Summary", "Summary"}});
     dlg->SelectStep(1);
-    auto* steps = dlg->findChild<QListWidget*>("lstSteps");
+    auto* steps = dlg->findChild<QListWidget*>(wizard_controls::lstSteps);
     ASSERT_EQ(3, steps->count());
     EXPECT_TRUE(steps->item(1)->text().startsWith("Target"));
     EXPECT_TRUE(steps->item(1)->text().contains("Set Target"));
@@ -186,13 +205,13 @@ TEST_F(WizardDlgTest, TheStepListShowsEveryStepWithTheCurrentOneInBold) {
 
 TEST_F(WizardDlgTest, TheTargetPagesStartWithTheirDefaultChoices) {
     std::unique_ptr<TWizardDlg> dest = Create("MongoCollection", "Dest");
-    auto* loadType = dest->findChild<QComboBox*>("cbbLoadType");
+    auto* loadType = dest->findChild<QComboBox*>(dest_controls::cbbLoadType);
     EXPECT_EQ(QStringList({"Append", "Replace"}),
               QStringList({loadType->itemText(0), loadType->itemText(1)}));
     EXPECT_EQ("Append", loadType->currentText());
-    EXPECT_TRUE(dest->findChild<QComboBox*>("cbbDestCollection")->isEditable());
+    EXPECT_TRUE(dest->findChild<QComboBox*>(dest_controls::cbbDestCollection)->isEditable());
     std::unique_ptr<TWizardDlg> destSet = Create("MongoCollectionSet", "DestSet");
-    auto* importType = destSet->findChild<TRadioGroup*>("rgConvertType");
+    auto* importType = destSet->findChild<TRadioGroup*>(dest_controls::rgConvertType);
     EXPECT_EQ(QStringList({"Replace", "Append"}), importType->Items());
     EXPECT_EQ("Replace", importType->Text());
     importType->SetText("Append");
@@ -207,18 +226,21 @@ TEST_F(WizardDlgTest, TheSummaryPageShowsTheSessionAndAcceptsNoNegativeCounts) {
         factory_.CreateSession(TConvertTypeOptions::FromKind("TableToMongoCollection"));
     std::unique_ptr<TWizardDlg> dlg = Create("MongoCollection", "Summary");
     dynamic_cast<TSummaryDlg&>(*dlg).ShowSummary(*session);
-    EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>("memSummary")
+    EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>(wizard_controls::memSummary)
                     ->toPlainText()
                     .replace("\n", "\r\n")
                     .startsWith(QString::fromStdString(session->GetDefaultCaption())));
-    EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>("memSummary")->toPlainText().startsWith("From : "));
-    for (const char* name : {"edtConvertRows", "edtSkipRows", "edtErrorsToAllow"}) {
+    EXPECT_TRUE(dlg->findChild<QPlainTextEdit*>(wizard_controls::memSummary)
+                    ->toPlainText()
+                    .startsWith("From : "));
+    for (const char* name : {options_controls::edtConvertRows, options_controls::edtSkipRows,
+                             options_controls::edtErrorsToAllow}) {
         auto* edit = dlg->findChild<QSpinBox*>(name);
         edit->setValue(-5);
         EXPECT_EQ(0, edit->value()) << name;
     }
-    EXPECT_EQ("All", dlg->findChild<QComboBox*>("cbbConvertRows")->currentText());
-    EXPECT_TRUE(dlg->findChild<QLineEdit*>("edtLogFile")->isReadOnly());
+    EXPECT_EQ("All", dlg->findChild<QComboBox*>(options_controls::cbbConvertRows)->currentText());
+    EXPECT_TRUE(dlg->findChild<QLineEdit*>(common_controls::edtLogFile)->isReadOnly());
 }
 
 class ConvertDlgTest : public WizardDlgTest {
@@ -234,7 +256,9 @@ protected:
                 dlg_->SaveSessionButton()->isEnabled(), dlg_->ViewButton()->isEnabled(),
                 dlg_->StopButton()->isEnabled()};
     }
-    QString Output() const { return dlg_->findChild<QPlainTextEdit*>("memOutput")->toPlainText(); }
+    QString Output() const {
+        return dlg_->findChild<QPlainTextEdit*>(execute_controls::memOutput)->toPlainText();
+    }
 
     std::unique_ptr<TWizardDlg> owned_;
     TConvertDlg* dlg_ = nullptr;

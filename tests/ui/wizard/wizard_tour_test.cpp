@@ -16,14 +16,19 @@
 
 #include "dest/item_map_columns.h"
 #include "dest/n_to_n_item_map.h"
+#include "ui/common_control_names.h"
+#include "ui/execute_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/logged_on.h"
 #include "ui/screenshot_windows.h"
 #include "ui/window_helpers.h"
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/dest/dest_control_names.h"
 #include "ui/wizard/maps/item_map_page.h"
 #include "ui/wizard/maps/map_fields_dialog.h"
+#include "ui/wizard/source/source_control_names.h"
+#include "ui/wizard/wizard_control_names.h"
 
 namespace quarlen {
 namespace {
@@ -52,7 +57,7 @@ struct Tour {
 
     TWizardDlg& First() const { return *wizard->Windows().front(); }
     void ChooseTable(const char* table) const {
-        auto* tables = Control<QComboBox>(First(), "cbbSourceTable");
+        auto* tables = Control<QComboBox>(First(), source_controls::cbbSourceTable);
         tables->setCurrentIndex(tables->findText(table));
     }
     // The page, kept with the wizard and the stand-ins until the picture is
@@ -73,13 +78,13 @@ std::shared_ptr<Tour> TableTour(const char* table, int step) {
     auto tour = std::make_shared<Tour>("TableToMongoCollection");
     tour->ChooseTable(table);
     if (step == 0) return tour;
-    Press(tour->First(), "btnNext");
+    Press(tour->First(), wizard_controls::btnNext);
     TWizardDlg& target = tour->wizard->DestWindow();
-    Control<QComboBox>(target, "cbbDestCollection")->setEditText("employees");
-    auto* grid = Control<QTableWidget>(target, "grdFields");
+    Control<QComboBox>(target, dest_controls::cbbDestCollection)->setEditText("employees");
+    auto* grid = Control<QTableWidget>(target, common_controls::grdFields);
     if (auto* name = qobject_cast<QComboBox*>(grid->cellWidget(1, 2))) name->setEditText("NAME");
     if (step == 1) return tour;
-    Press(target, "btnNext");
+    Press(target, wizard_controls::btnNext);
     return tour;
 }
 
@@ -87,8 +92,8 @@ std::shared_ptr<Tour> TableTour(const char* table, int step) {
 std::shared_ptr<Tour> BigTableTour() {
     auto tour = std::make_shared<Tour>("TableToMongoCollection", 20000);
     tour->wizard->Preselect("SCOTT", "ORDER_LINES");
-    Press(tour->First(), "btnNext");
-    Press(tour->wizard->DestWindow(), "btnNext");
+    Press(tour->First(), wizard_controls::btnNext);
+    Press(tour->wizard->DestWindow(), wizard_controls::btnNext);
     return tour;
 }
 
@@ -109,7 +114,7 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_summary", [] {
 
 QUARLEN_SCREENSHOT_WINDOW("wizard_run", [] {
     auto tour = BigTableTour();
-    Press(tour->wizard->SummaryWindow(), "btnNext");
+    Press(tour->wizard->SummaryWindow(), wizard_controls::btnNext);
     return Tour::Page(tour, tour->wizard->ConvertWindow());
 });
 
@@ -117,11 +122,11 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_run", [] {
 QUARLEN_SCREENSHOT_WINDOW("wizard_run_stopped", [] {
     auto tour = BigTableTour();
     TConvertDlg& run = tour->wizard->ConvertWindow();
-    auto* bar = Control<QProgressBar>(run, "pbConvert");
+    auto* bar = Control<QProgressBar>(run, execute_controls::pbConvert);
     QObject::connect(bar, &QProgressBar::valueChanged, &run, [&run, bar] {
         if (bar->value() >= 30 && run.StopButton()->isEnabled()) run.StopButton()->click();
     });
-    Press(tour->wizard->SummaryWindow(), "btnNext");
+    Press(tour->wizard->SummaryWindow(), wizard_controls::btnNext);
     return Tour::Page(tour, run);
 });
 
@@ -129,15 +134,15 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_run_stopped", [] {
 QUARLEN_SCREENSHOT_WINDOW("wizard_run_failed", [] {
     auto tour = TableTour("DEPT", 2);
     tour->stand.db.oracle.RunSql("SCOTT", "DROP TABLE DEPT;");
-    Press(tour->wizard->SummaryWindow(), "btnNext");
+    Press(tour->wizard->SummaryWindow(), wizard_controls::btnNext);
     return Tour::Page(tour, tour->wizard->ConvertWindow());
 });
 
 QUARLEN_SCREENSHOT_WINDOW("wizard_source_query", [] {
     auto tour = std::make_shared<Tour>("QueryToMongoCollection");
-    Control<QPlainTextEdit>(tour->First(), "edtSql")
+    Control<QPlainTextEdit>(tour->First(), common_controls::edtSql)
         ->setPlainText("select EMPNO, ENAME, SAL\nfrom EMP\nwhere SAL > 1000\norder by SAL desc");
-    Press(tour->First(), "btnGetFields");
+    Press(tour->First(), source_controls::btnGetFields);
     return Tour::Page(tour, tour->First());
 });
 
@@ -145,10 +150,10 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_source_query", [] {
 // Next is pressed `step` times.
 std::shared_ptr<Tour> TablesTour(int step) {
     auto tour = std::make_shared<Tour>("TableSetToMongoCollectionSet");
-    auto* tables = Control<QTableWidget>(tour->First(), "grdTableList");
+    auto* tables = Control<QTableWidget>(tour->First(), source_controls::grdTableList);
     CheckNames(*tables, {"DEPT", "EMP"});
     for (int i = 1; i <= step; ++i)
-        Press(*tour->wizard->Windows()[static_cast<size_t>(i - 1)], "btnNext");
+        Press(*tour->wizard->Windows()[static_cast<size_t>(i - 1)], wizard_controls::btnNext);
     return tour;
 }
 
@@ -188,7 +193,7 @@ QUARLEN_SCREENSHOT_WINDOW("map_fields", [] {
 
 QUARLEN_SCREENSHOT_WINDOW("wizard_run_tables", [] {
     auto tour = TablesTour(3);
-    Press(tour->wizard->SummaryWindow(), "btnNext");
+    Press(tour->wizard->SummaryWindow(), wizard_controls::btnNext);
     return Tour::Page(tour, tour->wizard->ConvertWindow());
 });
 
@@ -206,8 +211,9 @@ TEST(WizardTour, TheRunPicturesShowTheirOutcome) {
         for (const auto& entry : test::ScreenshotWindows()) {
             if (entry.Name != c.picture) continue;
             std::shared_ptr<QWidget> page = entry.Make();
-            const std::string output =
-                Control<QPlainTextEdit>(*page, "memOutput")->toPlainText().toStdString();
+            const std::string output = Control<QPlainTextEdit>(*page, execute_controls::memOutput)
+                                           ->toPlainText()
+                                           .toStdString();
             EXPECT_NE(std::string::npos, output.find(c.output)) << c.picture << ":\n" << output;
         }
     }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "ui/common_control_names.h"
+#include "ui/wizard/dest/dest_control_names.h"
 #include "ui/wizard/dest/radio_group.h"
 
 namespace quarlen {
@@ -20,22 +22,23 @@ enum TFieldMapColumn { kInclude, kSourceColumn, kFieldName, kDateFormat, kNullIf
 
 TSetMongoCollectionDlg::TSetMongoCollectionDlg() : TWizardDlg("SetMongoCollectionDlg") {
     QGridLayout* layout = PageLayout();
-    layout->addWidget(NewLabel("lblDestCollection", "Collection"), 0, 0);
+    layout->addWidget(NewLabel(dest_controls::lblDestCollection, "Collection"), 0, 0);
     auto* collection = new QComboBox(this);
-    collection->setObjectName("cbbDestCollection");
+    collection->setObjectName(dest_controls::cbbDestCollection);
     collection->setEditable(true);
     collection->setInsertPolicy(QComboBox::NoInsert);
     layout->addWidget(collection, 0, 1);
-    layout->addWidget(NewLabel("lblLoadType", "Load Type "), 1, 0);
+    layout->addWidget(NewLabel(dest_controls::lblLoadType, "Load Type "), 1, 0);
     auto* loadType = new QComboBox(this);
-    loadType->setObjectName("cbbLoadType");
+    loadType->setObjectName(dest_controls::cbbLoadType);
     loadType->addItems({"Append", "Replace"});
     loadType->setCurrentIndex(0);
     layout->addWidget(loadType, 1, 1, Qt::AlignLeft);
 
-    layout->addWidget(NewLabel("lblColumnsMap", "Columns Map"), 2, 0, 1, 2);
-    QTableWidget* fields = NewGrid("grdFields", {"Include", "Source Column", "Collection Field",
-                                                 "Date/Number Format", "NULLIF"});
+    layout->addWidget(NewLabel(dest_controls::lblColumnsMap, "Columns Map"), 2, 0, 1, 2);
+    QTableWidget* fields =
+        NewGrid(common_controls::grdFields,
+                {"Include", "Source Column", "Collection Field", "Date/Number Format", "NULLIF"});
     fields->verticalHeader()->hide();
     fields->setColumnHidden(kDateFormat, true);
     fields->setColumnHidden(kNullIf, true);
@@ -51,13 +54,13 @@ TSetMongoCollectionDlg::TSetMongoCollectionDlg() : TWizardDlg("SetMongoCollectio
 TDestMongoCollectionListDlg::TDestMongoCollectionListDlg()
     : TWizardDlg("DestMongoCollectionListDlg") {
     QGridLayout* layout = PageLayout();
-    QTableWidget* collections = NewGrid("grdCollectionList", {"Collection"});
+    QTableWidget* collections = NewGrid(dest_controls::grdCollectionList, {"Collection"});
     collections->setEditTriggers(QAbstractItemView::NoEditTriggers);
     collections->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(collections, 0, 0, 1, 2);
-    layout->addWidget(NewLabel("lblImportType", "Import Type"), 1, 0);
+    layout->addWidget(NewLabel(dest_controls::lblImportType, "Import Type"), 1, 0);
     auto* importType = new TRadioGroup({"Replace", "Append"}, 2, this);
-    importType->setObjectName("rgConvertType");
+    importType->setObjectName(dest_controls::rgConvertType);
     importType->SetItemIndex(0);
     layout->addWidget(importType, 1, 1);
     layout->setRowStretch(0, 1);

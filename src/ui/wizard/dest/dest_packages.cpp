@@ -5,17 +5,18 @@
 #include "base/rtti_util.h"
 #include "session/convert_type_options.h"
 #include "session/session_object_factory.h"
+#include "ui/wizard/dest/dest_control_names.h"
 
 namespace quarlen {
 
 void TMongoCollectionDestUIPackage::BindControls(QWidget* form) {
-    CollectionCombo = FindRequired<QComboBox>(form, "cbbDestCollection");
-    LoadTypeCombo = FindRequired<QComboBox>(form, "cbbLoadType");
+    CollectionCombo = FindRequired<QComboBox>(form, dest_controls::cbbDestCollection);
+    LoadTypeCombo = FindRequired<QComboBox>(form, dest_controls::cbbLoadType);
 }
 
 void TMongoCollectionsContainUIPackage::BindControls(QWidget* form) {
-    CollectionsGrid = FindRequired<QTableWidget>(form, "grdCollectionList");
-    ImportTypeGroup = FindRequired<TRadioGroup>(form, "rgConvertType");
+    CollectionsGrid = FindRequired<QTableWidget>(form, dest_controls::grdCollectionList);
+    ImportTypeGroup = FindRequired<TRadioGroup>(form, dest_controls::rgConvertType);
 }
 
 void TNItemDestSetUIPackage::SetConvertTypeOptions(const TConvertTypeOptions& typeOptions) {

@@ -5,11 +5,14 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "ui/map_control_names.h"
+
 namespace quarlen {
 
 TItemMapDlg::TItemMapDlg() : TWizardDlg("ItemMapDlg") {
-    QTableWidget* grid = NewGrid(
-        "grdTables", {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
+    QTableWidget* grid =
+        NewGrid(map_controls::grdTables,
+                {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
     grid->verticalHeader()->hide();
     grid->setColumnHidden(kResult, true);
     grid->setColumnHidden(kRows, true);

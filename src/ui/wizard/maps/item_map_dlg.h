@@ -8,7 +8,7 @@ namespace quarlen {
 
 class TItemMapDlg : public TWizardDlg {
 public:
-    // The columns of "grdTables"; the run page's item grid uses the same.
+    // The columns of grdTables; the run page's item grid uses the same.
     enum TColumn { kInclude, kSourceItem, kDestItem, kFields, kResult, kRows };
 
     TItemMapDlg();

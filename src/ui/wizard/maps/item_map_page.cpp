@@ -10,6 +10,7 @@
 #include "base/rtti_util.h"
 #include "dest/collection_dest_options.h"
 #include "dest/map_text.h"
+#include "ui/map_control_names.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/maps/item_map_dlg.h"
@@ -185,7 +186,7 @@ void TItemMapFiledsConfigColumnView::EnsureRows() {
     for (int row = 0; row < grid->rowCount(); ++row) {
         if (grid->cellWidget(row, TItemMapDlg::kFields)) continue;
         auto* button = new QToolButton();
-        button->setObjectName(QString("btnFields%1").arg(row));
+        button->setObjectName(map_controls::btnFields + QString::number(row));
         button->setIcon(grid->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         button->setToolTip("Map Fields");
         QObject::connect(button, &QToolButton::clicked, button, [this, row] {

@@ -5,20 +5,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common_control_names.h"
+
 namespace quarlen {
 
 TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("TMapFieldsDlg");
     setWindowTitle("Map Fields");
     auto* grid = new QTableWidget(this);
-    grid->setObjectName("grdFields");
+    grid->setObjectName(common_controls::grdFields);
     auto* selectAll = new QPushButton("Select All", this);
-    selectAll->setObjectName("btnSelectAll");
+    selectAll->setObjectName(common_controls::btnSelectAll);
     auto* selectNone = new QPushButton("Select None", this);
-    selectNone->setObjectName("btnSelectNone");
+    selectNone->setObjectName(common_controls::btnSelectNone);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(common_controls::btnOK);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(common_controls::btnCancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

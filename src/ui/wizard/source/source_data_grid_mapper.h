@@ -1,4 +1,4 @@
-// Shows the column names and the sample rows of a source in the "grdData"
+// Shows the column names and the sample rows of a source in the grdData
 // grid of the single-source pages. The grid's headers stand for the fixed
 // row and column: the column names above, the row numbers at the left.
 #pragma once

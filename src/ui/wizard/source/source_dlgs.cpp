@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "ui/common_control_names.h"
 #include "ui/sql_edit.h"
+#include "ui/wizard/source/source_control_names.h"
 
 namespace quarlen {
 
@@ -25,10 +27,10 @@ QComboBox* NewDropDownList(QWidget* parent, const char* name) {
 // "Schema" with its drop-down list and "Show Views", on one row.
 void AddSchemaRow(TWizardDlg& dlg, int row) {
     QGridLayout* layout = dlg.PageLayout();
-    layout->addWidget(dlg.NewLabel("lblSourceSchema", "Schema"), row, 0);
-    layout->addWidget(NewDropDownList(&dlg, "cbbSourceSchema"), row, 1);
+    layout->addWidget(dlg.NewLabel(source_controls::lblSourceSchema, "Schema"), row, 0);
+    layout->addWidget(NewDropDownList(&dlg, source_controls::cbbSourceSchema), row, 1);
     auto* showViews = new QCheckBox("Show Views", &dlg);
-    showViews->setObjectName("chkShowViews");
+    showViews->setObjectName(source_controls::chkShowViews);
     layout->addWidget(showViews, row, 2);
 }
 
@@ -37,28 +39,29 @@ void AddSchemaRow(TWizardDlg& dlg, int row) {
 TShowDataDlg::TShowDataDlg(const char* name) : TWizardDlg(name) { BackButton()->hide(); }
 
 void TShowDataDlg::AddDataGrid(int row) {
-    QTableWidget* grid = NewGrid("grdData", {});
+    QTableWidget* grid = NewGrid(source_controls::grdData, {});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     PageLayout()->addWidget(grid, row, 0, 1, 3);
-    PageLayout()->addWidget(NewLabel("lblGridNote", kGridNote), row + 1, 0, 1, 3);
+    PageLayout()->addWidget(NewLabel(source_controls::lblGridNote, kGridNote), row + 1, 0, 1, 3);
     PageLayout()->setRowStretch(row, 1);
 }
 
 TOpenTableDlg::TOpenTableDlg() : TShowDataDlg("OpenTableDlg") {
     AddSchemaRow(*this, 0);
-    PageLayout()->addWidget(NewLabel("lblSourceTable", "Table"), 1, 0);
-    PageLayout()->addWidget(NewDropDownList(this, "cbbSourceTable"), 1, 1);
+    PageLayout()->addWidget(NewLabel(source_controls::lblSourceTable, "Table"), 1, 0);
+    PageLayout()->addWidget(NewDropDownList(this, source_controls::cbbSourceTable), 1, 1);
     PageLayout()->setColumnStretch(1, 1);
     AddDataGrid(2);
 }
 
 TOpenQueryDlg::TOpenQueryDlg() : TShowDataDlg("OpenQueryDlg") {
-    PageLayout()->addWidget(NewLabel("lblQuery", "Query"), 0, 0, 1, 3);
+    PageLayout()->addWidget(NewLabel(source_controls::lblQuery, "Query"), 0, 0, 1, 3);
     auto* sql = new TSqlEdit(this);
-    sql->setObjectName("edtSql");
+    sql->setObjectName(common_controls::edtSql);
     PageLayout()->addWidget(sql, 1, 0, 1, 3);
-    PageLayout()->addWidget(NewButton("btnGetFields", "Show Data"), 2, 2, Qt::AlignRight);
+    PageLayout()->addWidget(NewButton(source_controls::btnGetFields, "Show Data"), 2, 2,
+                            Qt::AlignRight);
     PageLayout()->setRowStretch(1, 1);
     PageLayout()->setColumnStretch(1, 1);
     AddDataGrid(3);
@@ -68,7 +71,7 @@ TOpenQueryDlg::TOpenQueryDlg() : TShowDataDlg("OpenQueryDlg") {
 TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg()
     : TWizardDlg("SelectSourceDBSchemaDlg", false) {
     AddSchemaRow(*this, 0);
-    QTableWidget* grid = NewGrid("grdTableList", {"", "Name"});
+    QTableWidget* grid = NewGrid(source_controls::grdTableList, {"", "Name"});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

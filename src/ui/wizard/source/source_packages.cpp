@@ -2,6 +2,9 @@
 
 #include "base/rtti_util.h"
 #include "session/convert_type_options.h"
+#include "ui/common_control_names.h"
+#include "ui/wizard/dest/dest_control_names.h"
+#include "ui/wizard/source/source_control_names.h"
 
 namespace quarlen {
 
@@ -19,15 +22,15 @@ TPartUIPackage& Created(const std::unique_ptr<TPartUIPackage>& package, const ch
 }  // namespace
 
 void TSourceSchemaUIPackage::BindControls(QWidget* form) {
-    SchemaLabel = FindRequired<QLabel>(form, "lblSourceSchema");
-    SchemaCombo = FindRequired<QComboBox>(form, "cbbSourceSchema");
-    ShowViewsCheck = FindRequired<QCheckBox>(form, "chkShowViews");
+    SchemaLabel = FindRequired<QLabel>(form, source_controls::lblSourceSchema);
+    SchemaCombo = FindRequired<QComboBox>(form, source_controls::cbbSourceSchema);
+    ShowViewsCheck = FindRequired<QCheckBox>(form, source_controls::chkShowViews);
 }
 
 void TSourceTableUIPackage::BindControls(QWidget* form) {
-    TableLabel = FindRequired<QLabel>(form, "lblSourceTable");
-    TableCombo = FindRequired<QComboBox>(form, "cbbSourceTable");
-    ShowDataButton = FindOptional<QAbstractButton>(form, "btnShowSourceTableData");
+    TableLabel = FindRequired<QLabel>(form, source_controls::lblSourceTable);
+    TableCombo = FindRequired<QComboBox>(form, source_controls::cbbSourceTable);
+    ShowDataButton = FindOptional<QAbstractButton>(form, source_controls::btnShowSourceTableData);
 }
 
 void TTableSourceUIPackage::BindControls(QWidget* form) {
@@ -40,9 +43,9 @@ void TTableSourceUIPackage::BindControls(QWidget* form) {
 }
 
 void TSourceQueryUIPackage::BindControls(QWidget* form) {
-    SqlEdit = FindRequired<QPlainTextEdit>(form, "edtSql");
-    GetFieldsButton = FindOptional<QAbstractButton>(form, "btnGetFields");
-    RunButton = FindOptional<QAbstractButton>(form, "btnRun");
+    SqlEdit = FindRequired<QPlainTextEdit>(form, common_controls::edtSql);
+    GetFieldsButton = FindOptional<QAbstractButton>(form, source_controls::btnGetFields);
+    RunButton = FindOptional<QAbstractButton>(form, common_controls::btnRun);
 }
 
 void TShowDataSourceUIPackage::SetOriginType(const std::string& originType) {
@@ -51,7 +54,7 @@ void TShowDataSourceUIPackage::SetOriginType(const std::string& originType) {
 
 void TShowDataSourceUIPackage::BindControls(QWidget* form) {
     OriginPackage().BindControls(form);
-    DataGrid = FindOptional<QTableWidget>(form, "grdData");
+    DataGrid = FindOptional<QTableWidget>(form, source_controls::grdData);
 }
 
 TPartUIPackage& TShowDataSourceUIPackage::OriginPackage() const {
@@ -59,10 +62,10 @@ TPartUIPackage& TShowDataSourceUIPackage::OriginPackage() const {
 }
 
 void TSourceItemsUIPackage::BindControls(QWidget* form) {
-    ItemsGrid = FindOptional<QTableWidget>(form, "grdTableList");
-    if (!ItemsGrid) ItemsGrid = FindRequired<QTableWidget>(form, "grdCollectionList");
-    SelectAllButton = FindRequired<QAbstractButton>(form, "btnSelectAll");
-    SelectNoneButton = FindRequired<QAbstractButton>(form, "btnSelectNone");
+    ItemsGrid = FindOptional<QTableWidget>(form, source_controls::grdTableList);
+    if (!ItemsGrid) ItemsGrid = FindRequired<QTableWidget>(form, dest_controls::grdCollectionList);
+    SelectAllButton = FindRequired<QAbstractButton>(form, common_controls::btnSelectAll);
+    SelectNoneButton = FindRequired<QAbstractButton>(form, common_controls::btnSelectNone);
 }
 
 void TSchemaChoiceUIPackage::BindControls(QWidget* form) {

@@ -76,7 +76,7 @@ public:
     std::string ClassName() const override { return "TShowDataSourceUIPackage"; }
     // Creates the origin package ("Table_Origin": a TTableSourceUIPackage).
     void SetOriginType(const std::string& originType) override;
-    // The origin package first, then the optional "grdData".
+    // The origin package first, then the optional grdData.
     void BindControls(QWidget* form) override;
 
     TPartUIPackage& OriginPackage() const;
@@ -89,7 +89,7 @@ private:
 class TSourceItemsUIPackage : public TPartUIPackage {
 public:
     std::string ClassName() const override { return "TSourceItemsUIPackage"; }
-    // "grdTableList", or "grdCollectionList" on a window without it.
+    // grdTableList, or grdCollectionList on a window without it.
     void BindControls(QWidget* form) override;
 
     QTableWidget* ItemsGrid = nullptr;
