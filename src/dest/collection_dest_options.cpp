@@ -9,6 +9,7 @@
 #include "mongo/mongo_dictionary.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "session/option_fields.h"
 
 namespace quarlen {
 
@@ -21,6 +22,35 @@ TMongoConvertObjectFactory& ApplicationMongoConvertObjectFactory() {
     TMongoConvertObjectFactory* factory = gMongoConvertObjectFactory;
     if (!factory) throw std::runtime_error("The MongoDB convert object factory does not exist");
     return *factory;
+}
+
+// The field names are compared by the base, with their formats.
+const TOptionFields<TMongoCollectionDestOptions>& CollectionDestFields() {
+    using T = TMongoCollectionDestOptions;
+    static const TOptionFields<T> fields{
+        TextField("Collection", &T::Collection),
+        TextField("LoadType", &T::LoadType),
+        TOptionField<T>{"DestFields",
+                        [](T& options, const TIniKey& key) {
+                            for (const std::string& name : SplitBarList(key.Text())) {
+                                TFieldEntry entry;
+                                entry.Name = name;
+                                options.AddField(entry);
+                            }
+                        },
+                        [](const T& options) -> std::optional<std::string> {
+                            return JoinBarList(options.FieldNames);
+                        },
+                        nullptr},
+    };
+    return fields;
+}
+
+const TOptionFields<TMongoCollectionsContainOptions>& ContainFields() {
+    static const TOptionFields<TMongoCollectionsContainOptions> fields{
+        TextField("LoadType", &TMongoCollectionsContainOptions::LoadType),
+    };
+    return fields;
 }
 
 }  // namespace
@@ -50,25 +80,16 @@ TMongoCollectionDestOptions::TMongoCollectionDestOptions(TMongoDictionary& dicti
 TMongoCollectionDestOptions::~TMongoCollectionDestOptions() = default;
 
 void TMongoCollectionDestOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Collection", Collection);
-    ini.WriteString(section, "LoadType", LoadType);
-    ini.WriteString(section, "DestFields", JoinBarList(FieldNames));
+    CollectionDestFields().Save(*this, ini, section);
 }
 
 void TMongoCollectionDestOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    Collection = ini.ReadString(section, "Collection", "");
-    LoadType = ini.ReadString(section, "LoadType", "");
-    for (const std::string& name : SplitBarList(ini.ReadString(section, "DestFields", ""))) {
-        TFieldEntry entry;
-        entry.Name = name;
-        AddField(entry);
-    }
+    CollectionDestFields().Load(*this, ini, section);
 }
 
 bool TMongoCollectionDestOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TMongoCollectionDestOptions*>(&other);
-    return o && Collection == o->Collection && LoadType == o->LoadType &&
-           TDestOptions::SameAs(other);
+    return o && CollectionDestFields().Same(*this, *o) && TDestOptions::SameAs(other);
 }
 
 void TMongoCollectionDestOptions::Refresh() {
@@ -108,16 +129,16 @@ TMongoCollectionsContainOptions::TMongoCollectionsContainOptions(TMongoDictionar
 }
 
 void TMongoCollectionsContainOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "LoadType", LoadType);
+    ContainFields().Save(*this, ini, section);
 }
 
 void TMongoCollectionsContainOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    LoadType = ini.ReadString(section, "LoadType", "");
+    ContainFields().Load(*this, ini, section);
 }
 
 bool TMongoCollectionsContainOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TMongoCollectionsContainOptions*>(&other);
-    return o && LoadType == o->LoadType;
+    return o && ContainFields().Same(*this, *o);
 }
 
 void TMongoCollectionsContainOptions::Refresh() {

@@ -5,6 +5,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "session/option_fields.h"
 #include "session/source_options.h"
 
 namespace quarlen {
@@ -21,6 +22,21 @@ std::string WithoutDoubleQuotes(std::string text) {
     return text;
 }
 
+const TOptionFields<TItemMapSourceColumnOptions>& SourceColumnFields() {
+    static const TOptionFields<TItemMapSourceColumnOptions> fields{
+        BoolField("IncludeAllSourceItems", &TItemMapSourceColumnOptions::IncludeAllSourceItems,
+                  true),
+    };
+    return fields;
+}
+
+bool SameLines(const TNameValueList& one, const TNameValueList& other) {
+    if (one.Count() != other.Count()) return false;
+    for (std::size_t i = 0; i < one.Count(); ++i)
+        if (one[i].Name != other[i].Name || one[i].Value != other[i].Value) return false;
+    return true;
+}
+
 }  // namespace
 
 // TItemMapSourceColumnOptions
@@ -30,16 +46,16 @@ std::vector<TItemMapItem>& TItemMapSourceColumnOptions::Items() const {
 }
 
 void TItemMapSourceColumnOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteBool(section, "IncludeAllSourceItems", IncludeAllSourceItems);
+    SourceColumnFields().Save(*this, ini, section);
 }
 
 void TItemMapSourceColumnOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    IncludeAllSourceItems = ini.ReadBool(section, "IncludeAllSourceItems", true);
+    SourceColumnFields().Load(*this, ini, section);
 }
 
 bool TItemMapSourceColumnOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TItemMapSourceColumnOptions*>(&other);
-    return o && IncludeAllSourceItems == o->IncludeAllSourceItems;
+    return o && SourceColumnFields().Same(*this, *o);
 }
 
 void TItemMapSourceColumnOptions::SetSourceItems(const std::vector<std::string>& names) {
@@ -76,19 +92,42 @@ std::string TItemMapDestColumnOptions::GetItemDestName(int index) const {
 
 // TMongoCollectionItemMapDestColumnOptions
 
+// The collection map is not compared: it follows the chosen tables.
+const TOptionFields<TMongoCollectionItemMapDestColumnOptions>&
+TMongoCollectionItemMapDestColumnOptions::Fields() {
+    using T = TMongoCollectionItemMapDestColumnOptions;
+    static const TOptionFields<T> fields{
+        {"CollectionMaps",
+         [](T& options, const TIniKey& key) { options.Items() = ParseCollectionMap(key.Text()); },
+         [](const T& options) -> std::optional<std::string> {
+             return FormatCollectionMap(options.Items());
+         },
+         nullptr},
+        {"FieldsMaps", [](T& options, const TIniKey& key) { options.LoadFieldsMaps(key.Text()); },
+         [](const T& options) -> std::optional<std::string> {
+             std::vector<std::string> lines;
+             for (const auto& line : options.FieldsMaps)
+                 lines.push_back(line.Name + "=" + line.Value);
+             return JoinCommaText(lines);
+         },
+         [](const T& one, const T& other) { return SameLines(one.FieldsMaps, other.FieldsMaps); }},
+    };
+    return fields;
+}
+
 void TMongoCollectionItemMapDestColumnOptions::SaveToIni(TIniFile& ini,
                                                          const std::string& section) {
-    ini.WriteString(section, "CollectionMaps", FormatCollectionMap(Items()));
-    std::vector<std::string> lines;
-    for (const auto& line : FieldsMaps) lines.push_back(line.Name + "=" + line.Value);
-    ini.WriteCommaList(section, "FieldsMaps", lines);
+    Fields().Save(*this, ini, section);
 }
 
 void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini,
                                                            const std::string& section) {
-    Items() = ParseCollectionMap(ini.ReadString(section, "CollectionMaps", ""));
+    Fields().Load(*this, ini, section);
+}
+
+void TMongoCollectionItemMapDestColumnOptions::LoadFieldsMaps(const std::string& value) {
     FieldsMaps.Clear();
-    std::string text = WithoutDoubleQuotes(ini.ReadString(section, "FieldsMaps", ""));
+    std::string text = WithoutDoubleQuotes(value);
     if (text.empty()) return;
     for (const std::string& line : SplitText(text, ',')) {
         std::size_t equals = line.find('=');
@@ -101,12 +140,7 @@ void TMongoCollectionItemMapDestColumnOptions::LoadFromIni(const TIniFile& ini,
 
 bool TMongoCollectionItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TMongoCollectionItemMapDestColumnOptions*>(&other);
-    if (!o || FieldsMaps.Count() != o->FieldsMaps.Count()) return false;
-    for (std::size_t i = 0; i < FieldsMaps.Count(); ++i)
-        if (FieldsMaps[i].Name != o->FieldsMaps[i].Name ||
-            FieldsMaps[i].Value != o->FieldsMaps[i].Value)
-            return false;
-    return true;
+    return o && Fields().Same(*this, *o);
 }
 
 TNItemDestSetOptions& TMongoCollectionItemMapDestColumnOptions::CollectionSet() const {

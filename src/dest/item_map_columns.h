@@ -10,6 +10,7 @@
 #include "dest/fields_map.h"
 #include "dest/map_text.h"
 #include "session/data_convert_model.h"
+#include "session/option_fields.h"
 #include "session/set_options.h"
 
 namespace quarlen {
@@ -108,6 +109,9 @@ public:
     std::string PrepareDest(const std::string& destName) override;
 
 private:
+    static const TOptionFields<TMongoCollectionItemMapDestColumnOptions>& Fields();
+    // "FieldsMaps" loses every double quote and is split at every ",".
+    void LoadFieldsMaps(const std::string& value);
     TNItemDestSetOptions& CollectionSet() const;
     // Whether the session names the item's destination "To Be Created".
     bool IsToBeCreated(const std::string& sourceName) const;

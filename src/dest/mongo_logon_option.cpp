@@ -53,6 +53,39 @@ bool TlsParam(const TParamList& params) {
 // in the windows the user is there to press Stop.
 constexpr int kCommandLineSocketTimeoutMs = 5 * 60 * 1000;
 
+// "TLS", "TLSCAFile" and the time limits are written only when set, so that
+// older files stay as they were; the connection string goes through SetUri,
+// which takes its password out.
+const TOptionFields<TMongoLogonOption>& MongoLogonFields() {
+    using T = TMongoLogonOption;
+    static const TOptionFields<T> fields{
+        WrittenOnlyField<T>("DBType", [](const T& option) { return option.GetTypeName(); }),
+        TextField("Host", &T::Host, kDefaultHost),
+        IntField("Port", &T::Port, kDefaultPort),
+        TextField("Database", &T::Database, kDefaultDatabase),
+        TextField("Username", &T::Username),
+        {"BatchSize",
+         [](T& option, const TIniKey& key) {
+             option.BatchSize = BatchSizeOf(Trim(key.Text()), key.Where());
+         },
+         [](const T& option) -> std::optional<std::string> {
+             return std::to_string(option.BatchSize);
+         },
+         EqualMember(&T::BatchSize)},
+        TOptionField<T>{"Uri", [](T& option, const TIniKey& key) { option.SetUri(key.Text()); },
+                        [](const T& option) -> std::optional<std::string> { return option.Uri; },
+                        EqualMember(&T::Uri)}
+            .WrittenWhen([](const T& option) { return !option.Uri.empty(); }),
+        BoolField("TLS", &T::Tls).WrittenWhen([](const T& option) { return option.Tls; }),
+        TextField("TLSCAFile", &T::TlsCAFile).WrittenWhen([](const T& option) {
+            return !option.TlsCAFile.empty();
+        }),
+        TimeoutField("ConnectTimeout", &T::ConnectTimeout),
+        TimeoutField("SocketTimeout", &T::SocketTimeout),
+    };
+    return fields;
+}
+
 }  // namespace
 
 std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Corvane\\MongoList"; }
@@ -95,38 +128,13 @@ void TMongoLogonOption::SaveToRegistry(const std::string& name) {
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TLogonOption::LoadFromIni(fileName, section);
-    TIniFile ini(AbsoluteFileName(fileName));
-    Host = ini.ReadString(section, "Host", kDefaultHost);
-    Port = ini.ReadInteger(section, "Port", kDefaultPort);
-    Database = ini.ReadString(section, "Database", kDefaultDatabase);
-    Username = ini.ReadString(section, "Username", "");
-    BatchSize = BatchSizeOf(Trim(ini.ReadString(section, "BatchSize", "")),
-                            "BatchSize in section \"" + section + "\"");
-    Tls = ini.ReadBool(section, "TLS", false);
-    TlsCAFile = ini.ReadString(section, "TLSCAFile", "");
-    SetUri(ini.ReadString(section, "Uri", ""));
-    const std::string where = " in section \"" + section + "\"";
-    ConnectTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "ConnectTimeout", "")),
-                               "ConnectTimeout" + where);
-    SocketTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "SocketTimeout", "")),
-                              "SocketTimeout" + where);
+    MongoLogonFields().Load(*this, TIniFile(AbsoluteFileName(fileName)), section);
 }
 
 void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TLogonOption::SaveToIni(fileName, section);
     TIniFile ini(fileName);
-    ini.WriteString(section, "DBType", GetTypeName());
-    ini.WriteString(section, "Host", Host);
-    ini.WriteInteger(section, "Port", Port);
-    ini.WriteString(section, "Database", Database);
-    ini.WriteString(section, "Username", Username);
-    ini.WriteInteger(section, "BatchSize", BatchSize);
-    if (!Uri.empty()) ini.WriteString(section, "Uri", Uri);
-    if (Tls) ini.WriteBool(section, "TLS", true);
-    if (!TlsCAFile.empty()) ini.WriteString(section, "TLSCAFile", TlsCAFile);
-    // Only when set, so that the files of earlier sessions stay as they were.
-    if (ConnectTimeout >= 0) ini.WriteInteger(section, "ConnectTimeout", ConnectTimeout);
-    if (SocketTimeout >= 0) ini.WriteInteger(section, "SocketTimeout", SocketTimeout);
+    MongoLogonFields().Save(*this, ini, section);
 }
 
 void TMongoLogonOption::LoadFromParams(const TParamList& params) {

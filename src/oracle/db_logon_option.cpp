@@ -40,6 +40,47 @@ std::string LoweredParam(const TParamList& params, std::string_view name,
     return value.empty() ? Trim(ParamValue(params, fallbackName)) : LowerAscii(value);
 }
 
+// The SSH keys stand between the logon's own keys and "CallTimeout"; they
+// are read and written only when the logon uses SSH.
+const TOptionFields<TDBLogonOption>& DBLogonFields() {
+    using T = TDBLogonOption;
+    static const TOptionFields<T> fields{
+        {"UseUnicode",
+         [](T& option, const TIniKey& key) { option.UseUnicode = BoolText(key.Bool(false)); },
+         [](const T& option) -> std::optional<std::string> {
+             return TextToBool(option.UseUnicode) ? "1" : "0";
+         },
+         EqualMember(&T::UseUnicode)},
+        BoolField("UseSSH", &T::UseSSH),
+        WrittenOnlyField<T>("DBType", [](const T& option) { return option.GetDBTypeName(); }),
+        TOptionField<T>::Part(
+            [](T& option, const TIniFile& ini, const std::string& section) {
+                if (option.UseSSH && option.SSHOption)
+                    option.SSHOption->LoadFromIni(ini.FileName(), section);
+            },
+            [](const T& option, TIniFile& ini, const std::string& section) {
+                if (option.UseSSH && option.SSHOption)
+                    option.SSHOption->SaveToIni(ini.FileName(), section);
+            }),
+        TimeoutField("CallTimeout", &T::CallTimeout),
+    };
+    return fields;
+}
+
+// Missing keys read as empty texts, "Port" as "1521".
+const TOptionFields<TOracleDBLogonOption>& OracleLogonFields() {
+    using T = TOracleDBLogonOption;
+    static const TOptionFields<T> fields{
+        TextField<T>("Username", &T::Username),  // a member of the generic part
+        TextField("Protocol", &T::Protocol),
+        TextField("Server", &T::Server),
+        TextField("Port", &T::Port, kDefaultOraclePort),
+        TextField("Database", &T::Database),
+        TextField("Mode", &T::Mode),
+    };
+    return fields;
+}
+
 }  // namespace
 
 std::string DBConnectionName(const TDBConnection& connection) {
@@ -92,13 +133,7 @@ void TDBLogonOption::SaveToRegistry(const std::string& name) {
 
 void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TLogonOption::LoadFromIni(fileName, section);
-    std::string file = AbsoluteFileName(fileName);
-    TIniFile ini(file);
-    UseUnicode = BoolText(ini.ReadBool(section, "UseUnicode", false));
-    UseSSH = ini.ReadBool(section, "UseSSH", false);
-    if (UseSSH && SSHOption) SSHOption->LoadFromIni(file, section);
-    CallTimeout = TimeoutSecondsOf(Trim(ini.ReadString(section, "CallTimeout", "")),
-                                   "CallTimeout in section \"" + section + "\"");
+    DBLogonFields().Load(*this, TIniFile(AbsoluteFileName(fileName)), section);
 }
 
 void TDBLogonOption::LoadCallTimeoutFromParams(const TParamList& params) {
@@ -110,12 +145,7 @@ void TDBLogonOption::LoadCallTimeoutFromParams(const TParamList& params) {
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TLogonOption::SaveToIni(fileName, section);
     TIniFile ini(fileName);
-    ini.WriteBool(section, "UseUnicode", TextToBool(UseUnicode));
-    ini.WriteBool(section, "UseSSH", UseSSH);
-    ini.WriteString(section, "DBType", GetDBTypeName());
-    if (UseSSH && SSHOption) SSHOption->SaveToIni(fileName, section);
-    // Only when set, so that the files of earlier sessions stay as they were.
-    if (CallTimeout >= 0) ini.WriteInteger(section, "CallTimeout", CallTimeout);
+    DBLogonFields().Save(*this, ini, section);
 }
 
 std::string TDBLogonOption::GetLogDescription() const {
@@ -182,24 +212,13 @@ void TOracleDBLogonOption::SaveToRegistry(const std::string& name) {
 
 void TOracleDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::LoadFromIni(fileName, section);
-    TIniFile ini(AbsoluteFileName(fileName));
-    Username = ini.ReadString(section, "Username", "");
-    Protocol = ini.ReadString(section, "Protocol", "");
-    Server = ini.ReadString(section, "Server", "");
-    Port = ini.ReadString(section, "Port", kDefaultOraclePort);
-    Database = ini.ReadString(section, "Database", "");
-    Mode = ini.ReadString(section, "Mode", "");
+    OracleLogonFields().Load(*this, TIniFile(AbsoluteFileName(fileName)), section);
 }
 
 void TOracleDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::SaveToIni(fileName, section);
     TIniFile ini(fileName);
-    ini.WriteString(section, "Username", Username);
-    ini.WriteString(section, "Protocol", Protocol);
-    ini.WriteString(section, "Server", Server);
-    ini.WriteString(section, "Port", Port);
-    ini.WriteString(section, "Database", Database);
-    ini.WriteString(section, "Mode", Mode);
+    OracleLogonFields().Save(*this, ini, section);
 }
 
 void TOracleDBLogonOption::LoadFromParams(const TParamList& params) {

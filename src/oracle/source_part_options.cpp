@@ -5,19 +5,13 @@
 #include "oracle/db_object_factory.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "session/option_fields.h"
 
 namespace quarlen {
 
 namespace {
 
 constexpr const char* kSqlLineBreak = "{<br>}";
-
-// The value of key, or of fallback when key is missing.
-std::string ReadWithFallback(const TIniFile& ini, const std::string& section,
-                             const std::string& key, const std::string& fallback) {
-    if (ini.ValueExists(section, key)) return ini.ReadString(section, key, "");
-    return ini.ReadString(section, fallback, "");
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -26,6 +20,63 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         parts.push_back(text.substr(start, end - start));
     parts.push_back(text.substr(start));
     return parts;
+}
+
+const TOptionFields<TSourceSchemaOptions>& SchemaFields() {
+    using T = TSourceSchemaOptions;
+    static const TOptionFields<T> fields{
+        TextField("SourceSchema", &T::SourceSchema).AlsoReadFrom("Schema"),
+        BoolField("ShowViews", &T::ShowViews),
+    };
+    return fields;
+}
+
+const TOptionFields<TSourceTableOptions>& TableFields() {
+    using T = TSourceTableOptions;
+    static const TOptionFields<T> fields{
+        TextField("SourceTable", &T::SourceTable).AlsoReadFrom("Table"),
+    };
+    return fields;
+}
+
+// Line breaks are compared in their stored form: a text typed with "\n" and
+// the same text loaded back with "\r\n" are the same query.
+const TOptionFields<TSourceQueryOptions>& QueryFields() {
+    using T = TSourceQueryOptions;
+    static const TOptionFields<T> fields{
+        {"Sql",
+         [](T& options, const TIniKey& key) { options.Sql = DecodeSqlLineBreaks(key.Text()); },
+         [](const T& options) -> std::optional<std::string> {
+             return EncodeSqlLineBreaks(options.Sql);
+         },
+         [](const T& one, const T& other) {
+             return EncodeSqlLineBreaks(Trim(one.Sql)) == EncodeSqlLineBreaks(Trim(other.Sql));
+         }},
+    };
+    return fields;
+}
+
+// Older files name the chosen tables "Tables" or "Collections", or keep
+// them in a "TableMaps" value.
+const TOptionFields<TSourceItemsOptions>& ItemsFields() {
+    using T = TSourceItemsOptions;
+    static const TOptionFields<T> fields{
+        {"SelectedItems",
+         [](T& options, const TIniKey& key) {
+             for (const std::string& name : {key.Name, std::string("Tables"),
+                                             std::string("Collections")}) {
+                 options.SelectedItems = key.Ini.ReadCommaList(key.Section, name);
+                 if (!options.SelectedItems.empty()) return;
+             }
+             options.SelectedItems =
+                 ParseTableMaps(key.Ini.ReadString(key.Section, "TableMaps", ""));
+         },
+         [](const T& options) -> std::optional<std::string> {
+             return JoinCommaText(options.SelectedItems);
+         },
+         EqualMember(&T::SelectedItems)},
+    };
+    return fields;
 }
 
 }  // namespace
@@ -50,34 +101,32 @@ void TSourceSchemaOptions::FillItems() {
 }
 
 void TSourceSchemaOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "SourceSchema", SourceSchema);
-    ini.WriteBool(section, "ShowViews", ShowViews);
+    SchemaFields().Save(*this, ini, section);
 }
 
 void TSourceSchemaOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    SourceSchema = ReadWithFallback(ini, section, "SourceSchema", "Schema");
-    ShowViews = ini.ReadBool(section, "ShowViews", false);
+    SchemaFields().Load(*this, ini, section);
     FillItems();
 }
 
 bool TSourceSchemaOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceSchemaOptions*>(&other);
-    return o && SourceSchema == o->SourceSchema && ShowViews == o->ShowViews;
+    return o && SchemaFields().Same(*this, *o);
 }
 
 // TSourceTableOptions
 
 void TSourceTableOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "SourceTable", SourceTable);
+    TableFields().Save(*this, ini, section);
 }
 
 void TSourceTableOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    SourceTable = ReadWithFallback(ini, section, "SourceTable", "Table");
+    TableFields().Load(*this, ini, section);
 }
 
 bool TSourceTableOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceTableOptions*>(&other);
-    return o && SourceTable == o->SourceTable;
+    return o && TableFields().Same(*this, *o);
 }
 
 // TSourceQueryOptions
@@ -107,18 +156,16 @@ std::string DecodeSqlLineBreaks(const std::string& text) {
 }
 
 void TSourceQueryOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Sql", EncodeSqlLineBreaks(Sql));
+    QueryFields().Save(*this, ini, section);
 }
 
 void TSourceQueryOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    Sql = DecodeSqlLineBreaks(ini.ReadString(section, "Sql", ""));
+    QueryFields().Load(*this, ini, section);
 }
 
-// Line breaks are compared in their stored form: a text typed with "\n" and
-// the same text loaded back with "\r\n" are the same query.
 bool TSourceQueryOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceQueryOptions*>(&other);
-    return o && EncodeSqlLineBreaks(Trim(Sql)) == EncodeSqlLineBreaks(Trim(o->Sql));
+    return o && QueryFields().Same(*this, *o);
 }
 
 // TSourceItemsOptions
@@ -137,20 +184,16 @@ std::vector<std::string> ParseTableMaps(const std::string& value) {
 }
 
 void TSourceItemsOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteCommaList(section, "SelectedItems", SelectedItems);
+    ItemsFields().Save(*this, ini, section);
 }
 
 void TSourceItemsOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    for (const char* key : {"SelectedItems", "Tables", "Collections"}) {
-        SelectedItems = ini.ReadCommaList(section, key);
-        if (!SelectedItems.empty()) return;
-    }
-    SelectedItems = ParseTableMaps(ini.ReadString(section, "TableMaps", ""));
+    ItemsFields().Load(*this, ini, section);
 }
 
 bool TSourceItemsOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceItemsOptions*>(&other);
-    return o && SelectedItems == o->SelectedItems;
+    return o && ItemsFields().Same(*this, *o);
 }
 
 }  // namespace quarlen

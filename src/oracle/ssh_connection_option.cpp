@@ -7,7 +7,7 @@
 #include "oracle/ssh_connection.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
-#include "session/password_cipher.h"
+#include "session/logon_option.h"
 
 namespace quarlen {
 
@@ -21,8 +21,18 @@ long long RequiredInteger(const TUserStore& store, const std::string& key,
     return *value;
 }
 
-std::string StoredPassword(const std::string& stored, bool encrypted) {
-    return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+// Missing keys read as empty texts, port 22 and false.
+const TOptionFields<TSSHConnectionOption>& SSHFields() {
+    using T = TSSHConnectionOption;
+    static const TOptionFields<T> fields{
+        TextField("SSHHost", &T::SSHHost),
+        IntField("SSHPort", &T::SSHPort, 22),
+        TextField("SSHUserName", &T::SSHUserName),
+        BoolField("SSHSavePassword", &T::SSHSavePassword),
+        EncipheredFlagField("SSHPasswordEncrypted", &T::SSHPasswordEncrypted),
+        PasswordField("SSHPassword", &T::SSHPassword, &T::SSHPasswordEncrypted),
+    };
+    return fields;
 }
 
 // The settings travel only into and out of our own tunnel class.
@@ -44,8 +54,8 @@ void TSSHConnectionOption::LoadFromRegistry(const std::string& keyPath) {
     SSHUserName = store.ReadString(keyPath, "SSHUserName").value_or("");
     SSHSavePassword = RequiredInteger(store, keyPath, "SSHSavePassword") != 0;
     SSHPasswordEncrypted = store.ReadInteger(keyPath, "SSHPasswordEncrypted").value_or(0) != 0;
-    SSHPassword =
-        StoredPassword(store.ReadString(keyPath, "SSHPassword").value_or(""), SSHPasswordEncrypted);
+    SSHPassword = StoredPasswordOf(store.ReadString(keyPath, "SSHPassword").value_or(""),
+                                   SSHPasswordEncrypted);
 }
 
 void TSSHConnectionOption::SaveToRegistry(const std::string& keyPath) const {
@@ -56,17 +66,11 @@ void TSSHConnectionOption::SaveToRegistry(const std::string& keyPath) const {
     store.WriteInteger(keyPath, "SSHSavePassword", SSHSavePassword ? 1 : 0);
     store.WriteInteger(keyPath, "SSHPasswordEncrypted", 1);
     store.WriteString(keyPath, "SSHPassword",
-                      SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : "");
+                      SSHSavePassword ? PasswordToStore(SSHPassword) : "");
 }
 
 void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TIniFile ini(std::filesystem::absolute(fileName));
-    SSHHost = ini.ReadString(section, "SSHHost", "");
-    SSHPort = ini.ReadInteger(section, "SSHPort", 22);
-    SSHUserName = ini.ReadString(section, "SSHUserName", "");
-    SSHSavePassword = ini.ReadBool(section, "SSHSavePassword", false);
-    SSHPasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
-    SSHPassword = StoredPassword(ini.ReadString(section, "SSHPassword", ""), SSHPasswordEncrypted);
+    SSHFields().Load(*this, TIniFile(std::filesystem::absolute(fileName)), section);
 }
 
 void TSSHConnectionOption::SaveToIni(const std::string& fileName,
@@ -74,13 +78,7 @@ void TSSHConnectionOption::SaveToIni(const std::string& fileName,
     TIniFile ini(fileName);
     // A file made here holds a password: readable by its owner only.
     ini.SetCreateMode(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ini.WriteString(section, "SSHHost", SSHHost);
-    ini.WriteInteger(section, "SSHPort", SSHPort);
-    ini.WriteString(section, "SSHUserName", SSHUserName);
-    ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
-    ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword",
-                    SSHPassword.empty() ? "" : EncryptPassword(SSHPassword));
+    SSHFields().Save(*this, ini, section);
 }
 
 void TSSHConnectionOption::LoadFromTunnel(const ISSHTunnel& tunnel) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/text_codec.h"
+#include "session/option_fields.h"
 
 namespace quarlen {
 
@@ -18,29 +19,36 @@ TConvertTypeOptions TConvertTypeOptions::FromKind(const std::string& convertType
     return options;
 }
 
+namespace {
+
+const TOptionFields<TConvertTypeOptions>& ConvertTypeFields() {
+    using T = TConvertTypeOptions;
+    static const TOptionFields<T> fields{
+        TextField("ConvertType", &T::ConvertType),
+        TextField("SourceType", &T::SourceType),
+        TextField("DestType", &T::DestType),
+        TextField("SourceStoreType", &T::SourceStoreType),
+    };
+    return fields;
+}
+
+}  // namespace
+
 void TConvertTypeOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "ConvertType", ConvertType);
-    ini.WriteString(section, "SourceType", SourceType);
-    ini.WriteString(section, "DestType", DestType);
-    ini.WriteString(section, "SourceStoreType", SourceStoreType);
+    ConvertTypeFields().Save(*this, ini, section);
 }
 
 void TConvertTypeOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    ConvertType = ini.ReadString(section, "ConvertType", "");
-    SourceType = ini.ReadString(section, "SourceType", "");
-    DestType = ini.ReadString(section, "DestType", "");
-    SourceStoreType = ini.ReadString(section, "SourceStoreType", "");
+    ConvertTypeFields().Load(*this, ini, section);
 }
 
 bool TConvertTypeOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TConvertTypeOptions*>(&other);
-    return o && ConvertType == o->ConvertType && SourceType == o->SourceType &&
-           DestType == o->DestType && SourceStoreType == o->SourceStoreType;
+    return o && ConvertTypeFields().Same(*this, *o);
 }
 
 std::string TConvertTypeOptions::GetDescription() const {
-    return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
-           ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
+    return ConvertTypeFields().Describe(*this);
 }
 
 bool TConvertTypeOptions::IsSetType(const std::string& type) {

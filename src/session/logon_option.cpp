@@ -36,11 +36,25 @@ void RestrictToOwner(const fs::path& file) {
                                  "\": " + ec.message());
 }
 
-std::string StoredPassword(const std::string& stored, bool encrypted) {
-    return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+const TOptionFields<TLogonOption>& LogonFields() {
+    using T = TLogonOption;
+    static const TOptionFields<T> fields{
+        BoolField("SavePassword", &T::SavePassword),
+        EncipheredFlagField("PasswordEncrypted", &T::PasswordEncrypted),
+        PasswordField("Password", &T::Password, &T::PasswordEncrypted),
+    };
+    return fields;
 }
 
 }  // namespace
+
+std::string StoredPasswordOf(const std::string& stored, bool encrypted) {
+    return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+}
+
+std::string PasswordToStore(const std::string& password) {
+    return password.empty() ? std::string() : EncryptPassword(password);
+}
 
 std::string ParamValue(const TParamList& params, std::string_view name) {
     for (const auto& param : params) {
@@ -120,7 +134,7 @@ void TLogonOption::LoadFromRegistry(const std::string& name) {
     std::string key = ConnectionKey(name);
     SavePassword = ReadStoreBool(store, key, "Save Password");
     PasswordEncrypted = ReadStoreBool(store, key, "PasswordEncrypted");
-    Password = StoredPassword(store.ReadString(key, "Password").value_or(""), PasswordEncrypted);
+    Password = StoredPasswordOf(store.ReadString(key, "Password").value_or(""), PasswordEncrypted);
 }
 
 void TLogonOption::SaveToRegistry(const std::string& name) {
@@ -129,23 +143,18 @@ void TLogonOption::SaveToRegistry(const std::string& name) {
     store.WriteInteger(key, "Save Password", SavePassword ? 1 : 0);
     store.WriteInteger(key, "PasswordEncrypted", 1);
     store.WriteString(key, "Password",
-                      SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
+                      SavePassword ? PasswordToStore(Password) : "");
 }
 
 void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TIniFile ini(AbsoluteFileName(fileName));
-    SavePassword = ini.ReadBool(section, "SavePassword", false);
-    PasswordEncrypted = ini.ReadBool(section, "PasswordEncrypted", false);
-    Password = StoredPassword(ini.ReadString(section, "Password", ""), PasswordEncrypted);
+    LogonFields().Load(*this, TIniFile(AbsoluteFileName(fileName)), section);
 }
 
 void TLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName);
     ini.SetCreateMode(fs::perms::owner_read | fs::perms::owner_write);
     RestrictToOwner(ini.FileName());
-    ini.WriteBool(section, "SavePassword", SavePassword);
-    ini.WriteBool(section, "PasswordEncrypted", true);
-    ini.WriteString(section, "Password", Password.empty() ? "" : EncryptPassword(Password));
+    LogonFields().Save(*this, ini, section);
 }
 
 void TLogonOption::GetRecentNames(std::vector<std::string>& names) const {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/text_codec.h"
+#include "session/option_fields.h"
 
 namespace quarlen {
 
@@ -39,6 +41,52 @@ std::string CmdLineParam(std::string_view name, std::string_view value);
 int TimeoutSecondsOf(const std::string& text, const std::string& name);
 // CmdLineParam of a time limit that is set (0 or more); empty otherwise.
 std::string TimeoutParam(std::string_view name, int seconds);
+
+// Rows of the logon sections of INI files.
+//
+// A stored password: deciphered on reading when `encrypted` (read before it)
+// says it was enciphered; written enciphered whenever it is not empty.
+std::string StoredPasswordOf(const std::string& stored, bool encrypted);
+std::string PasswordToStore(const std::string& password);
+
+template <class Owner>
+TOptionField<Owner> PasswordField(std::string key, std::string Owner::*password,
+                                  bool Owner::*encrypted) {
+    return {std::move(key),
+            [password, encrypted](Owner& owner, const TIniKey& key) {
+                owner.*password = StoredPasswordOf(key.Text(), owner.*encrypted);
+            },
+            [password](const Owner& owner) -> std::optional<std::string> {
+                return PasswordToStore(owner.*password);
+            },
+            EqualMember(password)};
+}
+
+// The flag that the stored password is enciphered: read as it stands,
+// always written as set, since every password written is enciphered.
+template <class Owner>
+TOptionField<Owner> EncipheredFlagField(std::string key, bool Owner::*encrypted) {
+    TOptionField<Owner> field = BoolField(std::move(key), encrypted);
+    field.Save = [](const Owner&) -> std::optional<std::string> { return "1"; };
+    return field;
+}
+
+// A time limit in seconds (see TimeoutSecondsOf), -1 when the key is
+// missing or empty; written only when set, so that files of sessions that
+// never set one stay as they were.
+template <class Owner>
+TOptionField<Owner> TimeoutField(std::string key, int Owner::*seconds) {
+    TOptionField<Owner> field{
+        std::move(key),
+        [seconds](Owner& owner, const TIniKey& key) {
+            owner.*seconds = TimeoutSecondsOf(Trim(key.Text()), key.Where());
+        },
+        [seconds](const Owner& owner) -> std::optional<std::string> {
+            return std::to_string(owner.*seconds);
+        },
+        EqualMember(seconds)};
+    return field.WrittenWhen([seconds](const Owner& owner) { return owner.*seconds >= 0; });
+}
 
 // Registry sub-key names of remembered connections: "\" would open a
 // sub-key, so it is stored as "//"; reading also accepts the older "_$slash$_".

@@ -1,20 +1,33 @@
 #include "session/misc_options.h"
 
+#include "session/option_fields.h"
+
 namespace quarlen {
 
+namespace {
+
+const TOptionFields<TConvertMiscOptions>& MiscFields() {
+    using T = TConvertMiscOptions;
+    static const TOptionFields<T> fields{
+        IntField("ErrorsToAllow", &T::ErrorsToAllow, T::kDefaultErrorsToAllow),
+        TextField("LogFile", &T::LogFile),
+    };
+    return fields;
+}
+
+}  // namespace
+
 void TConvertMiscOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
-    ini.WriteString(section, "LogFile", LogFile);
+    MiscFields().Save(*this, ini, section);
 }
 
 void TConvertMiscOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", kDefaultErrorsToAllow);
-    LogFile = ini.ReadString(section, "LogFile", "");
+    MiscFields().Load(*this, ini, section);
 }
 
 bool TConvertMiscOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TConvertMiscOptions*>(&other);
-    return o && ErrorsToAllow == o->ErrorsToAllow && LogFile == o->LogFile;
+    return o && MiscFields().Same(*this, *o);
 }
 
 }  // namespace quarlen

@@ -6,6 +6,7 @@
 #include "data/table_struct.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "session/option_fields.h"
 
 namespace quarlen {
 
@@ -22,6 +23,35 @@ int ToColumnPosition(const std::string& text) {
     auto value = ParseIniInteger(text);
     if (!value) throw std::runtime_error("'" + text + "' is not a valid integer value");
     return static_cast<int>(*value);
+}
+
+// The file holds 1-based positions, the model 0-based ones.
+TOptionField<TSourceOptions> ColumnsField() {
+    using T = TSourceOptions;
+    return {"Columns",
+            [](T& options, const TIniKey& key) {
+                options.SelectedColumnIndexes.clear();
+                for (const auto& position : SplitBarList(key.Text()))
+                    options.SelectedColumnIndexes.push_back(
+                        std::to_string(ToColumnPosition(position) - 1));
+            },
+            [](const T& options) -> std::optional<std::string> {
+                std::vector<std::string> positions;
+                for (const auto& index : options.SelectedColumnIndexes)
+                    positions.push_back(std::to_string(ToColumnPosition(index) + 1));
+                return JoinBarList(positions);
+            },
+            EqualMember(&T::SelectedColumnIndexes)};
+}
+
+const TOptionFields<TSourceOptions>& SourceFields() {
+    using T = TSourceOptions;
+    static const TOptionFields<T> fields{
+        ColumnsField(),
+        BarListField("SelectedColumnNames", &T::SelectedColumnNames),
+        BoolField("MapColumns", &T::MapColumns),
+    };
+    return fields;
 }
 
 }  // namespace
@@ -46,26 +76,16 @@ std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() {
 }
 
 void TSourceOptions::SaveToIni(TIniFile& ini, const std::string& section) {
-    std::vector<std::string> positions;
-    for (const auto& index : SelectedColumnIndexes)
-        positions.push_back(std::to_string(ToColumnPosition(index) + 1));
-    ini.WriteString(section, "Columns", JoinBarList(positions));
-    ini.WriteString(section, "SelectedColumnNames", JoinBarList(SelectedColumnNames));
-    ini.WriteBool(section, "MapColumns", MapColumns);
+    SourceFields().Save(*this, ini, section);
 }
 
 void TSourceOptions::LoadFromIni(const TIniFile& ini, const std::string& section) {
-    SelectedColumnIndexes.clear();
-    for (const auto& position : SplitBarList(ini.ReadString(section, "Columns", "")))
-        SelectedColumnIndexes.push_back(std::to_string(ToColumnPosition(position) - 1));
-    SelectedColumnNames = SplitBarList(ini.ReadString(section, "SelectedColumnNames", ""));
-    MapColumns = ini.ReadBool(section, "MapColumns", false);
+    SourceFields().Load(*this, ini, section);
 }
 
 bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TSourceOptions*>(&other);
-    return o && SelectedColumnIndexes == o->SelectedColumnIndexes &&
-           SelectedColumnNames == o->SelectedColumnNames && MapColumns == o->MapColumns;
+    return o && SourceFields().Same(*this, *o);
 }
 
 void TSourceOptions::Refresh() {
