@@ -17,7 +17,7 @@ fi
 status=0
 output=$(QUARLEN_REWRITE_SESSION_FIXTURES=1 "$build/tests/app_tests" \
   --gtest_filter='SessionFileRoundTrip.*' 2>&1) || status=$?
-echo "$output" | grep -E '^\[ (fixture|  SKIPPED|  FAILED) ' || true
+echo "$output" | grep -E '^\[( fixture |  SKIPPED |  FAILED )' || true
 if grep -q '^\[  SKIPPED \]' <<<"$output"; then
   echo "The round trip did not run." >&2
   exit 1

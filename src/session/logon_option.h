@@ -63,10 +63,11 @@ TOptionField<Owner> PasswordField(std::string key, std::string Owner::*password,
 }
 
 // The flag that the stored password is enciphered: read as it stands,
-// always written as set, since every password written is enciphered.
+// always written as set, since every password written is enciphered. It
+// tells how a password was stored, not what it is, so it is not compared.
 template <class Owner>
 TOptionField<Owner> EncipheredFlagField(std::string key, bool Owner::*encrypted) {
-    TOptionField<Owner> field = BoolField(std::move(key), encrypted);
+    TOptionField<Owner> field = BoolField(std::move(key), encrypted).NotCompared();
     field.Save = [](const Owner&) -> std::optional<std::string> { return "1"; };
     return field;
 }
