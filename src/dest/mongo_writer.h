@@ -9,11 +9,8 @@
 // memory a run holds does not grow with the size of its values.
 // "Replace" loads into a scratch collection that takes the target's place
 // only when the run ends complete (mongo_replace_load.h).
-// Where the source gives column types, a field's kind follows its column's
-// type (numbers, dates, bytes); character columns and sources without types
-// decide per field whether a text is a date, a 64-bit integer, a double, a
-// boolean, a JSON document or array, or plain text, and a text becomes a
-// number or a boolean only when nothing of it is lost.
+// Each text becomes its value as field_typing.h decides, by the column's type
+// or by the field's first value.
 #pragma once
 
 #include <map>
@@ -22,8 +19,8 @@
 #include <vector>
 
 #include "data/data_writer.h"
-#include "data/date_format_parser.h"
 #include "data/table_struct.h"
+#include "dest/field_typing.h"
 #include "dest/mongo_batch_sender.h"
 #include "dest/mongo_replace_load.h"
 #include "mongo/bson_document.h"
@@ -38,15 +35,6 @@ inline constexpr const char* kLostMessage = "The connection to MongoDB was lost"
 
 class TMongoWriter : public TDataWriter {
 public:
-    // How the plain values of a field are stored, decided by the first plain
-    // value the writer ever receives for a field of that name.
-    enum class TNumberKind { Undecided, Int64, Float, Bool, NotNumber };
-    struct TFieldKinds {
-        bool DateDecided = false;
-        std::string DateFormat;  // empty: "not_date"
-        TNumberKind Number = TNumberKind::Undecided;
-    };
-
     TMongoWriter();
     ~TMongoWriter() override;
 
@@ -104,14 +92,6 @@ public:
 
 private:
     const TSourceFieldType& ColumnType(std::size_t i) const;
-    void SetPlainValue(std::size_t i, const std::string& text);
-    // Decides the field's kinds from its first value and logs the choice.
-    void DecideKinds(std::size_t i, TFieldKinds& kinds, const std::string& text) const;
-    // The value of a column whose type is a number, a date or bytes.
-    TVariant TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const;
-    // A date of the field's format, else of the text's own date format, else the text.
-    TVariant DateValue(const std::string& text, const std::string& format) const;
-    TVariant NumberValue(TNumberKind kind, const std::string& text, bool exactBool) const;
     // The connection's wire while it is open; never dials again.
     TMongoWire* LiveWire() const;
     // Adds the current document and its row to the batch being filled.
@@ -141,9 +121,7 @@ private:
     // Per position, the source's type of the column (none past the end).
     std::vector<TSourceFieldType> columnTypes_;
     IBSONDocumentPtr document_;
-    // Holds an array value while it is read from its JSON text.
-    IBSONDocumentPtr arrayHolder_;
-    TDateFormatParser dateParser_;
+    TFieldTyping typing_;
 
     TMongoBatch filling_;
     TMongoBatch sending_;  // the batch under way; untouched until the sender answered

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,60 +13,11 @@
 #include "mongo/json.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
-#include "platform/date_time.h"
 #include "support/log_catcher.h"
+#include "support/variant_text.h"
 
 namespace quarlen {
 namespace {
-
-std::string DateText(double days) {
-    DateTimeParts p = DecodeDateTime(days);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
-                  p.hour, p.minute, p.second, p.millisecond);
-    return text;
-}
-
-// The kind and value of a stored value, in one short text.
-std::string Describe(const TVariant& value) {
-    switch (value.Type()) {
-        case VT_NULL:
-            return "null";
-        case VT_I4:
-            return "int32:" + std::to_string(value.AsInt64());
-        case VT_I8:
-            return "int64:" + std::to_string(value.AsInt64());
-        case VT_BOOL:
-            return value.AsBool() ? "bool:true" : "bool:false";
-        case VT_BSTR:
-            return "string:" + value.AsString();
-        case VT_DATE:
-            return "date:" + DateText(value.AsDouble());
-        case VT_DECIMAL128:
-            return "decimal:" + Decimal128Text(value.AsDecimal128());
-        case VT_R8: {
-            char text[32];
-            auto end = std::to_chars(text, text + sizeof text, value.AsDouble()).ptr;
-            return "double:" + std::string(text, end);
-        }
-        default:
-            break;
-    }
-    if (IBSONDocumentPtr document = value.IsObject() ? value.AsDocument() : nullptr)
-        return "document:" + BsonToJson(*document);
-    if (value.IsArray() && value.AsArray().IsBytes()) {
-        std::string hex;
-        for (unsigned char c : value.AsArray().ByteData())
-            hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-        return "binary:" + hex;
-    }
-    if (value.IsArray()) {
-        IBSONDocumentPtr holder = NewBSONDocument();
-        holder->SetItem("a", value);
-        return "array:" + BsonToJson(*holder);
-    }
-    return "kind:" + VarTypeHex(value.Type());
-}
 
 // What the field of that name holds after each text, one row per text.
 std::vector<std::string> StoredValues(TMongoWriter& writer, const std::string& field,
@@ -78,7 +27,7 @@ std::vector<std::string> StoredValues(TMongoWriter& writer, const std::string& f
     for (const std::string& text : texts) {
         writer.BeginRecord();
         writer.SetValue(0, text);
-        stored.push_back(Describe(writer.CurrentDocument()->GetItem(writer.GetFieldNames()[0])));
+        stored.push_back(test::DescribeValue(writer.CurrentDocument()->GetItem(writer.GetFieldNames()[0])));
     }
     return stored;
 }
@@ -200,7 +149,7 @@ TEST_P(TypedWriterValues, ColumnTypeDecidesTheKind) {
     for (const std::string& text : GetParam().texts) {
         writer.BeginRecord();
         writer.SetValue(0, text);
-        stored.push_back(Describe(writer.CurrentDocument()->GetItem("f")));
+        stored.push_back(test::DescribeValue(writer.CurrentDocument()->GetItem("f")));
     }
     EXPECT_EQ(stored, GetParam().stored);
 }
@@ -302,7 +251,7 @@ TEST(MongoWriter, KindsOutliveFieldListsAndIgnoreLetterCase) {
     StoredValues(writer, "Code", {"abc"});
     EXPECT_EQ(StoredValues(writer, "CODE", {"12"}), std::vector<std::string>{"string:12"});
     ASSERT_NE(writer.KindsOf("code"), nullptr);
-    EXPECT_EQ(writer.KindsOf("code")->Number, TMongoWriter::TNumberKind::NotNumber);
+    EXPECT_EQ(writer.KindsOf("code")->Number, TNumberKind::NotNumber);
     EXPECT_EQ(StoredValues(writer, "Other", {"12"}), std::vector<std::string>{"int64:12"});
 }
 

@@ -1,0 +1,67 @@
+// How the MongoDB writer turns the text of a value into the value it stores.
+// Where the source gives column types, a field's kind follows its column's
+// type (numbers, dates, bytes); character columns and sources without types
+// decide per field, by its first plain value, whether a text is a date, a
+// 64-bit integer, a double, a boolean or plain text. JSON documents and
+// arrays and the shell's NumberInt, NumberLong and ISODate forms are read
+// first, whatever the field. A text becomes a number or a boolean only when
+// nothing of it is lost; a later value that does not fit its field's kind is
+// stored as what it is, never dropped.
+#pragma once
+
+#include <string>
+
+#include "data/data_reader.h"
+#include "data/date_format_parser.h"
+#include "mongo/bson_document.h"
+#include "mongo/variant.h"
+
+namespace quarlen {
+
+// How the plain values of a field are stored, decided by the first plain
+// value the writer ever receives for a field of that name.
+enum class TNumberKind { Undecided, Int64, Float, Bool, NotNumber };
+
+struct TFieldKinds {
+    bool DateDecided = false;
+    std::string DateFormat;  // empty: "not_date"
+    TNumberKind Number = TNumberKind::Undecided;
+};
+
+// What a typed column's values become, as the run log says it; nullptr for
+// character columns and sources without types, whose values are decided per
+// field.
+const char* TypedKindName(TSourceFieldKind kind);
+
+class TFieldTyping {
+public:
+    TFieldTyping();
+
+    // The value of one text of a field whose column has the given type: null
+    // for the empty text. `kinds` is the field's state, decided by its first
+    // value and kept by the caller across rows; the decision is logged once,
+    // under `fieldName`. Throws, with the message the row fails with, for a
+    // JSON text, a NumberInt/NumberLong/ISODate form or a date that cannot
+    // be read.
+    TVariant Value(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
+                   const std::string& fieldName);
+
+private:
+    // The value of a column whose type is a number, a date or bytes.
+    TVariant TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const;
+    // A character column keeps the letter case of "TRUE": only a source
+    // without types reads booleans in any case.
+    TVariant PlainValue(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
+                        const std::string& fieldName) const;
+    // Decides the field's kinds from its first value and logs the choice.
+    void DecideKinds(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
+                     const std::string& fieldName) const;
+    // A date of the field's format, else of the text's own date format, else the text.
+    TVariant DateValue(const std::string& text, const std::string& format) const;
+
+    TDateFormatParser dateParser_;
+    // Holds an array value while it is read from its JSON text.
+    IBSONDocumentPtr arrayHolder_;
+};
+
+}  // namespace quarlen
