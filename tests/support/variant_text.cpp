@@ -1,7 +1,6 @@
 #include "support/variant_text.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "mongo/json.h"
 #include "platform/date_time.h"
@@ -10,11 +9,10 @@ namespace quarlen::test {
 
 namespace {
 
+// The log's time text with "." before the milliseconds, as dates are written.
 std::string DateText(double days) {
-    DateTimeParts p = DecodeDateTime(days);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
-                  p.hour, p.minute, p.second, p.millisecond);
+    std::string text = FormatLogTime(days);
+    text[text.rfind(':')] = '.';
     return text;
 }
 
