@@ -22,6 +22,7 @@ inline constexpr const char* kItemMapDestColumnOptions = "MongoCollectionItemMap
 inline constexpr const char* kItemMapSourceColumnController = "TableItemMapSourceColumnController";
 inline constexpr const char* kItemMapDestColumnController =
     "MongoCollectionItemMapDestColumnController";
+// "Fileds": a kept misspelling of the registered name, see docs/glossary.md.
 inline constexpr const char* kItemMapFieldsConfigColumnController =
     "MongoCollectionItemMapFiledsConfigColumnController";
 

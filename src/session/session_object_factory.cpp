@@ -230,6 +230,7 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
         {"NewDestSetController", "1ItemDestSetController", "=", "NItemDestSetController"},
         {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage",
          "NItemConvertExecuteUIPackage"},
+        // "Excute": a kept misspelling of the creator name, see docs/glossary.md.
         {"NewExcuteController", "ConvertSessionExecuteController",
          "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
         {"NewItemMapUIPackage", "NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"},

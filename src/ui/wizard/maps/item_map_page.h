@@ -68,6 +68,7 @@ private:
 };
 
 // The "Fields" button of every row.
+// "Fileds": a kept misspelling, see docs/glossary.md.
 class TItemMapFiledsConfigColumnView : public TDataConvertView {
 public:
     explicit TItemMapFiledsConfigColumnView(TItemMapUIPackage& package);
@@ -133,6 +134,7 @@ private:
     bool Exists(const std::string& collection) const;
 };
 
+// "Fileds": a kept misspelling (its registered name), see docs/glossary.md.
 class TMongoCollectionItemMapFiledsConfigColumnController : public TItemMapColumnController {
 public:
     TMongoCollectionItemMapFiledsConfigColumnController();
