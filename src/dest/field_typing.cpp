@@ -259,7 +259,40 @@ TNumberKind KindOfValue(const TVariant& value) {
     }
 }
 
+// The 64-bit integer of a whole number that fits one.
+bool WholeInt64(const TDecimalNumber& number, std::int64_t& value) {
+    constexpr int kMaxInt64Digits = 19;
+    if (number.Infinite || !number.IsWhole() || number.Exponent > kMaxInt64Digits) return false;
+    // Nineteen digits stay below the unsigned 64-bit limit.
+    std::uint64_t magnitude = 0;
+    for (int i = 0; i < number.Exponent; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(
+                                         at < number.Count ? number.Digits[at] - '0' : 0);
+    }
+    constexpr std::uint64_t kMaxPositive = 9223372036854775807ULL;
+    if (magnitude > kMaxPositive + (number.Negative ? 1 : 0)) return false;
+    value = number.Negative ? static_cast<std::int64_t>(0 - magnitude)
+                            : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
 }  // namespace
+
+TVariant NumberColumnValue(const TDecimalNumber& number, TSourceFieldKind kind) {
+    char buffer[TDecimalNumber::kMaxPlainText];
+    const std::string_view text(buffer, number.WritePlainText(buffer));
+    double floating = 0;
+    if (kind == TSourceFieldKind::Float && TryDouble(text, floating) &&
+        DoubleKeepsDigits(text, floating))
+        return TVariant(floating);
+    std::int64_t integer = 0;
+    if (WholeInt64(number, integer)) return TVariant(static_cast<long long>(integer));
+    if (!number.IsWhole() && TryDouble(text, floating) && DoubleKeepsDigits(text, floating))
+        return TVariant(floating);
+    if (std::optional<TDecimal128> decimal = ParseDecimal128(text)) return TVariant(*decimal);
+    return TVariant(text);
+}
 
 const char* TypedKindName(TSourceFieldKind kind) {
     switch (kind) {

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "base/decimal_number.h"
 #include "data/data_reader.h"
 #include "data/date_format_parser.h"
 #include "mongo/bson_document.h"
@@ -32,6 +33,12 @@ struct TFieldKinds {
 // character columns and sources without types, whose values are decided per
 // field.
 const char* TypedKindName(TSourceFieldKind kind);
+
+// The value of a number column's exact number, as Value gives it for the
+// number's plain text: a 64-bit integer when it is whole and fits, a double
+// when it has a fraction (in a fraction column: always) and the double keeps
+// every digit, else a decimal, else, past a decimal's 34 digits, the text.
+TVariant NumberColumnValue(const TDecimalNumber& number, TSourceFieldKind kind);
 
 class TFieldTyping {
 public:

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/log_catcher.h"
@@ -206,6 +207,52 @@ TEST(FieldTyping, NumbersOfTextsWriteBackAsTheirText) {
                 EXPECT_EQ(back, text) << "first value " << first;
             }
         }
+    }
+}
+
+// A plain number text as the exact number the database reader hands over.
+TDecimalNumber DecimalOf(std::string_view text) {
+    TDecimalNumber number;
+    number.Negative = !text.empty() && text.front() == '-';
+    if (number.Negative) text.remove_prefix(1);
+    std::size_t point = text.find('.');
+    if (point == std::string_view::npos) point = text.size();
+    int exponent = static_cast<int>(point);
+    // Trailing zeros of a whole number count in the exponent only.
+    std::size_t end = text.find_last_not_of(point == text.size() ? "0" : "0.") + 1;
+    bool leading = true;
+    for (char c : text.substr(0, end)) {
+        if (c == '.') continue;
+        if (leading && c == '0') {
+            --exponent;
+            continue;
+        }
+        leading = false;
+        number.Digits[number.Count++] = c;
+    }
+    number.Exponent = number.Count == 0 ? 0 : exponent;
+    return number;
+}
+
+// The exact number gives what its plain text gives, in every kind of number
+// column: reading numbers without text changes no document.
+TEST(FieldTyping, ExactNumbersAsTheirPlainText) {
+    const std::vector<std::string> texts = {
+        "0", "7", "-5", "800", "1250.5", "-.25", ".05", "0.1", "3.14159265358979323846",
+        "1234567890123456.78", "9007199254740993", "9223372036854775807", "-9223372036854775808",
+        "9223372036854775808", "-9223372036854775809", "100000000000000000000",
+        "12345678901234567890.1234567891", std::string(38, '9'), "-." + std::string(38, '7'),
+        "1" + std::string(125, '0'), "." + std::string(129, '0') + "1"};
+    for (K kind : {K::Integer, K::Number, K::Float}) {
+        for (const std::string& text : texts) {
+            TDecimalNumber number = DecimalOf(text);
+            std::string viaText = Typed(kind, {text})[0];
+            EXPECT_EQ(test::DescribeValue(NumberColumnValue(number, kind)), viaText)
+                << text << " in a column of kind " << static_cast<int>(kind);
+        }
+        TDecimalNumber infinity;
+        infinity.Infinite = true;
+        EXPECT_EQ(test::DescribeValue(NumberColumnValue(infinity, kind)), Typed(kind, {"~"})[0]);
     }
 }
 
