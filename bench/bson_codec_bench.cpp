@@ -33,8 +33,40 @@ struct Row {
     // and a null comment
 };
 
-// The writer's pattern: one document object, emptied and filled per row.
+// The writer's pattern: one document object, emptied and refilled per row,
+// each value set in place (no variant is made per value), then saved into a
+// buffer that keeps its capacity.
 void FillRow(IBSONDocument& doc, const Row& row) {
+    doc.Clear();
+    doc.ItemRef("name").SetString(row.name);
+    doc.ItemRef("city").SetString(row.city);
+    doc.ItemRef("email").SetString(row.email);
+    doc.ItemRef("note").SetString(row.note);
+    doc.ItemRef("id").SetInteger(VT_I8, row.id);
+    doc.ItemRef("accountNo").SetInteger(VT_I8, row.accountNo);
+    doc.ItemRef("orders").SetInteger(VT_I8, row.orders);
+    doc.ItemRef("balance").SetDouble(row.balance);
+    doc.ItemRef("rate").SetDouble(row.rate);
+    doc.ItemRef("created").SetDate(row.created);
+    doc.ItemRef("status").SetString(row.status);
+    doc.ItemRef("comment").SetNull();
+}
+
+void BM_Encode_Quarlen(benchmark::State& state) {
+    Row row;
+    auto doc = NewBSONDocument();
+    TMemoryStream stream;
+    for (auto _ : state) {
+        FillRow(*doc, row);
+        stream.Clear();
+        doc->Save(stream, true);
+        benchmark::DoNotOptimize(stream.Data().data());
+    }
+}
+
+// The same with a variant made for each value and copied in (SetItem), as
+// code that builds its values apart does.
+void FillRowFromVariants(IBSONDocument& doc, const Row& row) {
     doc.Clear();
     doc.SetItem("name", TVariant(row.name));
     doc.SetItem("city", TVariant(row.city));
@@ -50,12 +82,12 @@ void FillRow(IBSONDocument& doc, const Row& row) {
     doc.SetItem("comment", TVariant::Null());
 }
 
-void BM_Encode_Quarlen(benchmark::State& state) {
+void BM_Encode_QuarlenVariants(benchmark::State& state) {
     Row row;
     auto doc = NewBSONDocument();
     TMemoryStream stream;
     for (auto _ : state) {
-        FillRow(*doc, row);
+        FillRowFromVariants(*doc, row);
         stream.Clear();
         doc->Save(stream, true);
         benchmark::DoNotOptimize(stream.Data().data());
@@ -183,6 +215,7 @@ void BM_Decode_QuarlenVaryingKeys(benchmark::State& state) {
 
 BENCHMARK(BM_Decode_QuarlenVaryingKeys)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Encode_Quarlen);
+BENCHMARK(BM_Encode_QuarlenVariants);
 BENCHMARK(BM_Encode_Libbson);
 BENCHMARK(BM_Decode_Quarlen);
 BENCHMARK(BM_Decode_Libbson);
@@ -203,6 +236,7 @@ public:
                 std::printf("%-28s / %-28s = %.2f\n", ours, theirs, a->second / b->second);
         };
         ratio("BM_Encode_Quarlen", "BM_Encode_Libbson");
+        ratio("BM_Encode_QuarlenVariants", "BM_Encode_Libbson");
         ratio("BM_Decode_Quarlen", "BM_Decode_Libbson");
         ratio("BM_Decode_Quarlen", "BM_Decode_LibbsonValidated");
     }

@@ -5,7 +5,11 @@
 namespace quarlen {
 
 std::size_t TBSONDocument::Lookup(std::string_view key, std::size_t* insertAt) const {
-    if (lastFound_ != kNoSlot && slots_[lastFound_].key == key) return lastFound_;
+    // Documents are mostly filled and read in the order of their keys: the
+    // key found last and the one after it are tried before the index.
+    if (lastFound_ != kNoSlot && HoldsKey(lastFound_, key)) return lastFound_;
+    std::size_t next = lastFound_ == kNoSlot ? 0 : lastFound_ + 1;
+    if (HoldsKey(next, key)) return lastFound_ = next;
     auto it = std::lower_bound(
         index_.begin(), index_.end(), key,
         [this](std::uint32_t slot, std::string_view k) { return slots_[slot].key < k; });
@@ -20,7 +24,8 @@ TBSONDocument::Slot& TBSONDocument::SlotFor(std::string_view key) {
     std::size_t found = Lookup(key, &insertAt);
     if (found == kNoSlot) {
         found = slots_.size();
-        slots_.push_back(Slot{std::string(key), TVariant(), generation_});
+        slots_.push_back(Slot{std::string(key), TVariant(), generation_,
+                              key.find('\0') != std::string_view::npos});
         index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(insertAt),
                       static_cast<std::uint32_t>(found));
         lastFound_ = found;
@@ -60,6 +65,11 @@ void TBSONDocument::SetItem(std::string_view key, const TVariant& value) {
     dirty_ = true;
 }
 
+TVariant& TBSONDocument::ItemRef(std::string_view key) {
+    dirty_ = true;
+    return SlotFor(key).value;
+}
+
 TVariant TBSONDocument::ToKeyValueArray() const {
     std::vector<TVariant> items;
     items.reserve(2 * slots_.size());
@@ -73,11 +83,14 @@ TVariant TBSONDocument::ToKeyValueArray() const {
 
 void TBSONDocument::Clear() {
     dirty_ = false;
+    lastFound_ = kNoSlot;  // refilling starts again at the first key
     for (Slot& slot : slots_) {
-        if (IBSONDocumentPtr embedded = slot.value.AsDocument())
-            embedded->Clear();
-        else
-            slot.value.SetEmpty();
+        if (slot.value.IsObject())
+            if (IBSONDocumentPtr embedded = slot.value.AsDocument()) {
+                embedded->Clear();
+                continue;
+            }
+        slot.value.SetEmpty();
     }
 }
 

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "mongo/bson_errors.h"
@@ -47,6 +49,11 @@ public:
     virtual TVariant GetItem(std::string_view key) const = 0;
     // Stores a copy of the value (objects are shared, not copied).
     virtual void SetItem(std::string_view key, const TVariant& value) = 0;
+    // The value of the key, to be set in place with the variant's setters
+    // (which keep its text buffer, so that refilling a document allocates
+    // nothing); a new key is added with an empty value. The reference lasts
+    // until the next key is added.
+    virtual TVariant& ItemRef(std::string_view key) = 0;
     // A two-dimensional array [0..n-1, 0..1] of the visible keys and values.
     virtual TVariant ToKeyValueArray() const = 0;
     // Empties every value; embedded documents are emptied in place. Keys stay.
@@ -82,6 +89,7 @@ public:
 
     TVariant GetItem(std::string_view key) const override;
     void SetItem(std::string_view key, const TVariant& value) override;
+    TVariant& ItemRef(std::string_view key) override;
     TVariant ToKeyValueArray() const override;
     void Clear() override;
 
@@ -105,10 +113,34 @@ private:
         std::string key;
         TVariant value;
         std::uint32_t stamp = 0;
+        // A zero byte would cut the name short: such a key cannot be saved.
+        bool zeroInKey = false;
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
     bool Visible(const Slot& slot) const { return slot.stamp == generation_; }
+    // Whether the slot exists and holds the key.
+    bool HoldsKey(std::size_t slot, std::string_view key) const {
+        return slot < slots_.size() && SameKey(slots_[slot].key, key);
+    }
+    // Keys are mostly short: up to 16 bytes they are compared as two
+    // overlapping words each, without a call of memcmp.
+    static bool SameKey(std::string_view a, std::string_view b) {
+        std::size_t n = a.size();
+        if (n != b.size()) return false;
+        if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+        if (n >= 8) return Word<8>(a, 0) == Word<8>(b, 0) && Word<8>(a, n - 8) == Word<8>(b, n - 8);
+        if (n >= 4) return Word<4>(a, 0) == Word<4>(b, 0) && Word<4>(a, n - 4) == Word<4>(b, n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    template <std::size_t Size>
+    static std::uint64_t Word(std::string_view bytes, std::size_t at) {
+        std::conditional_t<Size == 8, std::uint64_t, std::uint32_t> word;
+        std::memcpy(&word, bytes.data() + at, Size);
+        return word;
+    }
     // The slot holding the key (visible or not), or kNoSlot; `insertAt`
     // receives the place of the key in the sorted index.
     std::size_t Lookup(std::string_view key, std::size_t* insertAt = nullptr) const;

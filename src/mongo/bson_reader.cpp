@@ -150,9 +150,7 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
         }
         std::string_view key = CString(frame);
         if (!IsValidUtf8(key)) FailAt("BSON key is not valid UTF-8", offset);
-        std::size_t slot = hint < document.slots_.size() && document.slots_[hint].key == key
-                               ? hint
-                               : document.Lookup(key);
+        std::size_t slot = document.HoldsKey(hint, key) ? hint : document.Lookup(key);
         if (slot == TBSONDocument::kNoSlot) {
             TVariant value;
             Value(type, value, frame, offset, depth, nullptr);

@@ -48,6 +48,13 @@ bool ParseObjectId(std::string_view text, std::array<std::uint8_t, 12>& bytes) {
     return true;
 }
 
+// Names and patterns end at their zero byte, so one inside would cut them.
+[[noreturn]] void ZeroInCString(std::string_view key) {
+    std::string shown;
+    for (char c : key) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw EBSONException("Zero character in BSON name or pattern " + Quoted(shown));
+}
+
 }  // namespace
 
 class TBSONEncoder {
@@ -55,28 +62,37 @@ public:
     TBSONEncoder(std::string& out, bool clearDirty) : out_(out), clearDirty_(clearDirty) {}
 
     void Document(IBSONDocument& document, int depth);
+    void Slots(TBSONDocument& document, int depth);
 
 private:
-    void Slots(TBSONDocument& document, int depth);
     void Element(std::string_view key, const TVariant& value, bool inArray, int depth);
     void Text(std::string_view key, const std::string& text);
     void Array(const TVariantArray& array, int depth);
-    void Header(TBSONType type, std::string_view key);
+    // Appends the element's type and name and room for `payload` more bytes,
+    // in one growth of the buffer; answers where the payload goes.
+    char* Header(TBSONType type, std::string_view key, std::size_t payload);
+    void Header(TBSONType type, std::string_view key) { Header(type, key, 0); }
+    void Int32Element(std::string_view key, std::int32_t value) {
+        Put(Header(TBSONType::Int32, key, 4), static_cast<std::uint32_t>(value), 4);
+    }
+    void Int64Element(TBSONType type, std::string_view key, std::int64_t value) {
+        Put(Header(type, key, 8), static_cast<std::uint64_t>(value), 8);
+    }
     void CString(std::string_view text, std::string_view key);
-    void LengthPrefixedString(std::string_view text, std::string_view key);
-    void Int32(std::int32_t value) {
-        Put(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)), 4);
+    void LengthPrefixedString(TBSONType type, std::string_view key, std::string_view text);
+    // Little-endian, whatever the machine's order.
+    static char* Put(char* at, std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) at[i] = static_cast<char>(value >> (8 * i));
+        return at + size;
     }
-    void Int64(std::int64_t value) { Put(static_cast<std::uint64_t>(value), 8); }
-    void Double(double value) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, 8);
-        Put(bits, 8);
+    static char* Copy(char* at, std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        return at + bytes.size();
     }
-    void Put(std::uint64_t value, int size) {
-        char bytes[8];
-        for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-        out_.append(bytes, static_cast<std::size_t>(size));
+    char* Grow(std::size_t count) {
+        std::size_t at = out_.size();
+        out_.resize(at + count);
+        return out_.data() + at;
     }
     std::size_t OpenLength() {
         std::size_t at = out_.size();
@@ -87,6 +103,9 @@ private:
 
     std::string& out_;
     bool clearDirty_;
+    // Whether the name of the element being written holds a zero byte (its
+    // slot knows; array indexes never do).
+    bool zeroInKey_ = false;
 };
 
 void TBSONEncoder::Document(IBSONDocument& document, int depth) {
@@ -102,8 +121,11 @@ void TBSONEncoder::Document(IBSONDocument& document, int depth) {
 
 void TBSONEncoder::Slots(TBSONDocument& document, int depth) {
     std::size_t start = OpenLength();
-    for (const TBSONDocument::Slot& slot : document.slots_)
-        if (document.Visible(slot)) Element(slot.key, slot.value, false, depth);
+    for (const TBSONDocument::Slot& slot : document.slots_) {
+        if (!document.Visible(slot)) continue;
+        zeroInKey_ = slot.zeroInKey;
+        Element(slot.key, slot.value, false, depth);
+    }
     out_.push_back('\0');
     CloseLength(start, {});
     if (clearDirty_) document.dirty_ = false;
@@ -112,30 +134,28 @@ void TBSONEncoder::Slots(TBSONDocument& document, int depth) {
 void TBSONEncoder::CloseLength(std::size_t at, std::string_view key) {
     std::size_t length = out_.size() - at;
     if (length > kMaxInt32) throw EBSONException("BSON document too large " + Quoted(key));
-    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>(length >> (8 * i));
+    Put(out_.data() + at, length, 4);
 }
 
-void TBSONEncoder::Header(TBSONType type, std::string_view key) {
-    out_.push_back(static_cast<char>(type));
-    CString(key, key);
+char* TBSONEncoder::Header(TBSONType type, std::string_view key, std::size_t payload) {
+    if (zeroInKey_) ZeroInCString(key);
+    char* at = Grow(1 + key.size() + 1 + payload);
+    *at++ = static_cast<char>(type);
+    at = Copy(at, key);
+    *at++ = '\0';
+    return at;
 }
 
-// Names and patterns end at their zero byte, so one inside would cut them.
 void TBSONEncoder::CString(std::string_view text, std::string_view key) {
-    if (text.find('\0') != std::string_view::npos) {
-        std::string shown;
-        for (char c : key) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-        throw EBSONException("Zero character in BSON name or pattern " + Quoted(shown));
-    }
-    out_.append(text);
-    out_.push_back('\0');
+    if (text.find('\0') != std::string_view::npos) ZeroInCString(key);
+    *Copy(Grow(text.size() + 1), text) = '\0';
 }
 
-void TBSONEncoder::LengthPrefixedString(std::string_view text, std::string_view key) {
+void TBSONEncoder::LengthPrefixedString(TBSONType type, std::string_view key,
+                                        std::string_view text) {
     if (text.size() >= kMaxInt32) throw EBSONException("BSON text too long " + Quoted(key));
-    Int32(static_cast<std::int32_t>(text.size() + 1));
-    out_.append(text);
-    out_.push_back('\0');
+    char* at = Put(Header(type, key, 4 + text.size() + 1), text.size() + 1, 4);
+    *Copy(at, text) = '\0';
 }
 
 void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inArray, int depth) {
@@ -152,47 +172,41 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
         case VT_I2:
         case VT_UI2:
         case VT_I4:
-            Header(TBSONType::Int32, key);
-            Int32(static_cast<std::int32_t>(value.AsInt64()));
+            Int32Element(key, static_cast<std::int32_t>(value.AsInt64()));
             return;
         case VT_UI4:
             // Values above the signed 32-bit range keep their value as 64-bit integers.
-            if (value.AsInt64() > std::numeric_limits<std::int32_t>::max()) {
-                Header(TBSONType::Int64, key);
-                Int64(value.AsInt64());
-            } else {
-                Header(TBSONType::Int32, key);
-                Int32(static_cast<std::int32_t>(value.AsInt64()));
-            }
+            if (value.AsInt64() > std::numeric_limits<std::int32_t>::max())
+                Int64Element(TBSONType::Int64, key, value.AsInt64());
+            else
+                Int32Element(key, static_cast<std::int32_t>(value.AsInt64()));
             return;
         case VT_I8:
-            Header(TBSONType::Int64, key);
-            Int64(value.AsInt64());
+            Int64Element(TBSONType::Int64, key, value.AsInt64());
             return;
         case VT_R4:
         case VT_R8:
-        case VT_CY:
-            Header(TBSONType::Double, key);
-            Double(value.AsDouble());
+        case VT_CY: {
+            double number = value.AsDouble();
+            std::uint64_t bits;
+            std::memcpy(&bits, &number, 8);
+            Put(Header(TBSONType::Double, key, 8), bits, 8);
             return;
+        }
         case VT_DATE: {
             double days = value.AsDouble();
             if (!(std::fabs(days - kUnixEpochDays) < kMaxDateDays))
                 throw EBSONException("Invalid date value " + Quoted(key));
-            Header(TBSONType::DateTime, key);
-            Int64(DateTimeToUnixMs(days));
+            Int64Element(TBSONType::DateTime, key, DateTimeToUnixMs(days));
             return;
         }
         case VT_DECIMAL128: {
             TDecimal128 decimal = value.AsDecimal128();
-            Header(TBSONType::Decimal128, key);
-            Put(decimal.Low, 8);
-            Put(decimal.High, 8);
+            Put(Put(Header(TBSONType::Decimal128, key, 16), decimal.Low, 8), decimal.High, 8);
             return;
         }
         case VT_BOOL:
-            Header(TBSONType::Boolean, key);
-            out_.push_back(value.AsBool() ? '\1' : '\0');
+            *Header(TBSONType::Boolean, key, 1) = value.AsBool() ? '\1' : '\0';
             return;
         case VT_BSTR:
             Text(key, value.AsString());
@@ -221,10 +235,10 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
     if (value.IsArray()) {
         const TVariantArray& array = value.AsArray();
         if (array.IsBytes()) {
-            Header(TBSONType::Binary, key);
-            Int32(static_cast<std::int32_t>(array.ByteData().size()));
-            out_.push_back('\0');
-            out_.append(array.ByteData());
+            const std::string& bytes = array.ByteData();
+            char* at = Put(Header(TBSONType::Binary, key, 4 + 1 + bytes.size()), bytes.size(), 4);
+            *at++ = '\0';
+            Copy(at, bytes);
             return;
         }
         if (depth >= kMaxBsonNesting)
@@ -244,6 +258,7 @@ void TBSONEncoder::Array(const TVariantArray& array, int depth) {
     char key[16];
     const std::vector<TVariant>& items = array.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
+        zeroInKey_ = false;
         auto end = std::to_chars(key, key + sizeof key, i).ptr;
         Element(std::string_view(key, static_cast<std::size_t>(end - key)), items[i], true, depth);
     }
@@ -254,22 +269,24 @@ void TBSONEncoder::Array(const TVariantArray& array, int depth) {
 void TBSONEncoder::Text(std::string_view key, const std::string& text) {
     if (HasGuidShape(text)) {
         std::array<std::uint8_t, 16> bytes = GuidToBytes(StringToGuid(text));
-        Header(TBSONType::Binary, key);
-        Int32(16);
-        out_.push_back('\4');
-        out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        char* at = Put(Header(TBSONType::Binary, key, 4 + 1 + 16), 16, 4);
+        *at++ = '\4';
+        std::memcpy(at, bytes.data(), bytes.size());
         return;
     }
     std::array<std::uint8_t, 12> objectId;
     if (ParseObjectId(text, objectId)) {
-        Header(TBSONType::ObjectId, key);
-        out_.append(reinterpret_cast<const char*>(objectId.data()), objectId.size());
+        std::memcpy(Header(TBSONType::ObjectId, key, 12), objectId.data(), objectId.size());
         return;
     }
     std::string_view view(text);
+    // Both markers begin with the same byte, which plain texts rarely hold.
+    if (view.empty() || view.front() != kBsonRegExPrefix.front()) {
+        LengthPrefixedString(TBSONType::String, key, view);
+        return;
+    }
     if (view.starts_with(kBsonJavaScriptPrefix)) {
-        Header(TBSONType::JavaScript, key);
-        LengthPrefixedString(view.substr(kBsonJavaScriptPrefix.size()), key);
+        LengthPrefixedString(TBSONType::JavaScript, key, view.substr(kBsonJavaScriptPrefix.size()));
         return;
     }
     if (view.starts_with(kBsonRegExPrefix)) {
@@ -286,15 +303,14 @@ void TBSONEncoder::Text(std::string_view key, const std::string& text) {
         CString(options, key);
         return;
     }
-    Header(TBSONType::String, key);
-    LengthPrefixedString(view, key);
+    LengthPrefixedString(TBSONType::String, key, view);
 }
 
 void TBSONDocument::Save(TStream& stream, bool clearDirty) {
     if (std::string* buffer = stream.AppendBuffer()) {
         std::size_t start = buffer->size();
         try {
-            TBSONEncoder(*buffer, clearDirty).Document(*this, 1);
+            TBSONEncoder(*buffer, clearDirty).Slots(*this, 1);
         } catch (...) {
             buffer->resize(start);
             throw;
@@ -303,7 +319,7 @@ void TBSONDocument::Save(TStream& stream, bool clearDirty) {
         return;
     }
     std::string bytes;
-    TBSONEncoder(bytes, clearDirty).Document(*this, 1);
+    TBSONEncoder(bytes, clearDirty).Slots(*this, 1);
     if (stream.Write(bytes.data(), bytes.size()) != bytes.size())
         throw EBSONException("Failed to write data to stream");
 }

@@ -16,10 +16,11 @@ struct IntegerRange {
     std::int64_t max;
 };
 
+// The kinds documents hold most come first: every integer reader looks here.
 constexpr IntegerRange kIntegerRanges[] = {
-    {VT_I1, INT8_MIN, INT8_MAX},   {VT_UI1, 0, UINT8_MAX},        {VT_I2, INT16_MIN, INT16_MAX},
-    {VT_UI2, 0, UINT16_MAX},       {VT_I4, INT32_MIN, INT32_MAX}, {VT_UI4, 0, UINT32_MAX},
-    {VT_I8, INT64_MIN, INT64_MAX},
+    {VT_I8, INT64_MIN, INT64_MAX}, {VT_I4, INT32_MIN, INT32_MAX}, {VT_I1, INT8_MIN, INT8_MAX},
+    {VT_UI1, 0, UINT8_MAX},        {VT_I2, INT16_MIN, INT16_MAX}, {VT_UI2, 0, UINT16_MAX},
+    {VT_UI4, 0, UINT32_MAX},
 };
 
 const IntegerRange* RangeOf(VARTYPE kind) {
@@ -207,12 +208,6 @@ const TVariantArray& TVariant::AsArray() const {
 TDecimal128 TVariant::AsDecimal128() const {
     if (vt_ != VT_DECIMAL128) WrongKind("decimal", vt_);
     return TDecimal128{static_cast<std::uint64_t>(i_), high_};
-}
-
-void TVariant::SetEmpty() {
-    vt_ = VT_EMPTY;
-    object_.reset();
-    array_.reset();
 }
 
 void TVariant::SetNull() {

@@ -129,7 +129,11 @@ public:
     void SetString(std::string_view text);
     void SetObject(const IObjectPtr& object);
     void SetArray(TVariantArray array);
-    void SetEmpty();
+    void SetEmpty() {
+        vt_ = VT_EMPTY;
+        if (object_) object_.reset();
+        if (array_) array_.reset();
+    }
 
 private:
     void CopyFrom(const TVariant& other);

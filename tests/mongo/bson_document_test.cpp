@@ -124,6 +124,64 @@ TEST(TBSONDocumentTest, FindsEveryKeyOfALargeShuffledDocument) {
     }
 }
 
+// Keys of every length up to past the word-wise comparison, each one also
+// with a single byte changed at every position: all of them are told apart.
+TEST(TBSONDocumentTest, TellsApartKeysThatDifferInOneByte) {
+    std::vector<std::string> keys;
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string base;
+        for (std::size_t i = 0; i < length; ++i) base.push_back(static_cast<char>('a' + i));
+        keys.push_back(base);
+        for (std::size_t i = 0; i < length; ++i) {
+            std::string changed = base;
+            changed[i] = 'Z';
+            keys.push_back(changed);
+        }
+    }
+    auto doc = NewBSONDocument();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        doc->SetItem(keys[i], TVariant(static_cast<int>(i)));
+    ASSERT_EQ(doc->Count(), keys.size());
+    // In order (each lookup next to the last one) and backwards (never next).
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(doc->GetItem(keys[i]).AsInt64(), static_cast<std::int64_t>(i)) << keys[i];
+    for (std::size_t i = keys.size(); i-- > 0;)
+        EXPECT_EQ(doc->GetItem(keys[i]).AsInt64(), static_cast<std::int64_t>(i)) << keys[i];
+    EXPECT_TRUE(doc->GetItem("").IsNull());
+    EXPECT_TRUE(doc->GetItem("abcdefghijklmnopqrstu").IsNull());
+}
+
+// Values set in place land under their keys whatever the order they come
+// in, keep the document's order, and save as SetItem's values do.
+TEST(TBSONDocumentTest, ValuesSetInPlaceSaveAsCopiedValuesDo) {
+    auto copied = NewBSONDocument();
+    copied->SetItem("name", TVariant("a text longer than a short string's own room"));
+    copied->SetItem("n", TVariant(7LL));
+    copied->SetItem("x", TVariant(2.5));
+    copied->SetItem("none", TVariant::Null());
+    const std::string expected = SaveBSON(*copied);
+
+    auto doc = NewBSONDocument();
+    const std::vector<std::vector<std::string>> orders = {
+        {"name", "n", "x", "none"}, {"none", "x", "n", "name"}, {"x", "name", "none", "n"}};
+    for (const auto& order : orders) {
+        doc->Clear();
+        for (const std::string& key : order) {
+            TVariant& value = doc->ItemRef(key);
+            if (key == "name") value.SetString("a text longer than a short string's own room");
+            if (key == "n") value.SetInteger(VT_I8, 7);
+            if (key == "x") value.SetDouble(2.5);
+            if (key == "none") value.SetNull();
+        }
+        EXPECT_TRUE(doc->IsDirty());
+        EXPECT_EQ(doc->Keys(), orders[0]);
+        EXPECT_EQ(SaveBSON(*doc), expected) << order[0];
+    }
+    doc->ItemRef("added").SetBool(true);
+    EXPECT_EQ(doc->Keys().back(), "added");
+    EXPECT_TRUE(doc->GetItem("added").AsBool());
+}
+
 TEST(TBSONDocumentTest, KeyValueArrayListsVisibleEntriesInOrder) {
     auto doc = BuildBSONDocument({"insert", "coll", "ordered", true});
     TVariant pairs = doc->ToKeyValueArray();

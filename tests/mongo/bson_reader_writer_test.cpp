@@ -149,9 +149,52 @@ TEST(BsonWriterTest, RefusesValuesItCannotWrite) {
                                   : MessageOf<std::runtime_error>([&] { SaveBSON(*doc); });
         EXPECT_EQ(message, c.message) << c.name;
     }
-    auto zeroKey = One(std::string_view("a\0b", 3), TVariant(1));
-    EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*zeroKey); }),
-              "Zero character in BSON name or pattern \"a\\0b\"");
+    // A name with a zero byte fails wherever it is written; a null at the
+    // top level is not written, so its name does not matter.
+    const std::string zeroKey("a\0b", 3);
+    auto embedded = BuildBSONDocument({"ok", 1});
+    embedded->SetItem(zeroKey, TVariant(1));
+    auto refilled = One(zeroKey, TVariant(1));
+    refilled->Clear();
+    refilled->ItemRef(zeroKey).SetString("again");
+    const struct {
+        const char* name;
+        IBSONDocumentPtr doc;
+    } zeroNames[] = {
+        {"top level", One(zeroKey, TVariant(1))},
+        {"embedded", One("outer", TVariant(embedded))},
+        {"refilled in place", refilled},
+        {"in a document inside an array", One("list", TVariant(TVariantArray(VT_VARIANT, {TVariant(
+                                                  BuildBSONDocument({zeroKey, TVariant(1)}))})))},
+    };
+    for (const auto& c : zeroNames)
+        EXPECT_EQ(MessageOf<EBSONException>([&] { SaveBSON(*c.doc); }),
+                  "Zero character in BSON name or pattern \"a\\0b\"")
+            << c.name;
+    EXPECT_EQ(SaveBSON(*One(zeroKey, TVariant::Null())), Doc(""));
+}
+
+// Documents appended one after another into one buffer, which grows many
+// times on the way: every length, the nested ones too, is patched where its
+// document ended up.
+TEST(BsonWriterTest, LengthsArePatchedWhereverTheBufferGrew) {
+    auto inner = BuildBSONDocument({"c", 2});
+    auto doc = NewBSONDocument();
+    doc->SetItem("a", TVariant(inner));
+    doc->SetItem("b", TVariant(TVariantArray(VT_VARIANT, {TVariant(1), TVariant(inner)})));
+    const std::string one = Doc(Elem(0x03, "a", Doc(Elem(0x10, "c", Le32(2)))) +
+                                Elem(0x04, "b",
+                                     Doc(Elem(0x10, "0", Le32(1)) +
+                                         Elem(0x03, "1", Doc(Elem(0x10, "c", Le32(2)))))));
+    std::string out = "pre";
+    std::string expected = "pre";
+    for (int i = 0; i < 300; ++i) {
+        doc->SetItem("t", TVariant(std::string(static_cast<std::size_t>(i), 'x')));
+        std::string t = Elem(0x02, "t", Str(std::string(static_cast<std::size_t>(i), 'x')));
+        expected += Doc(one.substr(4, one.size() - 5) + t);
+        SaveBSON(*doc, out);
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(BsonWriterTest, AFailedSaveLeavesTheStreamAsItWas) {
