@@ -94,16 +94,15 @@ const char* TBSONDecoder::Take(std::size_t count, const Frame& frame) {
     return at;
 }
 
+// Names are short: a plain loop finds their end sooner than a call of memchr.
 std::string_view TBSONDecoder::CString(const Frame& frame) {
     std::size_t reach = std::min(frame.limit, size_) - pos_;
-    const void* zero = std::memchr(data_ + pos_, 0, reach);
-    if (zero == nullptr) {
-        Take(reach + 1, frame);  // fails with the message of the bound that was hit
-    }
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(zero) - (data_ + pos_));
-    std::string_view text(data_ + pos_, length);
+    const char* start = data_ + pos_;
+    std::size_t length = 0;
+    while (length < reach && start[length] != '\0') ++length;
+    if (length == reach) Take(reach + 1, frame);  // fails with the message of the bound that was hit
     pos_ += length + 1;
-    return text;
+    return std::string_view(start, length);
 }
 
 std::string_view TBSONDecoder::String(const Frame& frame, std::size_t offset) {

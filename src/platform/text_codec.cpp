@@ -1,6 +1,7 @@
 #include "platform/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quarlen {
 
@@ -64,6 +65,15 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t pos = 0;
     std::uint32_t cp;
     while (pos < bytes.size()) {
+        // Most texts are ASCII: eight bytes at a time while no high bit is set.
+        if (bytes.size() - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + pos, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(bytes[pos]) < 0x80)
             ++pos;
         else if (!NextCodePoint(bytes, pos, cp))
