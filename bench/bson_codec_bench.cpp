@@ -52,17 +52,19 @@ void FillRow(IBSONDocument& doc, const Row& row) {
     doc.ItemRef("comment").SetNull();
 }
 
-void BM_Encode_Quarlen(benchmark::State& state) {
+void EncodeRows(benchmark::State& state, void (*fill)(IBSONDocument&, const Row&)) {
     Row row;
     auto doc = NewBSONDocument();
     TMemoryStream stream;
     for (auto _ : state) {
-        FillRow(*doc, row);
+        fill(*doc, row);
         stream.Clear();
         doc->Save(stream, true);
         benchmark::DoNotOptimize(stream.Data().data());
     }
 }
+
+void BM_Encode_Quarlen(benchmark::State& state) { EncodeRows(state, FillRow); }
 
 // The same with a variant made for each value and copied in (SetItem), as
 // code that builds its values apart does.
@@ -82,17 +84,7 @@ void FillRowFromVariants(IBSONDocument& doc, const Row& row) {
     doc.SetItem("comment", TVariant::Null());
 }
 
-void BM_Encode_QuarlenVariants(benchmark::State& state) {
-    Row row;
-    auto doc = NewBSONDocument();
-    TMemoryStream stream;
-    for (auto _ : state) {
-        FillRowFromVariants(*doc, row);
-        stream.Clear();
-        doc->Save(stream, true);
-        benchmark::DoNotOptimize(stream.Data().data());
-    }
-}
+void BM_Encode_QuarlenVariants(benchmark::State& state) { EncodeRows(state, FillRowFromVariants); }
 
 void AppendRow(bson_t* doc, const Row& row) {
     BSON_APPEND_UTF8(doc, "name", row.name);
