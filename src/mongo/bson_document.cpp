@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text_codec.h"
+
 namespace quarlen {
 
 std::size_t TBSONDocument::Lookup(std::string_view key, std::size_t* insertAt) const {
@@ -25,7 +27,7 @@ TBSONDocument::Slot& TBSONDocument::SlotFor(std::string_view key) {
     if (found == kNoSlot) {
         found = slots_.size();
         slots_.push_back(Slot{std::string(key), TVariant(), generation_,
-                              key.find('\0') != std::string_view::npos});
+                              key.find('\0') != std::string_view::npos, IsValidUtf8(key)});
         index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(insertAt),
                       static_cast<std::uint32_t>(found));
         lastFound_ = found;

@@ -115,6 +115,8 @@ private:
         std::uint32_t stamp = 0;
         // A zero byte would cut the name short: such a key cannot be saved.
         bool zeroInKey = false;
+        // Loading meets the key again without checking it once more.
+        bool utf8Key = true;
     };
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 

@@ -94,15 +94,16 @@ const char* TBSONDecoder::Take(std::size_t count, const Frame& frame) {
     return at;
 }
 
-// Names are short: a plain loop finds their end sooner than a call of memchr.
 std::string_view TBSONDecoder::CString(const Frame& frame) {
     std::size_t reach = std::min(frame.limit, size_) - pos_;
-    const char* start = data_ + pos_;
-    std::size_t length = 0;
-    while (length < reach && start[length] != '\0') ++length;
-    if (length == reach) Take(reach + 1, frame);  // fails with the message of the bound that was hit
+    const void* zero = std::memchr(data_ + pos_, 0, reach);
+    if (zero == nullptr) {
+        Take(reach + 1, frame);  // fails with the message of the bound that was hit
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(zero) - (data_ + pos_));
+    std::string_view text(data_ + pos_, length);
     pos_ += length + 1;
-    return std::string_view(start, length);
+    return text;
 }
 
 std::string_view TBSONDecoder::String(const Frame& frame, std::size_t offset) {
@@ -148,8 +149,11 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
             break;
         }
         std::string_view key = CString(frame);
-        if (!IsValidUtf8(key)) FailAt("BSON key is not valid UTF-8", offset);
         std::size_t slot = document.HoldsKey(hint, key) ? hint : document.Lookup(key);
+        // A key the document holds already was checked when its slot was made.
+        if ((slot == TBSONDocument::kNoSlot || !document.slots_[slot].utf8Key) &&
+            !IsValidUtf8(key))
+            FailAt("BSON key is not valid UTF-8", offset);
         if (slot == TBSONDocument::kNoSlot) {
             TVariant value;
             Value(type, value, frame, offset, depth, nullptr);

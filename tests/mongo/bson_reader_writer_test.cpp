@@ -504,6 +504,23 @@ TEST(BsonReaderTest, RefusesMalformedDocumentsWithTheirMessage) {
     }
 }
 
+// A reload skips checking keys the document holds already, but only keys
+// that were checked when their slot was made: one set by the program is
+// checked when a load meets it.
+TEST(BsonReaderTest, KeysOfAReloadAreValidUtf8WhateverTheDocumentHeld) {
+    const std::string bad("\xC3\x28", 2);
+    const std::string withBadKey = Doc(Elem(0x10, "a", Le32(1)) + Elem(0x10, bad, Le32(2)));
+    auto set = NewBSONDocument();
+    set->SetItem("a", TVariant(0));
+    set->SetItem(bad, TVariant(0));
+    auto loaded = Loaded(Doc(Elem(0x10, "a", Le32(1))));
+    for (const IBSONDocumentPtr& doc : {set, loaded, NewBSONDocument()})
+        EXPECT_EQ(MessageOf<EBSONException>([&] { LoadBSON(*doc, withBadKey); }),
+                  "BSON key is not valid UTF-8 at offset 0000000B");
+    LoadBSON(*loaded, Doc(Elem(0x10, "a", Le32(5))));
+    EXPECT_EQ(loaded->GetItem("a").AsInt64(), 5);
+}
+
 TEST(BsonReaderTest, RefusesNestingPastTheLimit) {
     std::string nested = Doc("");
     for (int i = 0; i < kMaxBsonNesting; ++i) nested = Doc(Elem(i % 2 ? 0x03 : 0x04, "0", nested));
