@@ -531,6 +531,7 @@ std::size_t TMongoWire::InsertPartEnd(const std::vector<std::size_t>& ends,
         // An array element of the legacy command adds its type, key and terminator.
         std::size_t element = UsesOpMsg() ? size : size + DecimalDigits(past - first) + 2;
         if (used + element > limit) break;
+        if (past > first && used + element > kMaxInsertPartBytes) break;
         used += element;
         ++past;
     }

@@ -46,6 +46,11 @@ constexpr std::int32_t kMaxReplyBytes = 48000000;
 constexpr int kDefaultConnectTimeoutMs = 30000;
 // The first wire version whose servers take OP_MSG.
 constexpr std::int32_t kOpMsgWireVersion = 6;
+// The most bytes one insert message carries when it holds more than one
+// document, however much the server would take: the request buffer then
+// grows as large on every server (one that takes 100 000 documents per
+// message would otherwise get a whole batch in one copy).
+constexpr std::size_t kMaxInsertPartBytes = 2 * 1024 * 1024;
 
 // What the server takes at most, as its handshake announces it; a server
 // that does not say gets the limits of the oldest servers that batch writes.

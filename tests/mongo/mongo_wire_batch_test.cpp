@@ -44,6 +44,11 @@ const SplitCase kSplitCases[] = {
     {"SizeLimitOverOpMsg", "8", {"--max-message-size", "2000"}, 30, 100, 100000, 2000, 0},
     {"SizeLimitOverOpQuery", "5", {"--max-message-size", "2000"}, 30, 100, 100000, 2000, 0},
     {"OneInsertWithinTheLimits", "8", {}, 50, 10, 100000, 48000000, 1},
+    // A server that takes much more still gets parts of the program's own size...
+    {"OwnSizeLimitOverOpMsg", "8", {}, 24, 200000, 100000, kMaxInsertPartBytes, 3},
+    {"OwnSizeLimitOverOpQuery", "5", {}, 24, 200000, 100000, kMaxInsertPartBytes, 3},
+    // ...and a document larger than that goes alone.
+    {"LargerDocumentsOneByOne", "8", {}, 3, 3000000, 1, 48000000, 3},
 };
 
 class WireBatchSplit : public testing::TestWithParam<SplitCase> {};
