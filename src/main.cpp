@@ -6,8 +6,8 @@
 #include "base/log.h"
 #include "platform/folders.h"
 #include "ui/gui_application.h"
+#include "ui/main/desktop_hooks.h"
 #include "ui/main/main_form.h"
-#include "ui/wizard/wizard_registration.h"
 
 int main(int argc, char** argv) {
     using namespace quarlen;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         TQuarlen& app = TQuarlen::GetInstance();
         app.SetArguments(std::move(arguments));
         SetGUIRunner([](TApp& desktop) {
-            RegisterWizardClasses();
+            InstallDesktopHooks();
             return RunDesktop(desktop, [](TApp& product) {
                 return ShowMainForm(dynamic_cast<TRARiRezez&>(product));
             });

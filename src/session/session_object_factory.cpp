@@ -1,6 +1,7 @@
 #include "session/session_object_factory.h"
 
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "base/rtti_util.h"
@@ -19,6 +20,38 @@ TConvertSessionObjectFactory* gCurrentFactory = nullptr;
 bool IsShowDataClass(const std::string& className) {
     return className == "ShowDataSourceUIPackage" || className == "ShowDataSourceController";
 }
+
+// The classes of the shape creators, per shape of session. An empty 1-to-1
+// class means "by role"; "=" means "same as 1-to-1".
+struct TShapeRow {
+    const char* creator;
+    const char* oneToOne;
+    const char* nToOne;
+    const char* nToN;
+};
+const TShapeRow kShapes[] = {
+    {"NewSourceAreaUIPackage", "", "NItemSourceSetUIPackage", "NItemSourceSetUIPackage"},
+    {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions",
+     "NItemSourceSetOptions"},
+    {"NewSourceSetController", "1ItemSourceSetController", "NItemSourceSetController",
+     "NItemSourceSetController"},
+    {"NewDestAreaUIPackage", "", "=", "NItemDestSetUIPackage"},
+    {"NewDestSetOptions", "1ItemDestSetOptions", "=", "NItemDestSetOptions"},
+    {"NewDestSetController", "1ItemDestSetController", "=", "NItemDestSetController"},
+    {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage",
+     "NItemConvertExecuteUIPackage"},
+    // "Excute": a kept misspelling of the creator name, see docs/glossary.md.
+    {"NewExcuteController", "ConvertSessionExecuteController",
+     "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
+    {"NewItemMapUIPackage", "NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"},
+    {"NewItemMapController", "NullItemMapController", "NullItemMapController",
+     "NToNItemMapController"},
+    {"NewItemMapOptions", "1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"},
+};
+
+// The creators whose class depends on the destination type or on N-to-N alone.
+const char* const kTypeCreators[] = {"NewPreviewUIPackage", "NewPreviewController",
+                                     "NewFieldMapUIPackage", "NewConvertUIPackage"};
 
 }  // namespace
 
@@ -61,8 +94,10 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFrom
 
 std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& itemType,
                                                             const std::string& dlgType) const {
-    if (dlgType == "Summary")
-        return itemType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg";
+    // The summary with a grid preview belongs to a "Table" destination, which
+    // no session kind of this product has: it is not built, so it is refused
+    // like any other window that cannot be provided.
+    if (dlgType == "Summary" && itemType != "Table") return "TSimpleSummaryDlg";
     if (dlgType == "Convert")
         return itemType.find("Set") != std::string::npos ? "TOutputAllDlg" : "TOutputDlg";
     throw std::runtime_error("Error ItemType/DlgType: " + itemType + "/" + dlgType);
@@ -112,6 +147,14 @@ std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& 
 std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType,
                                                            const std::string& role) const {
     return LookupRole(destRoles_, destType, role, "GetDestTypeClass", "DestType");
+}
+
+std::vector<std::string> TConvertSessionObjectFactory::RoleClasses() const {
+    std::vector<std::string> classes;
+    for (const auto* table : {&sourceRoles_, &destRoles_})
+        for (const auto& [role, types] : *table)
+            for (const auto& [type, className] : types) classes.push_back(className);
+    return classes;
 }
 
 TSessionFileSetting TConvertSessionObjectFactory::GetFileSetting(const std::string& kind) const {
@@ -212,33 +255,7 @@ void TConvertSessionObjectFactory::ShapeError(const std::string& creator,
 
 std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& creator,
                                                          const TConvertTypeOptions& t) const {
-    struct Row {
-        const char* creator;
-        const char* oneToOne;
-        const char* nToOne;
-        const char* nToN;
-    };
-    // An empty 1-to-1 class means "by role"; "=" means "same as 1-to-1".
-    static const Row kShapes[] = {
-        {"NewSourceAreaUIPackage", "", "NItemSourceSetUIPackage", "NItemSourceSetUIPackage"},
-        {"NewSourceSetOptions", "1ItemSourceSetOptions", "NItemSourceSetOptions",
-         "NItemSourceSetOptions"},
-        {"NewSourceSetController", "1ItemSourceSetController", "NItemSourceSetController",
-         "NItemSourceSetController"},
-        {"NewDestAreaUIPackage", "", "=", "NItemDestSetUIPackage"},
-        {"NewDestSetOptions", "1ItemDestSetOptions", "=", "NItemDestSetOptions"},
-        {"NewDestSetController", "1ItemDestSetController", "=", "NItemDestSetController"},
-        {"NewExecuteUIPackage", "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage",
-         "NItemConvertExecuteUIPackage"},
-        // "Excute": a kept misspelling of the creator name, see docs/glossary.md.
-        {"NewExcuteController", "ConvertSessionExecuteController",
-         "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
-        {"NewItemMapUIPackage", "NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"},
-        {"NewItemMapController", "NullItemMapController", "NullItemMapController",
-         "NToNItemMapController"},
-        {"NewItemMapOptions", "1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"},
-    };
-    for (const Row& row : kShapes) {
+    for (const TShapeRow& row : kShapes) {
         if (creator != row.creator) continue;
         // The role lookup only for the shapes that use it: a set type has no role entry.
         auto oneToOne = [&]() -> std::string {
@@ -252,16 +269,27 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
         if (t.IsNToN()) return row.nToN;
         ShapeError(creator, t);
     }
-    if (creator == "NewPreviewUIPackage")
-        return t.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage";
-    if (creator == "NewPreviewController")
-        return t.DestType == "Table" ? "GridPreviewController" : "NullPreviewController";
+    // The grid preview belongs to a "Table" destination, which no session kind
+    // of this product has: it is not built, so it is refused like a window
+    // that cannot be provided.
+    if ((creator == "NewPreviewUIPackage" || creator == "NewPreviewController") &&
+        t.DestType == "Table")
+        throw std::runtime_error("Error ItemType/DlgType: " + t.DestType + "/Preview");
+    if (creator == "NewPreviewUIPackage") return "PartUIPackage";
+    if (creator == "NewPreviewController") return "NullPreviewController";
     if (creator == "NewFieldMapUIPackage")
         return t.DestType == "MongoCollectionSet" || t.DestType == "TableSet" ? "PartUIPackage"
                                                                               : "FieldMapUIPackage";
     if (creator == "NewConvertUIPackage")
         return t.IsNToN() ? "BatchConvertUIPackage" : "ConvertUIPackage";
     throw std::runtime_error("TConvertSessionObjectFactory: unknown creator " + creator);
+}
+
+std::vector<std::string> TConvertSessionObjectFactory::ShapeCreators() {
+    std::vector<std::string> creators;
+    for (const TShapeRow& row : kShapes) creators.push_back(row.creator);
+    creators.insert(creators.end(), std::begin(kTypeCreators), std::end(kTypeCreators));
+    return creators;
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByShape(

@@ -57,6 +57,8 @@ public:
                      const std::string& className);
     std::string GetSourceTypeClass(const std::string& sourceType, const std::string& role) const;
     std::string GetDestTypeClass(const std::string& destType, const std::string& role) const;
+    // Every class name the source and destination role tables hold.
+    std::vector<std::string> RoleClasses() const;
     TSessionFileSetting GetFileSetting(const std::string& kind) const;
     std::string GetKindByExtension(const std::string& ext) const;
     std::vector<std::string> Extensions() const;
@@ -86,6 +88,8 @@ public:
     // gives for the session's shape; fails with the creator's message.
     std::string ShapeClassName(const std::string& creator,
                                const TConvertTypeOptions& typeOptions) const;
+    // The names of every shape creator ShapeClassName knows.
+    static std::vector<std::string> ShapeCreators();
     // Creates the shape creator's class through the class registry.
     std::unique_ptr<TObject> NewByShape(const std::string& creator,
                                         const TConvertTypeOptions& typeOptions);

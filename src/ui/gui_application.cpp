@@ -11,17 +11,6 @@
 
 namespace quarlen {
 
-namespace {
-
-bool gShowMessages = true;
-
-// Qt keeps the argument count by reference for the life of the application.
-int gArgc = 1;
-char gProgramName[] = "quarlen";
-char* gArgv[] = {gProgramName, nullptr};
-
-}  // namespace
-
 TGUIApplication::TGUIApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Quarlen");
 }
@@ -42,10 +31,15 @@ void TGUIApplication::ReportException(const QString& message) {
         TApp::GetInstance().HandleException(message.toStdString());
     else
         TLog::GetLogger().Error(message.toStdString());
-    if (gShowMessages) QMessageBox::critical(QApplication::activeWindow(), "Quarlen", message);
+    auto* application = dynamic_cast<TGUIApplication*>(QCoreApplication::instance());
+    if (!application || application->showMessages_)
+        QMessageBox::critical(QApplication::activeWindow(), "Quarlen", message);
 }
 
-void TGUIApplication::SetShowMessages(bool show) { gShowMessages = show; }
+void TGUIApplication::SetShowMessages(bool show) {
+    if (auto* application = dynamic_cast<TGUIApplication*>(QCoreApplication::instance()))
+        application->showMessages_ = show;
+}
 
 bool LogOn(TApp& app) {
     auto& product = dynamic_cast<TRARiRezez&>(app);
@@ -60,8 +54,13 @@ int ShowFirstWindow(TApp& app) {
 }
 
 int RunDesktop(TApp& app, const std::function<int(TApp&)>& firstWindow) {
+    // Qt keeps the argument count by reference for the life of the
+    // application: both outlive it here.
+    int argc = 1;
+    char programName[] = "quarlen";
+    char* argv[] = {programName, nullptr};
     // Created here only: the command line runs without a display.
-    TGUIApplication application(gArgc, gArgv);
+    TGUIApplication application(argc, argv);
     return firstWindow(app);
 }
 

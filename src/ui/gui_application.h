@@ -20,8 +20,12 @@ public:
     // Logs the message through the application object (when one exists) and
     // shows it; used for exceptions caught inside windows as well.
     static void ReportException(const QString& message);
-    // Off in tests, which read the log instead of closing message boxes.
+    // Off in tests, which read the log instead of closing message boxes;
+    // applies to the running application.
     static void SetShowMessages(bool show);
+
+private:
+    bool showMessages_ = true;
 };
 
 // The combined logon of the source and the destination, modal; true when

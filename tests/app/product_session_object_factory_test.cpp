@@ -216,10 +216,11 @@ TEST_F(SessionObjectFactoryTest, ShapeCreatorsPickTheirClassByShape) {
         EXPECT_EQ(row.nToOne, factory_.ShapeClassName(row.creator, kNTo1)) << row.creator;
         EXPECT_EQ(row.nToN, factory_.ShapeClassName(row.creator, kNToN)) << row.creator;
     }
-    // A table destination gets the grid preview.
+    // The grid preview of a table destination is not built: no kind of ours has one.
     TConvertTypeOptions toTable = TConvertTypeOptions::FromKind("QueryToTable");
-    EXPECT_EQ("GridPreviewUIPackage", factory_.ShapeClassName("NewPreviewUIPackage", toTable));
-    EXPECT_EQ("GridPreviewController", factory_.ShapeClassName("NewPreviewController", toTable));
+    for (const char* creator : {"NewPreviewUIPackage", "NewPreviewController"})
+        EXPECT_EQ("Error ItemType/DlgType: Table/Preview",
+                  MessageOf([&] { factory_.ShapeClassName(creator, toTable); }));
 }
 
 TEST_F(SessionObjectFactoryTest, ATypeThatFitsNoShapeFailsWithTheCreatorsName) {
@@ -273,7 +274,6 @@ TEST_F(SessionObjectFactoryTest, WizardDialogs) {
         {"TableSet", "SourceSet", "TSelectSourceDBSchemaDlg"},
         {"MongoCollection", "Dest", "TSetMongoCollectionDlg"},
         {"MongoCollectionSet", "DestSet", "TDestMongoCollectionListDlg"},
-        {"Table", "Summary", "TPreviewSummaryDlg"},
         {"Query", "Summary", "TSimpleSummaryDlg"},
         {"TableSet", "Convert", "TOutputAllDlg"},
         {"MongoCollectionSet", "Convert", "TOutputAllDlg"},
@@ -281,6 +281,9 @@ TEST_F(SessionObjectFactoryTest, WizardDialogs) {
     };
     for (const auto& [item, dlg, dialog] : rows)
         EXPECT_EQ(dialog, factory_.WizardDialogClass(item, dlg)) << item << "/" << dlg;
+    // The summary with the grid preview of a table destination is not built.
+    EXPECT_EQ("Error ItemType/DlgType: Table/Summary",
+              MessageOf([&] { factory_.WizardDialogClass("Table", "Summary"); }));
     EXPECT_EQ("Error ItemType/DlgType: Query/SourceSet",
               MessageOf([&] { factory_.WizardDialogClass("Query", "SourceSet"); }));
     EXPECT_EQ("Error ItemType/DlgType: table/Source",

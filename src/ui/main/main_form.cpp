@@ -29,9 +29,7 @@
 #include "ui/main/main_control_names.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/mongo_object_view.h"
-#include "ui/main/mongo_query_form.h"
 #include "ui/main/start_task_dlg.h"
-#include "ui/main/view_data_form.h"
 #include "ui/quarlen_logon_form.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/convert_wizard.h"
@@ -449,10 +447,6 @@ void TMainForm::ShowDatabaseInformation() {
 void TMainForm::OpenHelpContent() { OpenHelpPage(kMainHelpPage); }
 
 int ShowMainForm(TRARiRezez& app) {
-    // The wizards' "View" and the item map's table names open query windows
-    // through these hooks; the desktop start installs them here, once.
-    InstallQueryWindowHooks();
-    InstallTableDataViewer();
     TMainForm form(app);
     form.show();
     return QApplication::exec();

@@ -13,7 +13,6 @@
 #include "dest/mongo_object_factory.h"
 #include "dest/mongo_query_text.h"
 #include "ui/main/main_control_names.h"
-#include "ui/wizard/dest/dest_controllers.h"
 
 namespace quarlen {
 
@@ -93,15 +92,6 @@ void TMongoQueryForm::ShowQuery(TMongoObjectFactory& factory, const QString& tex
     form->SetQueryText(text);
     form->RunQuery();
     dialog.exec();
-}
-
-void InstallQueryWindowHooks() {
-    SetMongoQueryOpener([](const std::string& query) {
-        TMongoObjectFactory* factory = TRARiRezez::Instance().MongoObjectFactory();
-        if (factory)
-            TMongoQueryForm::ShowQuery(*factory, QString::fromStdString(query),
-                                       QApplication::activeWindow());
-    });
 }
 
 }  // namespace quarlen

@@ -41,8 +41,4 @@ private:
     QStatusBar* status_;
 };
 
-// Installs the wizard's "view collection" hook: it opens ShowQuery on the
-// application's MongoDB object factory. Called once by the desktop start.
-void InstallQueryWindowHooks();
-
 }  // namespace quarlen

@@ -1,6 +1,5 @@
 #include "ui/main/view_data_form.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolBar>
@@ -11,11 +10,9 @@
 #include "dbaccess/db_query.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_object_factory.h"
-#include "oracle/db_source_options.h"
 #include "ui/common_control_names.h"
 #include "ui/main/main_control_names.h"
 #include "ui/main/pan_db_grid.h"
-#include "ui/wizard/maps/item_map_page.h"
 
 namespace quarlen {
 
@@ -82,15 +79,6 @@ void TViewDataForm::ShowData(const std::string& sql) {
     exec();
     grid_->Rows().SetQuery(nullptr);
     query_->Close();
-}
-
-void InstallTableDataViewer() {
-    SetTableDataOpener([](const std::string& schema, const std::string& table) {
-        TDBObjectFactory& factory = ApplicationDBObjectFactory();
-        TViewDataForm form(QApplication::activeWindow());
-        form.SetFactory(factory);
-        form.ShowData(factory.GetDictionary().GetSelectAllSql(schema, table));
-    });
 }
 
 void TViewDataForm::Move(int row) {

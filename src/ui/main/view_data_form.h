@@ -36,9 +36,4 @@ private:
     QLabel* lblCount_;
 };
 
-// Lets the item map's table names open this form modally on the
-// application's source connection, with all rows of the table
-// (ui/wizard/maps/item_map_page.h).
-void InstallTableDataViewer();
-
 }  // namespace quarlen

@@ -48,6 +48,7 @@
 #include "ui/common_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/main/db_object_view.h"
+#include "ui/main/desktop_hooks.h"
 #include "ui/main/info_dlg.h"
 #include "ui/main/main_control_names.h"
 #include "ui/main/mdi_pager.h"
@@ -1010,17 +1011,11 @@ TEST_F(MainFormTest, DatabaseInformationShowsBothServersAndCopiesItsText) {
 
 // The desktop start installs the hooks through which the wizards open query
 // windows: the written collection ("View") and a table's rows (the item map).
-TEST_F(MainFormTest, TheProgramStartLetsTheWizardsOpenQueryWindows) {
+TEST_F(MainFormTest, TheDesktopHooksLetTheWizardsOpenQueryWindows) {
     mongo_->Insert("people", "{name: \"Ann\"}");
     SetMongoQueryOpener({});
     SetTableDataOpener({});
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [] {
-        if (auto* main = test::VisibleWindow<TMainForm>()) main->close();
-    });
-    poll.start(5);
-    EXPECT_EQ(0, ShowMainForm(App()));
-    poll.stop();
+    InstallDesktopHooks();
 
     std::string json;
     {

@@ -18,6 +18,7 @@
 #include "dest/collection_dest_options.h"
 #include "dest/mongo_query_text.h"
 #include "support/mongo_collection_peer.h"
+#include "ui/main/desktop_hooks.h"
 #include "ui/main/main_control_names.h"
 #include "ui/wizard/dest/dest_controllers.h"
 
@@ -112,7 +113,7 @@ TEST_P(MongoQueryFormTest, ACommandRunsAsACommandDocumentWithoutEval) {
 }
 
 TEST_P(MongoQueryFormTest, TheWizardsViewOpensTheWindowModallyOnTheCollection) {
-    InstallQueryWindowHooks();
+    InstallDesktopHooks();
     TMongoCollectionDestOptions options;
     options.Collection = "people";
     TMongoCollectionDestController controller;
