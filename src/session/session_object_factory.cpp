@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 #include "base/rtti_util.h"
@@ -285,9 +286,10 @@ std::string TConvertSessionObjectFactory::ShapeClassName(const std::string& crea
     throw std::runtime_error("TConvertSessionObjectFactory: unknown creator " + creator);
 }
 
-std::vector<std::string> TConvertSessionObjectFactory::ShapeCreators() {
+std::vector<std::string> TConvertSessionObjectFactory::RegistryShapeCreators() {
     std::vector<std::string> creators;
-    for (const TShapeRow& row : kShapes) creators.push_back(row.creator);
+    for (const TShapeRow& row : kShapes)
+        if (!std::string_view(row.creator).ends_with("Options")) creators.push_back(row.creator);
     creators.insert(creators.end(), std::begin(kTypeCreators), std::end(kTypeCreators));
     return creators;
 }

@@ -88,8 +88,10 @@ public:
     // gives for the session's shape; fails with the creator's message.
     std::string ShapeClassName(const std::string& creator,
                                const TConvertTypeOptions& typeOptions) const;
-    // The names of every shape creator ShapeClassName knows.
-    static std::vector<std::string> ShapeCreators();
+    // The shape creators whose class NewByShape builds through the class
+    // registry: all but the set and item map options, which are built with
+    // their parts (NewSourceSetOptions, NewDestSetOptions, NewItemMapOptions).
+    static std::vector<std::string> RegistryShapeCreators();
     // Creates the shape creator's class through the class registry.
     std::unique_ptr<TObject> NewByShape(const std::string& creator,
                                         const TConvertTypeOptions& typeOptions);

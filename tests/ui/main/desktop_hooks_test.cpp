@@ -15,9 +15,12 @@
 #include "app/product_session_object_factory.h"
 #include "base/rtti_util.h"
 #include "dest/item_map_columns.h"
+#include "oracle/db_object_factory.h"
 #include "oracle/ssh_connection.h"
 #include "oracle/ssh_server_key.h"
 #include "support/error_text.h"
+#include "support/mongo_collection_peer.h"
+#include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
 #include "support/ssh_peer.h"
 #include "support/test_env.h"
@@ -42,8 +45,10 @@ std::vector<std::pair<std::string, std::string>> WizardWindows(const TConvertTyp
 std::set<std::string> NamedClasses(const TConvertSessionObjectFactory& factory,
                                    const TConvertTypeOptions& t) {
     std::vector<std::string> names = factory.RoleClasses();
-    for (const std::string& creator : TConvertSessionObjectFactory::ShapeCreators())
+    for (const std::string& creator : TConvertSessionObjectFactory::RegistryShapeCreators())
         names.push_back(factory.ShapeClassName(creator, t));
+    // The item map options are built by name for many-to-many sessions only.
+    if (t.IsNToN()) names.push_back(factory.ShapeClassName("NewItemMapOptions", t));
     names.push_back(factory.FieldMapControllerClass(t));
     for (const auto& [itemType, dlgType] : WizardWindows(t))
         names.push_back(factory.WizardDialogClass(itemType, dlgType).substr(1));
@@ -56,10 +61,28 @@ protected:
     test::ScopedConfigHome home_;
 };
 
+// What main does before the main window (the start-ups, the application
+// object, the desktop hooks), then the logons, as the pages read from both
+// databases when they are made: the test OCI library and a MongoDB peer.
+class TProgramStart {
+public:
+    explicit TProgramStart(const test::MongoPeer& peer) {
+        RunUnitStartups();
+        app_ = std::make_unique<test::PeerApplication>(peer, test::FreshCollectionName("start"));
+        db_.oracle.Logon(app_->App().DBObjectFactory()->GetConnection());
+        InstallDesktopHooks();
+    }
+
+private:
+    test::OracleSourceFixture db_;
+    std::unique_ptr<test::PeerApplication> app_;
+};
+
 TEST_F(DesktopHooksTest, EveryClassTheFactoryNamesIsCreatableAfterTheProgramsStartUp) {
-    RunUnitStartups();
-    InstallDesktopHooks();
-    TRARiRezezSessionObjectFactory factory;
+    test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds().front());
+    if (!peer.Available()) GTEST_SKIP() << peer.Missing();
+    TProgramStart start(peer);
+    const TConvertSessionObjectFactory& factory = *CurrentSessionObjectFactory();
     std::vector<std::string> kinds;
     for (const std::string& extension : factory.Extensions())
         kinds.push_back(factory.GetKindByExtension(extension));
