@@ -13,6 +13,7 @@
 #include "../window_helpers.h"
 #include "app/application.h"
 #include "app/product_session_object_factory.h"
+#include "base/log.h"
 #include "base/rtti_util.h"
 #include "dest/item_map_columns.h"
 #include "oracle/db_object_factory.h"
@@ -72,6 +73,13 @@ public:
         db_.oracle.Logon(app_->App().DBObjectFactory()->GetConnection());
         InstallDesktopHooks();
     }
+    // The end of main: the application object, then the debug memory log.
+    ~TProgramStart() {
+        app_.reset();
+        TDebugHelper::Uninstall();
+    }
+    TProgramStart(const TProgramStart&) = delete;
+    TProgramStart& operator=(const TProgramStart&) = delete;
 
 private:
     test::OracleSourceFixture db_;
