@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a folder of src/ includes a folder above it, or a sibling on its
-# own layer, in the layer order of docs/architecture.md. Reads the
-# '#include "folder/..."' lines of every source file and names each offender.
+# own layer, in the layer order of docs/architecture.md. Reads every
+# '#include "..."' and '#include <...>' line of every source file, resolves
+# the path as the compiler would (beside the file first for quoted ones, then
+# from src/), folds away '.' and '..' and judges where it lands; a path that
+# leaves src/ is refused too. Names each offender.
 # Usage: scripts/check_layers.sh [SRC_DIR]   (default: the project's src/)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
@@ -21,7 +24,8 @@ declare -A layer=(
 )
 
 # The folder a path below src/ belongs to: its first part, and for the
-# windows the sub-folder too (ui/wizard, ui/main).
+# windows the sub-folder too (ui/wizard, ui/main); the folders below
+# ui/wizard/ (one per page family) belong to ui/wizard.
 folder_of() {
   local path=$1 first rest
   first=${path%%/*}
@@ -31,6 +35,55 @@ folder_of() {
   else
     echo "$first"
   fi
+}
+
+# Folds '.' and '..' out of a relative path without touching the disk, into
+# $normalised; a path that climbs above its start keeps its leading '..' parts.
+# (Results go through variables: a subshell per include makes the check slow.)
+normalise() {
+  local part parts out=()
+  IFS=/ read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    case $part in
+      '' | .) ;;
+      ..)
+        if [ ${#out[@]} -gt 0 ] && [ "${out[-1]}" != .. ]; then
+          unset 'out[-1]'
+        else
+          out+=(..)
+        fi
+        ;;
+      *) out+=("$part") ;;
+    esac
+  done
+  local IFS=/
+  normalised="${out[*]}"
+}
+
+# Prints 'kind path' for each include of a file: kind is q for "..." and a
+# for <...>.
+includes_of() {
+  sed -n -e 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*|q \1|p' \
+    -e 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*|a \1|p' "$1" | sort -u
+}
+
+# Sets $resolved to the path below src/ that an include of the file at $1
+# (below src/) names, or to nothing for a system or library header. A quoted
+# include is looked for beside the file first, as the compiler does; one that
+# starts with '.' or '..' is always read from there.
+resolve() {
+  local rel=$1 kind=$2 included=$3 dir=${1%/*}
+  resolved=
+  if [ "$kind" = q ] && { [ -f "$src/$dir/$included" ] || [ "${included:0:1}" = . ]; }; then
+    normalise "$dir/$included"
+  else
+    normalise "$included"
+  fi
+  case $normalised in
+    ..*) [ "$kind" = a ] || resolved=$normalised ;;  # climbs out of src/
+    */*) [ ! -d "$src/${normalised%%/*}" ] || resolved=$normalised ;;
+    *) [ ! -f "$src/$normalised" ] || resolved=$normalised ;;
+  esac
 }
 
 bad=0
@@ -43,15 +96,21 @@ while IFS= read -r file; do
     bad=1
     continue
   fi
-  while IFS= read -r included; do
-    [ -f "$src/$included" ] || [ -d "$src/${included%%/*}" ] || continue  # system and library headers
-    used=$(folder_of "$included")
+  while read -r kind included; do
+    resolve "$rel" "$kind" "$included"
+    [ -n "$resolved" ] || continue
+    if [ "${resolved%%/*}" = .. ]; then
+      echo "$rel includes $included, which leaves src/"
+      bad=1
+      continue
+    fi
+    used=$(folder_of "$resolved")
     [ "$used" = "$folder" ] && continue
     if [ -z "${layer[$used]+set}" ] || [ "${layer[$used]}" -ge "${layer[$folder]}" ]; then
       echo "$rel includes $used/ (layer ${layer[$used]:-none}), which is not below $folder/ (layer ${layer[$folder]})"
       bad=1
     fi
-  done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*/[^"]*\)".*|\1|p' "$file" | sort -u)
+  done < <(includes_of "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 if [ "$bad" -ne 0 ]; then
