@@ -344,9 +344,10 @@ TEST(MongoConnectionMechanism, MechanismWithoutAnyUserIsRefused) {
         std::string message = Thrown([&] { connection.Connect(); });
         bool refused = message.find("needs a user name") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << c.uri << ": " << message;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(message, "authMechanism '" + c.uri.substr(c.uri.rfind('=') + 1) +
                                    "' needs a user name");
+        }
         EXPECT_EQ(connection.Wire(), nullptr);
     }
 }
