@@ -14,6 +14,7 @@ packages=(
   libicu-dev  # SASLprep of SCRAM-SHA-256 passwords (ICU's stringprep profiles)
   socat  # the TLS-terminating stand-in of the MongoDB TLS tests
   python3 python3-pymongo python3-mockupdb
+  python3-yaml  # the test that reads the cluster manifests of docs/scale_out.md
   openssh-server  # the SSH peer of the tunnel tests (sshd started per test)
   locales  # locale sources, compiled by the date-locale tests with localedef
   clang-14 libclang-rt-14-dev  # libFuzzer and the sanitizers of the fuzz targets (tests/fuzz/)

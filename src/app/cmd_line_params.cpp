@@ -79,6 +79,16 @@ const TParameterHelp kParameters[] = {
     {"mongo_tls_ca_file", "FILE",
      "PEM file of the authorities that sign the\n"
      "server's certificate (default: the system's)"},
+    {"parallel", "N",
+     "read each table in N slices side by side, each\n"
+     "with its own Oracle session and MongoDB\n"
+     "connection (1 to 64; default: the session's\n"
+     "Parallel, else 1)"},
+    {"partition", "K/N",
+     "read only part K (0 to N-1) of N of every item,\n"
+     "so that N runs share the tables; auto/N takes K\n"
+     "from JOB_COMPLETION_INDEX or SLURM_ARRAY_TASK_ID.\n"
+     "Load type Replace is refused"},
 };
 
 // Older names the logons still read when the oracle_/mongo_ one is absent;

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -22,7 +23,10 @@
 #include "platform/stop_request.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
+#include "session/convert_item.h"
+#include "session/convert_session.h"
 #include "session/convert_type_options.h"
+#include "session/misc_options.h"
 #include "session/session_object_factory.h"
 
 namespace quarlen {
@@ -278,6 +282,13 @@ void TCmdLineProcessor::LogError(const std::string& message) {
 
 bool TRARiRezezCmdLineProcessor::Run() {
     sessionFile_ = TrimmedValue("session");
+    try {
+        split_ = ReadRunSplit(Parameters(), [](const char* name) { return std::getenv(name); });
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        ReportOutcome(TRunOutcome::Impossible);
+        return true;
+    }
     if (!sessionFile_.empty() && (!CheckSessionFile() || !TakeRunLock())) {
         ReportOutcome(TRunOutcome::Impossible);
         return true;
@@ -314,9 +325,13 @@ bool TRARiRezezCmdLineProcessor::CheckSessionFile() {
 
 bool TRARiRezezCmdLineProcessor::TakeRunLock() {
     pid_t holder = 0;
-    runLock_ = TRunLock::TryTake({sessionFile_, ""}, &holder);
+    runLock_ = TRunLock::TryTake({sessionFile_, split_.LockName()}, &holder);
     if (runLock_) return true;
-    LogError("session " + sessionFile_ + " is already running" +
+    const TSlice& part = split_.Partition;
+    std::string partition = part.PartCount > 1 ? " partition " + std::to_string(part.PartIndex) +
+                                                     "/" + std::to_string(part.PartCount)
+                                               : "";
+    LogError("session " + sessionFile_ + partition + " is already running" +
              (holder ? " (pid " + std::to_string(holder) + ")" : ""));
     return false;
 }
@@ -380,14 +395,16 @@ bool TRARiRezezCmdLineProcessor::Logon() {
 
 void TRARiRezezCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*sessionFactory_);
-    ReportOutcome(handler.Run(sessionFile_, LogFileName()));
+    ReportOutcome(handler.Run(sessionFile_, LogFileName(), split_));
 }
 
 // TConvertSessionCmdHandler
 
 TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile,
-                                           const std::string& logFile) {
+                                           const std::string& logFile, const TRunSplit& split) {
     std::unique_ptr<TConvertSession> session = sessionFactory_.CreateSessionFromFile(sessionFile);
+    if (split.Parallel > 0) session->MiscOptions().Parallel = split.Parallel;
+    session->ConvertItem().Partition = split.Partition;
     std::unique_ptr<TConvertOutputer> outputer =
         sessionFactory_.CreateCmdOutputer(sessionFile, logFile);
     std::unique_ptr<TConvertSessionExecutor> executor = sessionFactory_.CreateExecutor(sessionFile);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/run_split.h"
 #include "platform/run_lock.h"
 #include "session/logon_option.h"
 
@@ -133,6 +134,7 @@ private:
     void RunSession();
 
     std::string sessionFile_;
+    TRunSplit split_;
     std::unique_ptr<TRunLock> runLock_;
     TDBObjectFactory* dbFactory_ = nullptr;
     TMongoObjectFactory* mongoFactory_ = nullptr;
@@ -148,7 +150,10 @@ public:
 
     // Done when every item succeeded, ItemsFailed otherwise; loading the
     // session raises.
-    TRunOutcome Run(const std::string& sessionFile, const std::string& logFile);
+    // `split` overrides the session's Parallel (when set) and names the
+    // partition of every item the run reads.
+    TRunOutcome Run(const std::string& sessionFile, const std::string& logFile,
+                    const TRunSplit& split = {});
 
 private:
     TSessionObjectFactory& sessionFactory_;

@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "platform/date_time.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 
 namespace quarlen {
+
+namespace {
+
+// The slices of a run log from threads of their own: one line is appended
+// at a time, and the appender lists and the registry change under the same
+// lock. Recursive, because an appender may log in turn.
+std::recursive_mutex& LogMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+}  // namespace
 
 const char* LogLevelPrefix(std::uint8_t level) {
     switch (level) {
@@ -48,6 +61,7 @@ void TMemoryLogAppender::TrimToMaxSize() {
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     std::string text;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (i) text += "\r\n";
@@ -56,13 +70,18 @@ std::string TMemoryLogAppender::GetText() const {
     return text;
 }
 
-void TLogger::AddAppender(TLogAppender* appender) { appenders_.push_back(appender); }
+void TLogger::AddAppender(TLogAppender* appender) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
+    appenders_.push_back(appender);
+}
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     appenders_.erase(std::remove(appenders_.begin(), appenders_.end(), appender), appenders_.end());
 }
 
 void TLogger::Log(std::uint8_t level, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     // The threshold compares the level value itself; only the prefix of an
     // unknown value falls back to debug.
     for (TLogAppender* appender : appenders_)
@@ -97,6 +116,7 @@ std::function<void(const std::string&, const std::string&)>& Reporter() {
 TLogger& TLog::GetLogger() { return GetLogger("Global"); }
 
 TLogger& TLog::GetLogger(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     auto& slot = LoggerRegistry()[LowerAscii(name)];
     if (!slot) slot = std::make_unique<TLogger>();
     return *slot;

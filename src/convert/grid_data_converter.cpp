@@ -2,21 +2,51 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "base/log.h"
 #include "convert/export_settings.h"
+#include "convert/slice_converter.h"
 #include "data/bad_file_creator.h"
 #include "data/data_reader.h"
 #include "data/data_writer.h"
+#include "platform/stop_request.h"
 #include "platform/text_codec.h"
 #include "session/convert_item.h"
 #include "session/dest_options.h"
+#include "session/source_options.h"
 
 namespace quarlen {
 
 namespace {
 
 TLogger& Log() { return TLog::GetLogger(); }
+
+// The threads of an item's slices, joined however the item's thread leaves
+// them: on the way out by a failure the slices are told to stop first.
+class TSliceThreads {
+public:
+    explicit TSliceThreads(TSliceBoard& board) : board_(board) {}
+    ~TSliceThreads() {
+        if (threads_.empty()) return;
+        board_.RequestStop();
+        Join();
+    }
+    TSliceThreads(const TSliceThreads&) = delete;
+    TSliceThreads& operator=(const TSliceThreads&) = delete;
+
+    void Start(TSliceConverter& slice) {
+        threads_.emplace_back([&slice] { slice.Run(); });
+    }
+    void Join() {
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+private:
+    TSliceBoard& board_;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -26,32 +56,128 @@ void TGridDataConverter::Init() {
     writer_ = nullptr;
     badFileCreator_ = nullptr;
     fieldCount_ = 0;
+    sliceCount_ = 1;
     if (!convertItem_) throw std::logic_error("TGridDataConverter.Init: no convert item");
 
     Log().Debug("TGridDataConverter.Init ConvertItem.Prepare");
     convertItem_->Prepare();
     Log().Debug("TGridDataConverter.Init DataReader");
-    reader_ = convertItem_->DataReader();
     Log().Debug("TGridDataConverter.Init DataWriter");
-    writer_ = convertItem_->DataWriter();
     Log().Debug("TGridDataConverter.Init BadFileCreator");
-    badFileCreator_ = &convertItem_->BadFileCreator();
-    if (!reader_ || !writer_)
-        throw std::logic_error("TGridDataConverter.Init: the convert item has no reader or writer");
+    Bind(convertItem_->DataReader(), convertItem_->DataWriter(), &convertItem_->BadFileCreator());
     ErrorsToAllow = convertItem_->GetErrorsToAllow();
+    OpenReader();
+    std::string why;
+    sliceCount_ = convertItem_->SliceCount(&why);
+    if (!why.empty()) TLog::GetLogger("cmdline").Info("Read by one stream: " + why + ".");
+}
+
+void TGridDataConverter::Bind(TDataReader* reader, TDataWriter* writer,
+                              TBadFileCreator* badFileCreator) {
+    if (!reader || !writer)
+        throw std::logic_error("TGridDataConverter.Init: the convert item has no reader or writer");
+    reader_ = reader;
+    writer_ = writer;
+    badFileCreator_ = badFileCreator;
     writer_->OnNotice = [this](const std::string& text) { ReportNotice(text); };
     Status().SourceDesc = reader_->GetSourceDesc();
     Status().DestDesc = writer_->GetDestDesc();
     NeedDebugOnRecordLevel = true;
+}
+
+void TGridDataConverter::OpenReader() {
     Log().Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     reader_->SetMaxValueBytes(writer_->MaxValueBytes());
     Log().Debug("TGridDataConverter.Init DataReader.Open");
     reader_->Open();
-    Log().Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
-    convertItem_->DoAfterDataReaderOpen();
+    AfterReaderOpen();
     Log().Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
     badFileCreator_->StartCreate();
     fieldCount_ = reader_->GetFieldCount();
+}
+
+void TGridDataConverter::AfterReaderOpen() {
+    Log().Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+    convertItem_->DoAfterDataReaderOpen();
+}
+
+void TGridDataConverter::RunLoop() {
+    if (sliceCount_ <= 1) return TIterativeConverter::RunLoop();
+    RunSlices();
+}
+
+// Every slice logs on to both databases here, one after the other, so that
+// a refused logon fails the item before any slice has written a row.
+void TGridDataConverter::RunSlices() {
+    TLog::GetLogger("cmdline").Info("Reading " + std::to_string(sliceCount_) +
+                                    " slices side by side");
+    TSliceBoard board(sliceCount_);
+    std::vector<std::unique_ptr<TSliceConverter>> slices;
+    const TSlice partition = convertItem_->Partition;
+    for (int k = 0; k < sliceCount_; ++k) {
+        std::unique_ptr<TDataWriter> writer = convertItem_->DestOptions->CreateSliceWriter();
+        if (!writer) throw std::logic_error("The destination does not take slices");
+        std::unique_ptr<TDataReader> reader =
+            convertItem_->SourceOptions->CreateSliceReader(partition.Part(k, sliceCount_));
+        slices.push_back(std::make_unique<TSliceConverter>(
+            *convertItem_, board, k, std::move(reader), std::move(writer),
+            badFileCreator_->FileName() + ".slice" + std::to_string(k)));
+    }
+    {
+        TSliceThreads threads(board);
+        for (const auto& slice : slices) threads.Start(*slice);
+        while (!board.WaitAllFinished(kStopPollSlice)) ReportSlices(board);
+        threads.Join();
+    }
+    ReportSlices(board);
+    GatherSlices(slices);
+}
+
+void TGridDataConverter::ReportSlices(TSliceBoard& board) {
+    for (const std::string& text : board.TakeMessages()) {
+        Status().ErrorMessage = text;
+        Status().FireError();
+    }
+    Status().ConvertedRows = board.ConvertedRows();
+    Status().ErrorRows = board.ErrorRows();
+    Status().FireProgress();
+    LetEventsIn();
+    if (Stopped()) board.RequestStop();
+}
+
+void TGridDataConverter::GatherSlices(
+    const std::vector<std::unique_ptr<TSliceConverter>>& slices) {
+    TRowReckoning& total = Status().Reckoning;
+    total.Clear();
+    total.Taken = true;
+    std::int64_t read = 0, converted = 0, errors = 0;
+    std::exception_ptr failure;
+    std::string stopMessage;
+    bool lost = false;
+    for (const auto& slice : slices) {
+        const TRowReckoning& part = slice->Status().Reckoning;
+        total.Read += part.Read;
+        total.Acknowledged += part.Acknowledged;
+        total.Rejected += part.Rejected;
+        total.UnknownFate += part.UnknownFate;
+        read += slice->RowsRead();
+        converted += slice->Status().ConvertedRows;
+        errors += slice->Status().ErrorRows;
+        badFileCreator_->TakeRowsOf(slice->BadRows());
+        if (!failure) failure = slice->Failure;
+        if (stopMessage.empty() && !slice->Status().StopMessage.empty()) {
+            stopMessage = slice->Status().StopMessage;
+            lost = slice->DestinationLost();
+        }
+    }
+    SetRowsRead(read);
+    Status().ConvertedRows = converted;
+    Status().ErrorRows = errors;
+    if (failure) std::rethrow_exception(failure);
+    if (stopMessage.empty() || Stopped()) return;
+    if (lost) return EndForLostDestination(std::runtime_error(stopMessage));
+    Status().StopMessage = stopMessage;
+    Status().FireStopMessage();
 }
 
 void TGridDataConverter::CalcTotalRows() {
@@ -204,10 +330,14 @@ void TGridDataConverter::EndConvert() {
         return;
     }
     EndWriterWork();
+    ReportBadFile();
+    TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::ReportBadFile() {
     if (badFileCreator_->HasRows())
         ReportError(
             std::runtime_error("Please see the Bad File: " + badFileCreator_->FileName() + "."));
-    TIterativeConverter::EndConvert();
 }
 
 // A complete item of a many-to-one run leaves the writer to the last item;

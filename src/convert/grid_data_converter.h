@@ -3,7 +3,9 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "convert/iterative_converter.h"
 #include "data/data_writer.h"
@@ -13,6 +15,8 @@ namespace quarlen {
 class TConvertItem;
 class TDataReader;
 class TBadFileCreator;
+class TSliceBoard;
+class TSliceConverter;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
@@ -24,6 +28,8 @@ public:
 
 protected:
     void Init() override;
+    // The item's records, read by one stream or by the item's slices.
+    void RunLoop() override;
     void StartConvert() override;
     void DoAfterConvertAll() override;
     void EndConvert() override;
@@ -37,7 +43,29 @@ protected:
     std::int64_t RowLimit() override;
     std::int64_t GetRecordIndex() override;
 
+    // Takes the reader, the writer and the bad-rows file the loop works with.
+    void Bind(TDataReader* reader, TDataWriter* writer, TBadFileCreator* badFileCreator);
+    // Opens the bound reader and starts the bad-rows file.
+    void OpenReader();
+    // Right after the reader opened (the item's columns reach the bad-rows
+    // file and the writer).
+    virtual void AfterReaderOpen();
+    // Tells the run where the failed rows of the item are.
+    virtual void ReportBadFile();
+    TDataReader* Reader() const { return reader_; }
+    TDataWriter* Writer() const { return writer_; }
+    TBadFileCreator* BadFile() const { return badFileCreator_; }
+
 private:
+    // The item read by its slices side by side, each in a thread of its own,
+    // this thread reporting their sum until every one has ended.
+    void RunSlices();
+    // The slices' row errors and their sum so far reach the outputers; a
+    // stop request reaches the slices.
+    void ReportSlices(TSliceBoard& board);
+    // The item's account, counts and bad rows are those of its slices added
+    // up; the first slice that failed fails the item.
+    void GatherSlices(const std::vector<std::unique_ptr<TSliceConverter>>& slices);
     void ReadError(const std::exception& e);
     void SetValueError(const std::exception& e, int i, const std::string& value);
     void WriteError(const std::exception& e);
@@ -63,6 +91,8 @@ private:
     int fieldCount_ = 0;
     std::string value_;
     TWriteReckoning writerAtStart_;
+    // How many slices read the current item (1: the loop of this thread).
+    int sliceCount_ = 1;
 };
 
 }  // namespace quarlen

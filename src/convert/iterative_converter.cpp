@@ -101,15 +101,17 @@ bool TIterativeConverter::ShouldStop() {
 }
 
 bool TIterativeConverter::ErrorsExceeded() const {
-    return ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow;
+    return ErrorsToAllow > 0 && CountedErrorRows() > ErrorsToAllow;
 }
+
+void TIterativeConverter::LetEventsIn() { ProcessPendingEvents(); }
 
 void TIterativeConverter::DoAfterConvertSome(bool afterLast) {
     std::int64_t converted = GetRecordIndex() - status_.ErrorRows - (afterLast ? 1 : 0);
     status_.ConvertedRows = converted < 0 ? 0 : converted;
     status_.CorrectTotal(rowsRead_);
     status_.FireProgress();
-    ProcessPendingEvents();
+    LetEventsIn();
 }
 
 void TIterativeConverter::ReportError(const std::exception& e) {
@@ -120,7 +122,7 @@ void TIterativeConverter::ReportError(const std::exception& e) {
 
 void TIterativeConverter::EndForLostDestination(const std::exception& e) {
     // The pending events carry the stop request, if one came.
-    ProcessPendingEvents();
+    LetEventsIn();
     if (stopped_) return;
     stopped_ = true;
     destinationLost_ = true;

@@ -53,6 +53,16 @@ protected:
     virtual std::int64_t RowLimit() { return -1; }
     virtual std::int64_t GetRecordIndex() = 0;
 
+    // The records of the item, one after the other until the source ends or
+    // the loop stops; then the last batch and the account.
+    virtual void RunLoop();
+    // Lets pending events (a stop request) in after every record.
+    virtual void LetEventsIn();
+    // The failed rows the error allowance is measured against.
+    virtual std::int64_t CountedErrorRows() const { return status_.ErrorRows; }
+    // For a loop that read its records elsewhere (in slices).
+    void SetRowsRead(std::int64_t rows) { rowsRead_ = rows; }
+
     // Tested before every record.
     bool ShouldStop();
     // More row errors than the item allows (0 allows any number).
@@ -72,7 +82,6 @@ protected:
     static constexpr int kLoggedRowErrors = 5;
 
 private:
-    void RunLoop();
     void FlushAfterFailure();
     void FinalizeAfterFailure();
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -209,6 +211,26 @@ void TBadFileCreator::FinishCreate() {
         std::filesystem::remove(fileName_, ignored);
     }
     createdHere_ = false;
+}
+
+// The other file has the same form: the byte-order mark and the header
+// line (when there is one) are left out, the rows are taken as they are.
+void TBadFileCreator::TakeRowsOf(const TBadFileCreator& other) {
+    if (!other.HasRows()) return;
+    std::ifstream in(other.FileName(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string bom = TDelimitedTextWriter::kUtf8Bom;
+    std::size_t start = text.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
+    if (other.withHeader_) {
+        std::size_t end = text.find("\r\n", start);
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    std::size_t stop = text.size();
+    if (stop >= start + 2 && text.compare(stop - 2, 2, "\r\n") == 0) stop -= 2;
+    if (stop > start) WriteWholeText(text.substr(start, stop - start), other.RowCount());
+    std::error_code ignored;
+    std::filesystem::remove(other.FileName(), ignored);
 }
 
 }  // namespace quarlen

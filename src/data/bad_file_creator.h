@@ -75,6 +75,9 @@ public:
 
     // Right after the reader opened: the file name and the columns of the reader.
     void Init(TDataReader* reader);
+    // Another file name than the reader's (one slice of an item, whose rows
+    // the item takes over at the end).
+    void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
     void StartCreate();
     // Copies the reader's current record into the file, opening it first.
     // Failures are logged and otherwise ignored.
@@ -84,6 +87,9 @@ public:
     void WriteWholeText(const std::string& text, std::int64_t rows);
     // Closes the file, and deletes it when no row was written.
     void FinishCreate();
+    // Appends the rows of another item's finished file (a slice's) to this
+    // one and removes that file.
+    void TakeRowsOf(const TBadFileCreator& other);
 
 private:
     void Open();

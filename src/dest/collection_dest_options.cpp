@@ -101,6 +101,12 @@ std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateWriter() {
     return convertFactory_.CreateWriter();
 }
 
+std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateSliceWriter() {
+    return MongoWriter().NewSliceWriter();
+}
+
+bool TMongoCollectionDestOptions::ReplacesTarget() const { return LowerAscii(LoadType) == "replace"; }
+
 TMongoWriter& TMongoCollectionDestOptions::MongoWriter() {
     return static_cast<TMongoWriter&>(Writer());
 }

@@ -52,6 +52,9 @@ public:
     void Refresh() override;
 
     std::unique_ptr<TDataWriter> CreateWriter() override;
+    std::unique_ptr<TDataWriter> CreateSliceWriter() override;
+    // LoadType "Replace" in any letter case.
+    bool ReplacesTarget() const override;
     void ConfigureWriter() override;
     bool NeedRefreshAfterNTo1First() const override { return true; }
     // Every later table of a many-to-one run writes all its columns under their own names.

@@ -15,6 +15,40 @@ namespace {
 
 std::string LostText(const std::string& why) { return kLostMessage + (" (" + why + ")."); }
 
+// A second connection with the logon of `connection`, dialled at once.
+std::unique_ptr<TMongoConnection> NewConnectionLike(const TMongoConnection& connection) {
+    auto copy = std::make_unique<TMongoConnection>();
+    copy->Host = connection.Host;
+    copy->Port = connection.Port;
+    copy->Database = connection.Database;
+    copy->Username = connection.Username;
+    copy->Password = connection.Password;
+    copy->BatchSize = connection.BatchSize;
+    copy->MoreHosts = connection.MoreHosts;
+    copy->AuthSource = connection.AuthSource;
+    copy->AuthMechanism = connection.AuthMechanism;
+    copy->ReplicaSet = connection.ReplicaSet;
+    copy->Uri = connection.Uri;
+    copy->Resolver = connection.Resolver;
+    copy->WireOptions = connection.WireOptions;
+    copy->Connect();
+    return copy;
+}
+
+bool Decided(const TFieldKinds& kinds) {
+    return kinds.DateDecided && kinds.Number != TNumberKind::Undecided;
+}
+
+// Takes the parts `from` has decided that `to` has not.
+void TakeDecided(const TFieldKinds& from, TFieldKinds& to) {
+    if (from.DateDecided && !to.DateDecided) {
+        to.DateDecided = true;
+        to.DateFormat = from.DateFormat;
+    }
+    if (from.Number != TNumberKind::Undecided && to.Number == TNumberKind::Undecided)
+        to.Number = from.Number;
+}
+
 }  // namespace
 
 TMongoWriter::TMongoWriter() : document_(NewBSONDocument()) {}
@@ -49,6 +83,32 @@ void TMongoWriter::SetSourceFieldTypes(const std::vector<TSourceFieldType>& type
                       columnTypes_[i].TypeName + ")");
 }
 
+std::unique_ptr<TMongoWriter> TMongoWriter::NewSliceWriter() {
+    if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
+    if (!sharedKinds_) {
+        sharedKinds_ = std::make_shared<TSharedKinds>();
+        sharedKinds_->Kinds = kinds_;
+    }
+    auto writer = std::make_unique<TMongoWriter>();
+    writer->ownConnection_ = NewConnectionLike(*connection_);
+    writer->connection_ = writer->ownConnection_.get();
+    writer->Collection = destination_;
+    writer->BatchByteBudget = BatchByteBudget;
+    writer->SetFieldNames(fieldNames_);
+    writer->sharedKinds_ = sharedKinds_;
+    return writer;
+}
+
+TVariant TMongoWriter::SharedValue(const std::string& text, const TSourceFieldType& type,
+                                   TFieldKinds& kinds, const std::string& name) {
+    std::lock_guard<std::mutex> lock(sharedKinds_->Mutex);
+    TFieldKinds& shared = sharedKinds_->Kinds[name];
+    TakeDecided(shared, kinds);
+    TVariant value = typing_.Value(text, type, kinds, name);
+    TakeDecided(kinds, shared);
+    return value;
+}
+
 const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
     static const TSourceFieldType kUntyped;
     return i < columnTypes_.size() ? columnTypes_[i] : kUntyped;
@@ -64,6 +124,9 @@ void TMongoWriter::BeforeWork() {
     ClearReport();
     reckoning_.Clear();
     givenUp_ = false;
+    // The slices of a new item decide their kinds afresh; a slice writer
+    // keeps the decisions it shares with the other slices of its item.
+    if (!ownConnection_) sharedKinds_.reset();
     destination_ = Collection;
     // A connection lost in an earlier run is dialled again here, once per
     // item; a loss during the item ends it instead (see Write).
@@ -105,8 +168,14 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     // A batch's row may fail long after the reader moved on: its line of the
     // bad-rows file is kept with it.
     if (IsBatchMode()) filling_.AddValue(text);
+    const TSourceFieldType& type = ColumnType(position);
+    TFieldKinds& kinds = *fieldKinds_[position];
     // A null at the top level is not saved: the document has no such key.
-    document_->SetItem(name, typing_.Value(text, ColumnType(position), *fieldKinds_[position], name));
+    // A typed column's kind follows its type in every slice alike.
+    if (sharedKinds_ && !TypedKindName(type.Kind) && !Decided(kinds))
+        document_->SetItem(name, SharedValue(text, type, kinds, name));
+    else
+        document_->SetItem(name, typing_.Value(text, type, kinds, name));
 }
 
 void TMongoWriter::Write() {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,11 @@ public:
     std::uint64_t MaxValueBytes() override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
+    // A writer for one slice of the run begun by BeforeWork: on a new
+    // connection with this one's logon, writing into this writer's
+    // destination (a Replace's scratch collection) as plain inserts. The
+    // kinds of plain fields are decided once for all slices of the item.
+    std::unique_ptr<TMongoWriter> NewSliceWriter();
     // The connection's batch size; 1 without a connection.
     int BatchSize() const;
     // Every "/" of a name becomes "_"; a "." stays (no nesting is made).
@@ -91,7 +98,18 @@ public:
     const TFieldKinds* KindsOf(const std::string& fieldName) const;
 
 private:
+    // The kinds the slices of one item decide together, the first decision
+    // of a field holding for all of them.
+    struct TSharedKinds {
+        std::mutex Mutex;
+        std::map<std::string, TFieldKinds, TLessNoCase> Kinds;
+    };
+
     const TSourceFieldType& ColumnType(std::size_t i) const;
+    // The value of a plain field not yet decided, decided under the lock of
+    // the item's slices from what they decided before.
+    TVariant SharedValue(const std::string& text, const TSourceFieldType& type,
+                         TFieldKinds& kinds, const std::string& name);
     // The connection's wire while it is open; never dials again.
     TMongoWire* LiveWire() const;
     // Adds the current document and its row to the batch being filled.
@@ -113,7 +131,10 @@ private:
     // Raises the report's summary when it holds failed rows.
     void ThrowIfFailed() const;
 
+    // A slice writer's own connection; first, so that it goes last.
+    std::unique_ptr<TMongoConnection> ownConnection_;
     TMongoConnection* connection_ = nullptr;
+    std::shared_ptr<TSharedKinds> sharedKinds_;
     std::vector<std::string> fieldNames_;
     // Per position, the kinds of the field's name; the entries live in kinds_.
     std::vector<TFieldKinds*> fieldKinds_;

@@ -202,6 +202,11 @@ void TUniDBReader::SetConnection(TDBConnection* connection) {
     if (connection) NewQuery();
 }
 
+void TUniDBReader::OwnConnection(std::unique_ptr<TDBConnection> connection) {
+    SetConnection(connection.get());
+    ownConnection_ = std::move(connection);
+}
+
 void TUniDBReader::SetFetchRows(int count) {
     if (query_) query_->SetFetchRows(count);
     fetchRows_ = count;

@@ -113,6 +113,8 @@ public:
     // its provider.
     void SetConnection(TDBConnection* connection);
     TDBConnection* Connection() const { return connection_; }
+    // Binds the reader to a connection of its own (a slice's), freed with it.
+    void OwnConnection(std::unique_ptr<TDBConnection> connection);
 
 private:
     TDBQuery& NewQuery();
@@ -122,6 +124,8 @@ private:
     void FillFieldNames();
     void LogScriptError(const std::string& statement, const std::exception& error) const;
 
+    // First, so that the queries on it go before it.
+    std::unique_ptr<TDBConnection> ownConnection_;
     TDBConnection* connection_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
     std::unique_ptr<TDBQuery> query_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/table_struct.h"
+#include "dbaccess/db_connection.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_helper.h"
@@ -73,6 +74,45 @@ std::unique_ptr<TDataReader> TDBSourceOptions::CreateDataReader() {
 
 TDBReader& TDBSourceOptions::DBReader() { return static_cast<TDBReader&>(Reader()); }
 
+namespace {
+
+// A second session with the logon of `connection`: through the same tunnel
+// port, as the same user, with the same provider options.
+std::unique_ptr<TDBConnection> NewConnectionLike(const TDBConnection& connection) {
+    auto copy = std::make_unique<TDBConnection>();
+    copy->ProviderName = connection.ProviderName;
+    copy->Username = connection.Username;
+    copy->Password = connection.Password;
+    copy->Server = connection.Server;
+    copy->Port = connection.Port;
+    copy->Database = connection.Database;
+    copy->SpecificOptions = connection.SpecificOptions;
+    copy->Open();
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<TDataReader> TDBSourceOptions::CreateSliceReader(const TSlice& slice) {
+    TDBReader& item = DBReader();
+    TDBConnection* connection = convertFactory_.GetConnection();
+    if (!connection) throw std::runtime_error("The source database is not connected");
+    auto reader = std::make_unique<TUniDBReader>();
+    reader->SetFetchRows(ReaderFetchRows());
+    reader->OwnConnection(NewConnectionLike(*connection));
+    reader->SetSourceKind(item.SourceKind());
+    reader->SetSchemaName(item.SchemaName());
+    reader->SetTableName(item.TableName());
+    reader->SetSql(SlicedSql(slice));
+    return reader;
+}
+
+std::string TDBSourceOptions::SliceCondition(const std::string& expression, const TSlice& slice) {
+    if (slice.Whole()) return "";
+    return " where ORA_HASH(" + expression + ", " + std::to_string(slice.Buckets() - 1) +
+           ") = " + std::to_string(slice.Bucket());
+}
+
 TDBTableStruct& TDBSourceOptions::DBTableStruct() {
     return static_cast<TDBTableStruct&>(TableStruct());
 }
@@ -135,8 +175,14 @@ void TTableSourceOptions::ConfigReader(const std::string& sql) {
     reader.SetSourceKind(kTableSourceKind);
     reader.SetSchemaName(schemaOptions_->SourceSchema);
     reader.SetTableName(tableOptions_.SourceTable);
-    reader.SetSql(sql);
+    wholeSql_ = sql;
+    reader.SetSql(SlicedSql(Slice));
     SourceName = ItemName = tableOptions_.SourceTable;
+}
+
+std::string TTableSourceOptions::SlicedSql(const TSlice& slice) const {
+    std::string expression = Trim(SliceBy);
+    return wholeSql_ + SliceCondition(expression.empty() ? "ROWID" : expression, slice);
 }
 
 void TTableSourceOptions::ConfigDataReaderAllColumns() {
@@ -207,6 +253,11 @@ bool TQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
 
 std::string TQuerySourceOptions::GetDescription() const { return DescriptionWithFieldTypes(); }
 
+std::string TQuerySourceOptions::SlicedSql(const TSlice& slice) const {
+    if (slice.Whole()) return ReaderSql();
+    return "select * from (" + ReaderSql() + ")" + SliceCondition(Trim(SliceBy), slice);
+}
+
 std::string TQuerySourceOptions::ReaderSql() const {
     std::string sql = Trim(queryOptions_.Sql);
     if (!sql.empty() && sql.back() == ';') sql.pop_back();
@@ -216,7 +267,7 @@ std::string TQuerySourceOptions::ReaderSql() const {
 void TQuerySourceOptions::ConfigDataReader() {
     TDBReader& reader = DBReader();
     reader.SetSourceKind(kQuerySourceKind);
-    reader.SetSql(ReaderSql());
+    reader.SetSql(SlicedSql(Slice));
     reader.SetQueryItemName(BadFileItemName());
 }
 

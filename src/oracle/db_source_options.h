@@ -39,7 +39,17 @@ public:
     TDBTableStruct& DBTableStruct();
     TDBObjectFactory& DBFactory() const { return dbFactory_; }
 
+    // A reader of the configured reader's source and kind, on a new
+    // connection with the logon of the source's, reading SlicedSql(slice).
+    std::unique_ptr<TDataReader> CreateSliceReader(const TSlice& slice) override;
+    // The reader's text for `slice`: the rows whose ORA_HASH of the slicing
+    // expression falls into the slice's bucket.
+    virtual std::string SlicedSql(const TSlice& slice) const = 0;
+
 protected:
+    // " where ORA_HASH(<expression>, <buckets - 1>) = <bucket>"; "" for the whole source.
+    static std::string SliceCondition(const std::string& expression, const TSlice& slice);
+
     // The base description, then a header and one "name=ftType" line per column.
     std::string DescriptionWithFieldTypes() const;
 
@@ -83,6 +93,10 @@ public:
     // The table, the source name and the item name become name.
     void SetItemName(const std::string& name) override;
 
+    bool CanSlice() const override { return true; }
+    // The configured text, its rows told apart by SliceBy or else ROWID.
+    std::string SlicedSql(const TSlice& slice) const override;
+
     // Sets the schema of the schema options and of the table options.
     void SetSchema(const std::string& schema);
     // "select " + the quoted selected columns joined by "," + " from " +
@@ -96,6 +110,8 @@ private:
     std::unique_ptr<TSourceSchemaOptions> schemaOptions_;
     TSourceTableOptions tableOptions_;
     std::unique_ptr<TDBHelper> helper_;
+    // The text the reader was configured with, before any slice condition.
+    std::string wholeSql_;
 };
 
 class TQuerySourceOptions : public TDBSourceOptions {
@@ -122,6 +138,10 @@ public:
     std::string GetSourceDescription() const override;
     std::string GetSourceName() const override { return SourceName; }
     void SetItemName(const std::string& name) override;
+
+    bool CanSlice() const override { return !SliceBy.empty(); }
+    // The query as a subquery whose rows are told apart by SliceBy.
+    std::string SlicedSql(const TSlice& slice) const override;
 
     // Sql trimmed, without one final ";".
     std::string ReaderSql() const;

@@ -22,13 +22,51 @@ void Step(const char* text) { TLog::GetLogger().Debug(text); }
 
 }  // namespace
 
+std::vector<TSourceFieldType> FieldTypesOf(TDataReader& reader) {
+    std::vector<TSourceFieldType> types;
+    for (int i = 0; i < reader.GetFieldCount(); ++i) types.push_back(reader.GetFieldType(i));
+    return types;
+}
+
 TConvertItem::TConvertItem() : badFileCreator_(std::make_unique<TBadFileCreator>()) {}
 
 TConvertItem::~TConvertItem() = default;
 
 int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
 
+int TConvertItem::SliceCount(std::string* why) const {
+    int count = MiscOptions ? MiscOptions->Parallel : 1;
+    if (count <= 1) return 1;
+    std::string reason;
+    if (!SourceOptions->CanSlice())
+        reason = "a query is read as one stream unless SliceBy names its slicing expression";
+    else if (RowsSelectOptions && RowsSelectOptions->IsPart())
+        reason = "a row window is read as one stream";
+    else if (DestOptions->NTo1Mode)
+        reason = "the tables of a many-to-one run are read one stream each";
+    if (!reason.empty()) {
+        if (why) *why = reason;
+        return 1;
+    }
+    return count;
+}
+
+void TConvertItem::CheckPartition() const {
+    if (Partition.PartCount <= 1) return;
+    if (DestOptions->ReplacesTarget())
+        throw std::runtime_error(
+            "Load type Replace cannot run under partition=: no one process knows that the "
+            "others succeeded. Drop the collection first and load with Append, or load into a "
+            "fresh collection.");
+    if (!SourceOptions->CanSlice())
+        throw std::runtime_error(
+            "A query is read whole by every partition: name its slicing expression (SliceBy) "
+            "or run it without partition=.");
+}
+
 void TConvertItem::Prepare() {
+    CheckPartition();
+    SourceOptions->Slice = Partition;
     Step("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
@@ -93,10 +131,7 @@ void TConvertItem::DoAfterDataReaderOpen() {
     badFileCreator_->Init(dataReader_);
     CheckColumnCount();
     Step("FDataWriter.SetSourceFieldTypes");
-    std::vector<TSourceFieldType> types;
-    for (int i = 0; i < dataReader_->GetFieldCount(); ++i)
-        types.push_back(dataReader_->GetFieldType(i));
-    dataWriter_->SetSourceFieldTypes(types);
+    dataWriter_->SetSourceFieldTypes(FieldTypesOf(*dataReader_));
 }
 
 void TConvertItem::CheckColumnCount() {

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "data/slice.h"
 
 namespace quarlen {
 
@@ -16,6 +20,10 @@ class TDataReader;
 class TDataWriter;
 class TPartRowDataReader;
 class TBadFileCreator;
+struct TSourceFieldType;
+
+// The column types of an open reader, one per column in order.
+std::vector<TSourceFieldType> FieldTypesOf(TDataReader& reader);
 
 class TConvertItem {
 public:
@@ -28,6 +36,8 @@ public:
     TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
     TConvertMiscOptions* MiscOptions = nullptr;
     bool MultiItem = false;
+    // The part of every item this run reads (partition=K/N); whole by default.
+    TSlice Partition;
 
     // The reader of the current item, possibly wrapped in a row window.
     TDataReader* DataReader() const { return dataReader_; }
@@ -43,8 +53,16 @@ public:
     void CheckColumnCount();
     bool ShouldConvert() const { return true; }
     int GetErrorsToAllow() const;
+    // How many slices read the item side by side: the session's Parallel,
+    // or 1 where slices cannot be read apart (a query without a slicing
+    // expression, a row window, a many-to-one run); `why` then tells the
+    // reason.
+    int SliceCount(std::string* why) const;
 
 private:
+    // A partition reads its part of every item, or the item fails before
+    // anything is written.
+    void CheckPartition() const;
     void PrepareDestination();
     void ConfigDataReaderWithConvertRowsSelectOptions();
 

@@ -15,6 +15,8 @@ bool TDestOptions::SameAs(const TDataConvertModel& other) const {
            NullIfTexts == o->NullIfTexts;
 }
 
+std::unique_ptr<TDataWriter> TDestOptions::CreateSliceWriter() { return nullptr; }
+
 TDataWriter& TDestOptions::Writer() {
     if (!writer_) writer_ = CreateWriter();
     return *writer_;

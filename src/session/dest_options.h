@@ -40,6 +40,12 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
 
     virtual std::unique_ptr<TDataWriter> CreateWriter() = 0;
+    // A writer for one slice of the item, on a connection of its own, that
+    // writes where Writer() writes once its work began (BeforeWork); it
+    // never replaces the target itself. None: the destination takes no slices.
+    virtual std::unique_ptr<TDataWriter> CreateSliceWriter();
+    // True when a complete run takes the place of what the target held.
+    virtual bool ReplacesTarget() const { return false; }
     virtual void ConfigureWriter() = 0;
     virtual bool NeedRefreshAfterNTo1First() const { return false; }
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& names) { (void)names; }

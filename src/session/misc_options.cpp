@@ -1,5 +1,7 @@
 #include "session/misc_options.h"
 
+#include <algorithm>
+
 #include "session/option_fields.h"
 
 namespace quarlen {
@@ -11,6 +13,15 @@ const TOptionFields<TConvertMiscOptions>& MiscFields() {
     static const TOptionFields<T> fields{
         IntField("ErrorsToAllow", &T::ErrorsToAllow, T::kDefaultErrorsToAllow),
         TextField("LogFile", &T::LogFile),
+        TOptionField<T>("Parallel",
+                        [](T& options, const TIniKey& key) {
+                            options.Parallel = std::clamp(key.Integer(1), 1, T::kMaxParallel);
+                        },
+                        [](const T& options) -> std::optional<std::string> {
+                            return std::to_string(options.Parallel);
+                        },
+                        EqualMember(&T::Parallel))
+            .RemovedUnless([](const T& options) { return options.Parallel != 1; }),
     };
     return fields;
 }

@@ -1,4 +1,5 @@
-// How many failed rows a run tolerates, and the session's own log file.
+// How many failed rows a run tolerates, how many slices read a table side
+// by side, and the session's own log file.
 #pragma once
 
 #include <string>
@@ -12,6 +13,11 @@ public:
     // A new session allows no errors limit (0); a file without the key loads 50.
     static constexpr int kDefaultErrorsToAllow = 50;
     int ErrorsToAllow = 0;
+    // How many slices of a table are read and written side by side, each on
+    // connections of its own; 1 reads it as one stream. The key is written
+    // only when it is not 1, so that a session without it saves as before.
+    int Parallel = 1;
+    static constexpr int kMaxParallel = 64;
     std::string LogFile;
 
     std::string ClassName() const override { return "TConvertMiscOptions"; }

@@ -62,6 +62,7 @@ struct TOptionField {
     Comparer Same;   // null: the key does not take part in comparing
     PartReader LoadPart;
     PartWriter SavePart;
+    bool RemoveUnwritten = false;
 
     // The key is written only when isSet says so, so that files which never
     // used it stay as they were.
@@ -70,6 +71,15 @@ struct TOptionField {
         field.Save = [save = Save, isSet](const Owner& owner) -> std::optional<std::string> {
             return isSet(owner) ? save(owner) : std::nullopt;
         };
+        return field;
+    }
+
+    // Like WrittenWhen, and a key the file holds from before is removed
+    // while isSet says no, so that going back to the default saves the file
+    // as it was before the key was ever set.
+    TOptionField RemovedUnless(std::function<bool(const Owner&)> isSet) const {
+        TOptionField field = WrittenWhen(std::move(isSet));
+        field.RemoveUnwritten = true;
         return field;
     }
 
@@ -105,6 +115,8 @@ public:
         for (const auto& field : fields_) {
             if (auto text = field.Save ? field.Save(owner) : std::nullopt)
                 ini.WriteString(section, field.Key, *text);
+            else if (field.RemoveUnwritten)
+                ini.DeleteKey(section, field.Key);
             if (field.SavePart) field.SavePart(owner, ini, section);
         }
     }

@@ -50,6 +50,9 @@ const TOptionFields<TSourceOptions>& SourceFields() {
         ColumnsField(),
         BarListField("SelectedColumnNames", &T::SelectedColumnNames),
         BoolField("MapColumns", &T::MapColumns),
+        TextField("SliceBy", &T::SliceBy).RemovedUnless([](const T& options) {
+            return !options.SliceBy.empty();
+        }),
     };
     return fields;
 }
@@ -64,6 +67,10 @@ TSourceOptions::~TSourceOptions() = default;
 TDataReader& TSourceOptions::Reader() {
     if (!reader_) reader_ = CreateDataReader();
     return *reader_;
+}
+
+std::unique_ptr<TDataReader> TSourceOptions::CreateSliceReader(const TSlice&) {
+    throw std::logic_error(ClassName() + " cannot read a slice of its source");
 }
 
 TTableStruct& TSourceOptions::TableStruct() {

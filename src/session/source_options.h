@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/data_reader.h"
+#include "data/slice.h"
 #include "session/data_convert_model.h"
 
 namespace quarlen {
@@ -33,6 +34,13 @@ public:
     std::vector<std::string> SelectedColumnNames;
     std::vector<std::string> OriginColumns;
     TSampleRows SampleRows;
+    // What the rows of a slice are told apart by: a column of a table (empty:
+    // the row's address), the expression of a query (empty: a query is not
+    // sliced). Saved as "SliceBy" when set.
+    std::string SliceBy;
+    // The part of the source the run reads (a partition of several
+    // processes); set before PrepareConvert.
+    TSlice Slice;
 
     int SelectedColumnCount() const { return static_cast<int>(SelectedColumnIndexes.size()); }
     int OriginColumnCount() const { return static_cast<int>(OriginColumns.size()); }
@@ -62,6 +70,13 @@ public:
     virtual std::string GetSourceDescription() const = 0;
     virtual std::string GetSourceName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
+
+    // Whether slices of this source can be read apart (a table always, a
+    // query when SliceBy names its expression).
+    virtual bool CanSlice() const { return false; }
+    // A new reader of `slice` of the configured source, on a connection of
+    // its own; only when CanSlice.
+    virtual std::unique_ptr<TDataReader> CreateSliceReader(const TSlice& slice);
 
     // Sample, checked selection, structure and reader configuration before a run.
     void PrepareConvert();

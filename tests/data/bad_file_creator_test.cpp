@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "support/memory_reader_writer.h"
 #include "support/test_env.h"
@@ -195,6 +197,39 @@ TEST_F(BadFileCreatorTest, WholeTextStartsANewFileWithTheBom) {
     creator.WriteWholeText("\"2\",\"w\"", 1);
     creator.FinishCreate();
     EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"), kBom + "\"2\",\"w\"\r\n");
+}
+
+// The item takes over the rows of its slices' files: without their
+// byte-order marks and header lines, each slice file removed; a slice
+// without failed rows adds nothing.
+TEST_F(BadFileCreatorTest, RowsOfSliceFilesJoinTheItemsFile) {
+    for (bool header : {false, true}) {
+        SCOPED_TRACE(header ? "with header" : "without header");
+        TMemoryDataReader reader = Reader({{"1", "v"}});
+        reader.SetFieldNamesInFirstRow(header);
+        TBadFileCreator item;
+        item.Init(&reader);
+        item.StartCreate();
+        std::vector<std::unique_ptr<TBadFileCreator>> slices;
+        for (int k = 0; k < 3; ++k) {
+            auto slice = std::make_unique<TBadFileCreator>();
+            slice->Init(&reader);
+            slice->SetFileName((scratch_ / ("table_bad.csv.slice" + std::to_string(k))).string());
+            slice->StartCreate();
+            for (int row = 0; row < k; ++row) slice->WriteRow();
+            slice->FinishCreate();
+            slices.push_back(std::move(slice));
+        }
+        for (const auto& slice : slices) item.TakeRowsOf(*slice);
+        EXPECT_EQ(item.RowCount(), 3);
+        item.FinishCreate();
+        std::string head = kBom + (header ? "\"ID\",\"TEXT\"\r\n" : "");
+        EXPECT_EQ(ReadFileBytes(scratch_ / "table_bad.csv"),
+                  head + "\"1\",\"v\"\r\n\"1\",\"v\"\r\n\"1\",\"v\"\r\n");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(fs::exists(scratch_ / ("table_bad.csv.slice" + std::to_string(k))));
+        fs::remove(scratch_ / "table_bad.csv");
+    }
 }
 
 }  // namespace

@@ -931,6 +931,179 @@ TEST_F(LongRunTest, TwoRunsOfOneSessionStartedTogetherRunOnce) {
     EXPECT_FALSE(Holds(loserLog, "Start Convert"));
 }
 
+// A table of kSliceRows rows for the slice tests: IDs 1..kSliceRows, and
+// every 250th row's NOTE a JSON text that does not parse (a failed row).
+constexpr int kSliceRows = 2000;
+constexpr int kBadSliceRows = kSliceRows / 250;
+
+std::string SliceTableSql() {
+    return "CREATE TABLE SLICED (ID NUMBER(6), NAME VARCHAR2(20), NOTE VARCHAR2(20));"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(kSliceRows) +
+           ") INSERT INTO SLICED SELECT i, 'N' || i, "
+           "CASE WHEN i % 250 = 0 THEN '{\"broken\": }' ELSE 'ok' END FROM n;";
+}
+
+// The IDs of the documents, sorted; a duplicate shows as a repeated ID.
+std::vector<long> DocumentIds(const Lines& documents) {
+    std::vector<long> ids;
+    for (const std::string& document : documents) {
+        std::size_t at = document.find("ID=int64:");
+        ids.push_back(at == std::string::npos ? -1 : std::stol(document.substr(at + 9)));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<long> IdsExceptBad() {
+    std::vector<long> ids;
+    for (long id = 1; id <= kSliceRows; ++id)
+        if (id % 250 != 0) ids.push_back(id);
+    return ids;
+}
+
+std::string SliceReckoning(int read, int acknowledged, int rejected) {
+    return "Reckoning SLICED: read " + std::to_string(read) + ", acknowledged " +
+           std::to_string(acknowledged) + ", rejected " + std::to_string(rejected) +
+           ", unknown 0";
+}
+
+// One table read as 1, 2 and 4 slices gives the same documents: every row
+// once, none missing; the account and the bad-rows file add up over the
+// slices.
+TEST_P(CommandLineRunTest, SlicesReadEveryRowOnce) {
+    oracle_.RunSql("SCOTT", SliceTableSql());
+    for (int slices : {1, 2, 4}) {
+        SCOPED_TRACE("parallel=" + std::to_string(slices));
+        std::string collection = Collection("sliced" + std::to_string(slices));
+        std::string session = SessionFile("sliced.uld", "TableToMongoCollection",
+                                          {{"SourceTable", "SLICED"},
+                                           {"Collection", collection},
+                                           {"LoadType", "Append"},
+                                           {"DestFields", "ID|NAME|NOTE"},
+                                           {"ErrorsToAllow", "0"},
+                                           {"Parallel", std::to_string(slices)}});
+        fs::remove(BadFile("scott.sliced"));
+        RunResult run = Run(session);
+        EXPECT_EQ(run.exitCode, 1) << run.output;  // the failed rows make the item partly done
+        EXPECT_TRUE(Holds(run.log, SliceReckoning(kSliceRows, kSliceRows - kBadSliceRows,
+                                                  kBadSliceRows)))
+            << ::testing::PrintToString(run.log);
+        EXPECT_EQ(Holds(run.log, "[info]\tReading " + std::to_string(slices) +
+                                     " slices side by side"),
+                  slices > 1);
+        EXPECT_EQ(DocumentIds(Documents(collection)), IdsExceptBad());
+        std::string bad = test::ReadFileBytes(BadFile("scott.sliced"));
+        EXPECT_EQ(std::count(bad.begin(), bad.end(), '\n'), kBadSliceRows) << bad;
+        EXPECT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);
+        EXPECT_EQ(bad.find("\xEF\xBB\xBF", 1), std::string::npos);
+        for (const auto& entry : fs::directory_iterator(dir_ / "docs" / "Quarlen"))
+            EXPECT_EQ(entry.path().extension(), ".csv") << "a slice's file is left";
+    }
+}
+
+// With Replace the slices load one scratch collection, which takes the
+// target's place only when the item ended complete; the error allowance
+// counts the failed rows of all slices together, so that going over it
+// leaves yesterday's collection as it was.
+TEST_P(CommandLineRunTest, SlicesReplaceOnlyWhenTheWholeItemSucceeded) {
+    oracle_.RunSql("SCOTT", SliceTableSql() + "CREATE TABLE OLD (ID NUMBER(6));"
+                                              "INSERT INTO OLD VALUES (-1);");
+    std::string collection = Collection("replaced");
+    std::string old = SessionFile("old.uld", "TableToMongoCollection",
+                                  {{"SourceTable", "OLD"},
+                                   {"Collection", collection},
+                                   {"LoadType", "Append"},
+                                   {"DestFields", "ID"}});
+    ASSERT_EQ(Run(old).exitCode, 0);
+    auto replace = [&](int allowed) {
+        return SessionFile("replace.uld", "TableToMongoCollection",
+                           {{"SourceTable", "SLICED"},
+                            {"Collection", collection},
+                            {"LoadType", "Replace"},
+                            {"DestFields", "ID|NAME|NOTE"},
+                            {"ErrorsToAllow", std::to_string(allowed)},
+                            {"Parallel", "4"}});
+    };
+    // No slice alone holds more than the allowance of failed rows; together they do.
+    RunResult over = Run(replace(kBadSliceRows - 2));
+    EXPECT_EQ(over.exitCode, 1) << over.output;
+    EXPECT_TRUE(Holds(over.log, "Maxinum error count (" + std::to_string(kBadSliceRows - 2) +
+                                    ") exceeded. "))
+        << ::testing::PrintToString(over.log);
+    EXPECT_EQ(DocumentIds(Documents(collection)), std::vector<long>{-1});
+
+    RunResult within = Run(replace(kBadSliceRows));
+    EXPECT_EQ(within.exitCode, 1) << within.output;
+    EXPECT_EQ(DocumentIds(Documents(collection)), IdsExceptBad());
+    EXPECT_TRUE(Holds(within.log, SliceReckoning(kSliceRows, kSliceRows - kBadSliceRows,
+                                                 kBadSliceRows)))
+        << ::testing::PrintToString(within.log);
+}
+
+// partition=K/N: N processes at once, each reading its part of every item
+// into one collection; each exit code speaks for its part, the parts add up
+// to the table, and a Replace is refused before anything is written.
+TEST_P(CommandLineRunTest, PartitionsShareATable) {
+    oracle_.RunSql("SCOTT", SliceTableSql());
+    std::string collection = Collection("parts");
+    auto session = [&](const std::string& loadType) {
+        return SessionFile("parts.uld", "TableToMongoCollection",
+                           {{"SourceTable", "SLICED"},
+                            {"Collection", collection},
+                            {"LoadType", loadType},
+                            {"DestFields", "ID|NAME|NOTE"},
+                            {"ErrorsToAllow", "0"}});
+    };
+    std::string append = session("Append");
+    constexpr int kParts = 3;
+    std::string script;
+    for (int k = 0; k < kParts; ++k) {
+        std::string part = std::to_string(k);
+        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + append) + " " +
+                              ShellQuoted("logfile=" + (dir_ / ("part" + part + ".log")).string()) +
+                              " partition=" + part + "/" + std::to_string(kParts) +
+                              (k == 1 ? " parallel=2" : "");
+        for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
+        script += "(" + command + " >/dev/null 2>&1; echo $? > " +
+                  ShellQuoted((dir_ / ("part" + part + ".rc")).string()) + ") & ";
+    }
+    std::string output;
+    ASSERT_EQ(test::RunCommand(script + "wait", &output), 0) << output;
+    int read = 0;
+    for (int k = 0; k < kParts; ++k) {
+        std::string part = std::to_string(k);
+        Lines log = test::RunLogEntries(dir_ / ("part" + part + ".log"));
+        auto line = std::find_if(log.begin(), log.end(), [](const std::string& entry) {
+            return entry.rfind("Reckoning SLICED: read ", 0) == 0;
+        });
+        ASSERT_NE(line, log.end()) << ::testing::PrintToString(log);
+        int partRead = std::stoi(line->substr(std::string("Reckoning SLICED: read ").size()));
+        EXPECT_GT(partRead, 0);
+        EXPECT_LT(partRead, kSliceRows);
+        read += partRead;
+        // A part exits 0 when none of its rows failed.
+        int code = std::stoi(test::ReadFileBytes(dir_ / ("part" + part + ".rc")));
+        EXPECT_EQ(code, line->find("rejected 0,") != std::string::npos ? 0 : 1) << *line;
+    }
+    EXPECT_EQ(read, kSliceRows);
+    EXPECT_EQ(DocumentIds(Documents(collection)), IdsExceptBad());
+
+    std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                          ShellQuoted("session=" + session("Replace")) + " " +
+                          ShellQuoted("logfile=" + LogFile()) + " partition=0/2";
+    for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
+    RunResult refused = RunShell(command);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(Holds(refused.log,
+                      "Load type Replace cannot run under partition=: no one process knows that "
+                      "the others succeeded. Drop the collection first and load with Append, or "
+                      "load into a fresh collection."))
+        << ::testing::PrintToString(refused.log);
+    EXPECT_EQ(Documents(collection).size(), IdsExceptBad().size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),
                          [](const auto& info) { return std::string(info.param.name); });
 

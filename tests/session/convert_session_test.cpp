@@ -155,6 +155,28 @@ TEST_F(ConvertSessionTest, SavedFileLoadsBackTheSameSession) {
     EXPECT_FALSE(loaded->SameAs(*s));
 }
 
+// The slice keys are written only when set: a session that goes back to
+// one stream saves as it did before they existed.
+TEST_F(ConvertSessionTest, SliceKeysAreSavedOnlyWhenSet) {
+    auto s = FilledTableSession();
+    std::string file = PathOf("emp.uld");
+    s->MiscOptions().Parallel = 4;
+    Source(*s).SliceBy = "DEPTNO";
+    s->SaveToFile(file);
+    std::string saved = ReadFileBytes(file);
+    EXPECT_NE(saved.find("Parallel=4\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("SliceBy=DEPTNO\r\n"), std::string::npos) << saved;
+    auto loaded = factory_.CreateSessionFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*s));
+    EXPECT_EQ(4, loaded->MiscOptions().Parallel);
+    EXPECT_EQ("DEPTNO", Source(*loaded).SliceBy);
+
+    s->MiscOptions().Parallel = 1;
+    Source(*s).SliceBy.clear();
+    s->SaveToFile(file);
+    EXPECT_EQ(kTableSessionFile, ReadFileBytes(file));
+}
+
 TEST_F(ConvertSessionTest, ResavingKeepsABackupAndTheLogonSections) {
     const std::string previous =
         "[SourceDB]\r\n"
@@ -237,6 +259,14 @@ TEST_F(ConvertSessionTest, MissingKeysLoadTheirDefaults) {
         EXPECT_EQ(row.loadRows, s->RowsSelectOptions().LoadRows) << row.lines;
         EXPECT_EQ("", s->RowsSelectOptions().LoadRowsType) << row.lines;
         EXPECT_EQ("", s->MiscOptions().LogFile) << row.lines;
+        EXPECT_EQ(1, s->MiscOptions().Parallel) << row.lines;
+    }
+    for (const auto& [line, parallel] : std::vector<std::pair<std::string, int>>{
+             {"Parallel=8", 8}, {"Parallel=0", 1}, {"Parallel=1000", 64}, {"Parallel=x", 1}}) {
+        fs::path file = FileWith(
+            "d.uld", "[Convert]\r\nConvertType=TableToMongoCollection\r\n" + line + "\r\n");
+        EXPECT_EQ(parallel, factory_.CreateSessionFromFile(file.string())->MiscOptions().Parallel)
+            << line;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 
@@ -80,6 +81,27 @@ void Nvl(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_value(context, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
 }
 
+// ORA_HASH(expr [, max_bucket [, seed]]): a 32-bit hash of the value's
+// text and the seed, taken modulo max_bucket + 1 as Oracle buckets it; NULL
+// hashes to NULL. Not Oracle's hash, but the same value always lands in the
+// same bucket, which is all that slices need.
+void OraHash(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    sqlite3_int64 maxBucket = argc > 1 ? sqlite3_value_int64(argv[1]) : 4294967295LL;
+    sqlite3_int64 seed = argc > 2 ? sqlite3_value_int64(argv[2]) : 0;
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(seed);
+    for (int i = 0; i < size; ++i) hash = (hash ^ text[i]) * 16777619u;
+    // The bits of the last characters reach the low bits that the modulo keeps.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
+    sqlite3_result_int64(context, static_cast<sqlite3_int64>(hash % (maxBucket + 1)));
+}
+
 // The ORA- text Oracle gives for what SQLite reported.
 OraError MapSqliteError(const std::string& message) {
     auto after = [&](const char* prefix) { return message.substr(std::string(prefix).size()); };
@@ -139,6 +161,9 @@ Database::Database(const fs::path& dir, const std::string& user, const std::stri
     sqlite3_create_function(db_, "SYSDATE", 0, SQLITE_UTF8, nullptr, SysDate, nullptr, nullptr);
     sqlite3_create_function(db_, "SYSTIMESTAMP", 0, SQLITE_UTF8, nullptr, SysTimestamp, nullptr,
                             nullptr);
+    for (int args = 1; args <= 3; ++args)
+        sqlite3_create_function(db_, "ORA_HASH", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                OraHash, nullptr, nullptr);
     sqlite3_create_function(db_, "NVL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Nvl,
                             nullptr, nullptr);
     try {
