@@ -5,7 +5,10 @@ and inserted by bench/libmongoc_insert (the C driver, unordered bulk writes
 of 1 000, reading the same SQLite file itself), against mongo-java-server
 1.47.0 and FerretDB 1.24.2 over SQLite. Prints per server the rates, the
 ratio quarlen / libmongoc, the CPU time per row of each, and quarlen's peak
-memory at two row counts (it must not grow with the row count).
+memory at two row counts (it must not grow with the row count). quarlen
+also runs the whole table with parallel=N for each N of
+QUARLEN_BENCH_PARALLEL (default "1 2 4"; empty: none), in the same turns, with
+its rate, CPU time per row and peak memory against the single stream's.
 
   /usr/bin/python3 bench/insert_bench.py BUILD_DIR [ROWS] [quarlen parameter]...
 
@@ -24,7 +27,8 @@ import sys
 import tempfile
 import time
 
-from e2e_bench import free_port, make_table, peers_dir, run_quarlen, start_peer, start_server
+from e2e_bench import (COLUMNS, free_port, make_table, peers_dir, run_quarlen,
+                       run_quarlen_session, start_peer, start_server)
 
 
 def start_ferretdb(folder):
@@ -53,9 +57,39 @@ def run_libmongoc(build, folder, port, collection, rows):
     return seconds, usage.ru_utime + usage.ru_stime
 
 
-def measure(name, server, port, build, folder, rows, extra, rounds):
-    """The two sides take turns `rounds` times; each figure is the median."""
-    c_runs, q_runs = [], []
+def run_sliced(build, folder, port, collection, slices, extra):
+    """quarlen over the whole table (no row window, which is read as one
+    stream) in `slices` slices; returns (seconds, peak KiB, CPU seconds)."""
+    text = ("[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
+            "DestType=MongoCollection\nSourceSchema=SCOTT\nSourceTable=WIDE\nCollection=%s\n"
+            "LoadType=Replace\nDestFields=%s\n" % (collection, COLUMNS))
+    return run_quarlen_session(build, folder, port, collection, text,
+                               list(extra) + ["parallel=%d" % slices])
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def print_sliced(rows, single, sliced):
+    """The rate, CPU and peak of each slice count beside parallel=1's (the
+    windowed single stream's when parallel=1 did not run)."""
+    base_runs = sliced.get(1, single)
+    base = median(r[0] for r in base_runs)
+    base_peak = max(r[2] for r in base_runs)
+    for slices, runs in sorted(sliced.items()):
+        seconds, cpu = median(r[0] for r in runs), median(r[1] for r in runs)
+        peak = max(r[2] for r in runs)
+        print("  quarlen parallel=%d:        %10.0f rows/s  (%.2f s, %.2fx parallel=1, "
+              "CPU %.1f us/row, peak %d KiB = %.2fx)"
+              % (slices, rows / seconds, seconds, base / seconds, cpu / rows * 1e6, peak,
+                 peak / base_peak))
+
+
+def measure(name, server, port, build, folder, rows, extra, rounds, parallel):
+    """The sides take turns `rounds` times; each figure is the median."""
+    c_runs, q_runs, sliced = [], [], {n: [] for n in parallel}
     try:
         # Each run writes into a collection of its own. A first pass warms
         # the server (the JVM compiles its hot paths), so that neither side
@@ -65,14 +99,14 @@ def measure(name, server, port, build, folder, rows, extra, rounds):
             c_runs.append(run_libmongoc(build, folder, port, "c_%d" % turn, rows))
             seconds, peak, cpu = run_quarlen(build, folder, port, "q_%d" % turn, rows, extra)
             q_runs.append((seconds, cpu, peak))
+            for slices in parallel:
+                seconds, peak, cpu = run_sliced(build, folder, port, "p%d_%d" % (slices, turn),
+                                                slices, extra)
+                sliced[slices].append((seconds, cpu, peak))
         _, small_peak, _ = run_quarlen(build, folder, port, "q_small", rows // 5, extra)
     finally:
         server.kill()
         server.wait()
-
-    def median(values):
-        values = sorted(values)
-        return values[len(values) // 2]
 
     seconds, cpu = median(r[0] for r in q_runs), median(r[1] for r in q_runs)
     peak = max(r[2] for r in q_runs)
@@ -88,6 +122,7 @@ def measure(name, server, port, build, folder, rows, extra, rounds):
           % (ours / theirs, " ".join("%.2f" % (c[0] / q[0]) for c, q in zip(c_runs, q_runs))))
     print("  quarlen peak memory:       %d KiB for %d rows, %d KiB for %d rows"
           % (peak, rows, small_peak, rows // 5))
+    print_sliced(rows, q_runs, sliced)
     sys.stdout.flush()
 
 
@@ -96,12 +131,14 @@ def main():
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 50000
     extra = sys.argv[3:]
     rounds = int(os.environ.get("QUARLEN_BENCH_ROUNDS", "3"))
+    parallel = [int(n) for n in os.environ.get("QUARLEN_BENCH_PARALLEL", "1 2 4").split()]
     with tempfile.TemporaryDirectory(prefix="quarlen-insert-bench.") as folder:
         make_table(folder, rows)
         server, port = start_server()
-        measure("mongo-java-server 1.47.0", server, port, build, folder, rows, extra, rounds)
+        measure("mongo-java-server 1.47.0", server, port, build, folder, rows, extra, rounds,
+                parallel)
         server, port = start_ferretdb(folder)
-        measure("FerretDB 1.24.2", server, port, build, folder, rows, extra, rounds)
+        measure("FerretDB 1.24.2", server, port, build, folder, rows, extra, rounds, parallel)
 
 
 if __name__ == "__main__":

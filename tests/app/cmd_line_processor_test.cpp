@@ -168,6 +168,33 @@ TEST_F(CmdLineProcessorTest, ASessionThatIsRunningElsewhereIsNotRunAgain) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Total Convert Records: 2"), log.end());
 }
 
+// The lock covers one partition: another part of the same session runs
+// beside it, a second run of the same part does not.
+TEST_F(CmdLineProcessorTest, EachPartitionOfASessionHasItsOwnLock) {
+    AddTable("T", 2);
+    std::string session = SessionFile("emp.uld");
+    pid_t holder = 0;
+    auto lock = TRunLock::TryTake({session, "partition-0-of-2"}, &holder);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->File(), scratch_ / ".emp.uld.partition-0-of-2.lock");
+    EXPECT_EQ(Run({"session=" + session, "logfile=" + logFile_, "partition=0/2"}), 2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[info]\t" + session,
+                                               "[error]\tsession " + session +
+                                                   " partition 0/2 is already running (pid " +
+                                                   std::to_string(::getpid()) + ")"}));
+    // The other part gets past the lock (the test source cannot be sliced:
+    // its item fails rather than be read whole by every part).
+    std::filesystem::remove(logFile_);
+    EXPECT_EQ(Run({"session=" + session, "logfile=" + logFile_, "partition=1/2"}), 1);
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Start Convert"), log.end());
+    // A malformed part ends the run before the session is even looked at.
+    std::filesystem::remove(logFile_);
+    EXPECT_EQ(Run({"session=" + session, "logfile=" + logFile_, "partition=2/2"}), 2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[error]\tpartition= takes K/N with 0 <= K < N, or auto/N, not '2/2'"}));
+}
+
 TEST_F(CmdLineProcessorTest, ManyItemsWithOneFailedExitOne) {
     AddTable("A", 2);
     AddTable("B", 2).FailOpen = true;

@@ -222,6 +222,40 @@ TEST_P(WriterPeers, DuplicateIdInTheMiddleOfABatchFailsThatRowOnly) {
               std::string(GetParam().name) != "JavaServer1_41");
 }
 
+// Slice writers write on connections of their own into the item's Replace
+// scratch collection, which takes the target's place once, at the item's
+// end; a plain field's kind is decided by the first value any slice meets
+// ("12" here), and the other slice follows it although its own first value
+// ("abc") would have made the field text.
+TEST_P(WriterPeers, SliceWritersShareTheItemsLoadAndItsFieldKinds) {
+    writer_->LoadType = "Replace";
+    writer_->SetFieldNames({"v"});
+    writer_->BeforeWork();
+    std::unique_ptr<TMongoWriter> first = writer_->NewSliceWriter();
+    std::unique_ptr<TMongoWriter> second = writer_->NewSliceWriter();
+    EXPECT_EQ(first->Collection, writer_->Destination());
+    // A server that cannot rename takes the rows in the target itself.
+    const bool scratch = writer_->Destination() != writer_->Collection;
+    for (TMongoWriter* slice : {first.get(), second.get()}) slice->BeforeWork();
+    auto write = [](TMongoWriter& slice, const std::string& value) {
+        slice.BeginRecord();
+        slice.SetValue(0, value);
+        slice.Write();
+    };
+    write(*first, "12");
+    write(*second, "abc");
+    write(*second, "14");
+    for (TMongoWriter* slice : {first.get(), second.get()}) {
+        if (slice->IsBatchMode()) slice->FlushBatch();
+        slice->EndWork(TWorkEnd::Complete);
+        EXPECT_EQ(slice->GetReckoning()->Acknowledged, slice == first.get() ? 1 : 2);
+    }
+    if (scratch) EXPECT_EQ(ReadBack(), "");
+    writer_->EndWork(TWorkEnd::Complete);
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("v", "int64", "12") + "--- 1\n" + Text("v", "abc") +
+                              "--- 2\n" + Line("v", "int64", "14"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),
                          [](const auto& info) { return std::string(info.param.name); });
 
