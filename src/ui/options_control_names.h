@@ -15,5 +15,7 @@ inline constexpr const char* edtSkipRows = "edtSkipRows";
 // Misc.
 inline constexpr const char* lblErrorsToAllow = "lblErrorsToAllow";
 inline constexpr const char* edtErrorsToAllow = "edtErrorsToAllow";
+inline constexpr const char* lblParallel = "lblParallel";
+inline constexpr const char* edtParallel = "edtParallel";
 
 }  // namespace quarlen::options_controls

@@ -88,10 +88,12 @@ void TConvertRowsSelectController::LoadOptions() {
 void TConvertMiscUIPackage::BindControls(QWidget* form) {
     ErrorsToAllowEdit = FindRequired<QSpinBox>(form, options_controls::edtErrorsToAllow);
     LogFileEdit = FindRequired<QLineEdit>(form, common_controls::edtLogFile);
+    ParallelEdit = FindRequired<QSpinBox>(form, options_controls::edtParallel);
 }
 
 TConvertMiscView::TConvertMiscView(TConvertMiscUIPackage& package) : package_(package) {
     LimitToCounts(package.ErrorsToAllowEdit);
+    package.ParallelEdit->setRange(1, TConvertMiscOptions::kMaxParallel);
     package.LogFileEdit->setReadOnly(true);
     RegisterEvent(package.LogFileEdit, "OnChange");
     SetEvent(package.LogFileEdit, "OnChange", [this](QObject*) { CheckLogFile(); });
@@ -126,12 +128,14 @@ void TConvertMiscController::SetModel(TDataConvertModel* model) {
 void TConvertMiscController::SaveOptions() {
     options_->ErrorsToAllow = MiscPackage().ErrorsToAllowEdit->value();
     options_->LogFile = MiscPackage().LogFileEdit->text().toStdString();
+    options_->Parallel = MiscPackage().ParallelEdit->value();
 }
 
 void TConvertMiscController::LoadOptions() {
     TEventsOff off(View());
     MiscPackage().ErrorsToAllowEdit->setValue(options_->ErrorsToAllow);
     MiscPackage().LogFileEdit->setText(QString::fromStdString(options_->LogFile));
+    MiscPackage().ParallelEdit->setValue(options_->Parallel);
 }
 
 std::string TConvertMiscController::ProposedLogFile() {

@@ -57,6 +57,8 @@ public:
     QSpinBox* ErrorsToAllowEdit = nullptr;
     // A TFileNameEdit on the windows of this program.
     QLineEdit* LogFileEdit = nullptr;
+    // The slices that read a table side by side, 1 to kMaxParallel.
+    QSpinBox* ParallelEdit = nullptr;
 };
 
 // Checks every log file the user chooses: it must be writable, and it is

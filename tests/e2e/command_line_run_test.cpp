@@ -845,25 +845,31 @@ TEST_F(LongRunTest, ServerStoppedMidBatchPutsTheRowsOfUnknownFateInTheBadRows) {
 
 // A scheduler's time limit (SIGTERM) stops the run after the record in
 // progress: the run log says so, the exit code is 1, and every row counted
-// as converted is in the collection.
+// as converted is in the collection; read in four slices, every slice
+// stops and the account is their sum.
 TEST_F(LongRunTest, TermStopsTheRunAndAccountsForWhatWasWritten) {
-    QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
-    Start(peer->Port(), "");
-    ::kill(Pid(), SIGTERM);
-    EXPECT_EQ(Wait(), 1);
-    Lines entries = test::RunLogEntries(Log());
-    EXPECT_TRUE(Holds(entries, "Stopped")) << ::testing::PrintToString(entries);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back(), "End Convert");
-    long long converted = Converted(entries);
-    EXPECT_GT(converted, 0);
-    EXPECT_LT(converted, 200000);
-    EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
-    // The server acknowledged every row read before the stop.
-    std::string count = std::to_string(converted);
-    EXPECT_TRUE(Holds(entries, "Reckoning BIG: read " + count + ", acknowledged " + count +
-                                   ", rejected 0, unknown 0"))
-        << ::testing::PrintToString(entries);
+    for (const char* params : {"", "parallel=4"}) {
+        SCOPED_TRACE(params);
+        QUARLEN_START_MONGO_PEER(peer, MongoPeer::JavaServer("1.47.0"));
+        Start(peer->Port(), "", params);
+        ::kill(Pid(), SIGTERM);
+        EXPECT_EQ(Wait(), 1);
+        Lines entries = test::RunLogEntries(Log());
+        EXPECT_TRUE(Holds(entries, "Stopped")) << ::testing::PrintToString(entries);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back(), "End Convert");
+        EXPECT_EQ(Holds(entries, "[info]\tReading 4 slices side by side"), *params != '\0');
+        long long converted = Converted(entries);
+        EXPECT_GT(converted, 0);
+        EXPECT_LT(converted, 200000);
+        EXPECT_EQ(CountOf(peer->Port(), "big"), converted);
+        // The server acknowledged every row read before the stop.
+        std::string count = std::to_string(converted);
+        EXPECT_TRUE(Holds(entries, "Reckoning BIG: read " + count + ", acknowledged " + count +
+                                       ", rejected 0, unknown 0"))
+            << ::testing::PrintToString(entries);
+        std::filesystem::remove(Log());
+    }
 }
 
 // Two runs of one session started together: one takes the session and

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "support/test_env.h"
@@ -105,6 +107,8 @@ protected:
     MiscPage() {
         auto* errors = new QSpinBox(&form);
         errors->setObjectName(options_controls::edtErrorsToAllow);
+        parallel = new QSpinBox(&form);
+        parallel->setObjectName(options_controls::edtParallel);
         logFile = new TFileNameEdit(&form);
         logFile->setObjectName(common_controls::edtLogFile);
         package.BindControls(&form);
@@ -117,6 +121,7 @@ protected:
     test::ScratchDir scratch;
     QWidget form;
     TFileNameEdit* logFile;
+    QSpinBox* parallel;
     TConvertMiscUIPackage package;
     TConvertMiscOptions options;
     TConvertMiscController controller;
@@ -140,6 +145,21 @@ TEST_F(MiscPage, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
     EXPECT_EQ(0u, messages[0].rfind("Can not create log file \"" + name + "\": ", 0));
     EXPECT_NE(std::string::npos, messages[0].find(", please select another file."));
     EXPECT_TRUE(logFile->text().isEmpty());
+}
+
+// The box holds the session's Parallel and gives back what the user set,
+// never less than one slice nor more than the most there may be.
+TEST_F(MiscPage, ParallelBoxLoadsAndSavesTheSlices) {
+    options.Parallel = 4;
+    controller.LoadSessionOptions();
+    EXPECT_EQ(4, parallel->value());
+    constexpr int kMax = TConvertMiscOptions::kMaxParallel;
+    for (const auto& [typed, kept] :
+         std::vector<std::pair<int, int>>{{2, 2}, {0, 1}, {kMax + 1, kMax}}) {
+        parallel->setValue(typed);
+        controller.SaveSessionOptions();
+        EXPECT_EQ(kept, options.Parallel) << typed;
+    }
 }
 
 TEST_F(MiscPage, LoadingASessionLeavesItsLogFileAsItIs) {

@@ -119,6 +119,10 @@ TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     auto* logFile = new TFileNameEdit(this);
     logFile->setObjectName(common_controls::edtLogFile);
     layout->addWidget(logFile, 4, 1, 1, 2);
+
+    // How many slices read a table side by side (docs/scale_out.md).
+    layout->addWidget(NewLabel(options_controls::lblParallel, "Parallel"), 5, 0);
+    layout->addWidget(NewCountEdit(this, options_controls::edtParallel), 5, 1);
     layout->setColumnStretch(2, 1);
 }
 

@@ -80,7 +80,7 @@ const std::vector<PageCase>& PageCases() {
          {wizard_controls::memSummary, options_controls::cbbConvertRows,
           options_controls::edtConvertRows, options_controls::edtSkipRows,
           options_controls::lblSkipRows, options_controls::edtErrorsToAllow,
-          common_controls::edtLogFile}},
+          common_controls::edtLogFile, options_controls::edtParallel}},
         {"Table",
          "Convert",
          "TOutputDlg",
