@@ -105,7 +105,9 @@ std::unique_ptr<TDataWriter> TMongoCollectionDestOptions::CreateSliceWriter() {
     return MongoWriter().NewSliceWriter();
 }
 
-bool TMongoCollectionDestOptions::ReplacesTarget() const { return LowerAscii(LoadType) == "replace"; }
+bool TMongoCollectionDestOptions::ReplacesTarget() const {
+    return LowerAscii(LoadType) == "replace";
+}
 
 TMongoWriter& TMongoCollectionDestOptions::MongoWriter() {
     return static_cast<TMongoWriter&>(Writer());

@@ -124,7 +124,7 @@ protected:
             Add<QPushButton>(name);
         Add<QComboBox>(options_controls::cbbConvertRows)->addItems({"All", "Part"});
         for (const char* name : {options_controls::edtConvertRows, options_controls::edtSkipRows,
-                                 options_controls::edtErrorsToAllow})
+                                 options_controls::edtErrorsToAllow, options_controls::edtParallel})
             Add<QSpinBox>(name);
         for (const char* name : {options_controls::lblSkipRows, execute_controls::lblMessage,
                                  execute_controls::lblNotify, execute_controls::lblPercent})
