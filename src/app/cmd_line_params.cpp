@@ -35,6 +35,11 @@ const TParameterHelp kParameters[] = {
     {"session", "FILE",
      "the session file to run (.uld .ulq .ula .uls);\n"
      "without it the program only logs on"},
+    {"preview", "ROWS",
+     "print the documents the first ROWS rows of each\n"
+     "item would become, as relaxed extended JSON, one\n"
+     "per line on standard output, and write nothing;\n"
+     "needs session= and only the Oracle logon"},
     {"logfile", "FILE",
      "the run log, appended to; without it every\n"
      "run-log line goes to standard error, with it\n"

@@ -15,6 +15,7 @@
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
 #include "convert/session_executor.h"
+#include "convert/session_preview.h"
 #include "dest/mongo_logon.h"
 #include "dest/mongo_object_factory.h"
 #include "oracle/db_logon.h"
@@ -282,6 +283,10 @@ void TCmdLineProcessor::LogError(const std::string& message) {
 
 bool TRARiRezezCmdLineProcessor::Run() {
     sessionFile_ = TrimmedValue("session");
+    if (std::string preview = TrimmedValue("preview"); !preview.empty()) {
+        RunPreview(preview);
+        return true;
+    }
     try {
         split_ = ReadRunSplit(Parameters(), [](const char* name) { return std::getenv(name); });
     } catch (const std::exception& e) {
@@ -353,7 +358,8 @@ std::vector<std::string> TRARiRezezCmdLineProcessor::IncompleteLogonParams() con
                                                {"oracle_database", "database"}});
     if (!missing.empty()) problems.push_back(problem("Source", missing));
     missing.clear();
-    if (mongoFactory_ && TrimmedParam(Parameters(), "mongo_uri", "mongo_uri").empty())
+    if (mongoFactory_ && targetWanted_ &&
+        TrimmedParam(Parameters(), "mongo_uri", "mongo_uri").empty())
         missing = MissingParams(
             Parameters(),
             {{"mongo_host", "host"}, {"mongo_port", "port"}, {"mongo_database", "database"}});
@@ -380,7 +386,7 @@ bool TRARiRezezCmdLineProcessor::Logon() {
                 LogError("Can not logon Source DB, no cmd params, no ini values.");
             if (!ok) return false;
         }
-        if (!mongoFactory_) return true;
+        if (!mongoFactory_ || !targetWanted_) return true;
         if (fromParams) return mongoFactory_->GetLogon().LogonFromParams(Parameters());
         // The batch size and the time limits of the command line apply to any logon.
         if (SessionHasSection("TargetDB"))
@@ -396,6 +402,29 @@ bool TRARiRezezCmdLineProcessor::Logon() {
 void TRARiRezezCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*sessionFactory_);
     ReportOutcome(handler.Run(sessionFile_, LogFileName(), split_));
+}
+
+// Standard output holds the documents only, one per line; the reasons of
+// the rows that would fail go where errors go. Nothing needs the run lock:
+// nothing is written.
+void TRARiRezezCmdLineProcessor::RunPreview(const std::string& rowsText) {
+    std::optional<long long> rows = ParseIniInteger(rowsText);
+    if (!rows || *rows < 1) {
+        LogError("preview=" + rowsText + ": give the number of rows to preview, 1 or more");
+        return ReportOutcome(TRunOutcome::Impossible);
+    }
+    if (sessionFile_.empty()) {
+        LogError("preview= needs the session to preview: session=FILE");
+        return ReportOutcome(TRunOutcome::Impossible);
+    }
+    targetWanted_ = false;
+    if (!CheckSessionFile() || !Logon()) return ReportOutcome(TRunOutcome::Impossible);
+    std::unique_ptr<TConvertSession> session = sessionFactory_->CreateSessionFromFile(sessionFile_);
+    TSessionPreview preview(*session, *rows);
+    bool built = preview.Run([](const std::string& document) { std::cout << document << '\n'; },
+                             [this](const std::string& reason) { LogError(reason); });
+    std::cout.flush();
+    ReportOutcome(built ? TRunOutcome::Done : TRunOutcome::ItemsFailed);
 }
 
 // TConvertSessionCmdHandler

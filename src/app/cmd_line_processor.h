@@ -132,9 +132,14 @@ private:
     // incomplete, when both logons come from them.
     std::vector<std::string> IncompleteLogonParams() const;
     void RunSession();
+    // preview=N: prints the documents of the first N rows of each item on
+    // standard output; logs on to Oracle only and writes nothing.
+    void RunPreview(const std::string& rowsText);
 
     std::string sessionFile_;
     TRunSplit split_;
+    // False for a preview, which needs no MongoDB logon.
+    bool targetWanted_ = true;
     std::unique_ptr<TRunLock> runLock_;
     TDBObjectFactory* dbFactory_ = nullptr;
     TMongoObjectFactory* mongoFactory_ = nullptr;

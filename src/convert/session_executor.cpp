@@ -7,9 +7,12 @@
 #include "convert/batch_outputer.h"
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
+#include "convert/type_report.h"
+#include "data/document_writer.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
+#include "session/convert_item.h"
 #include "session/convert_session.h"
 
 namespace quarlen {
@@ -34,6 +37,18 @@ public:
 private:
     TConvertStatus& status_;
 };
+
+// The types the item's fields were sent as, after its reckoning; the counts
+// start anew for the next item either way.
+void OutputTypeReport(TConvertSession& session, TConvertOutputer* outputer) {
+    auto* writer = dynamic_cast<IDocumentWriter*>(session.ConvertItem().DataWriter());
+    if (!writer) return;
+    std::vector<TFieldTypeCounts> fields = writer->TakeFieldTypes();
+    if (!outputer) return;
+    std::string name = session.GetSourceName();
+    if (name.empty()) name = session.GetItemDescription();
+    for (const std::string& line : TypeReportLines(name, fields)) outputer->Output(line);
+}
 
 }  // namespace
 
@@ -123,12 +138,14 @@ void TConvertSessionExecutor::ConvertItems() {
                             " , DataIndex: " + std::to_string(converter_.ProcessedCount()) + ". ");
                 ItemFailed(e, "GridDataConverter.Execute");
                 OutputReckoning();
+                OutputTypeReport(*session_, outputer_);
                 failed.push_back(name);
                 // A stop request may be what ended the item (a wait it broke).
                 ProcessPendingEvents();
                 continue;
             }
             OutputReckoning();
+            OutputTypeReport(*session_, outputer_);
         }
         try {
             session_->AfterConvertOne(i);

@@ -149,8 +149,13 @@ bool TMongoCollectionsContainOptions::SameAs(const TDataConvertModel& other) con
     return o && ContainFields().Same(*this, *o);
 }
 
+// A connection that names no server (no MongoDB logon was asked for, as in a
+// preview) knows no collection; one that names a server must answer.
 void TMongoCollectionsContainOptions::Refresh() {
-    ExistingCollections = dictionary_.GetCollectionNames();
+    TMongoConnection* connection = dictionary_.GetConnection();
+    bool named = connection && (connection->Wire() || !connection->Host.empty() ||
+                                !connection->Uri.empty());
+    ExistingCollections = named ? dictionary_.GetCollectionNames() : std::vector<std::string>();
 }
 
 void TMongoCollectionsContainOptions::SetCurrentItem(TDestOptions& destOptions,

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "mongo/mongo_connection.h"
 #include "mongo/mongo_errors.h"
+#include "mongo/relaxed_json.h"
 #include "platform/text_codec.h"
 
 namespace quarlen {
@@ -128,6 +129,11 @@ void TMongoWriter::BeforeWork() {
     // keeps the decisions it shares with the other slices of its item.
     if (!ownConnection_) sharedKinds_.reset();
     destination_ = Collection;
+    fieldTypes_.Clear();
+    if (preview_) {
+        NewDocument();
+        return;
+    }
     // A connection lost in an earlier run is dialled again here, once per
     // item; a loss during the item ends it instead (see Write).
     if (connection_) connection_->RedialIfClosed();
@@ -140,6 +146,7 @@ void TMongoWriter::BeforeWork() {
 }
 
 void TMongoWriter::EndWork(TWorkEnd end) {
+    if (preview_) return;
     // The scratch collection is dropped only once no batch is under way.
     if (sender_.HasSent()) sender_.Wait();
     if (end == TWorkEnd::Complete) {
@@ -179,6 +186,7 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
 }
 
 void TMongoWriter::Write() {
+    if (preview_) return WritePreview();
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
     if (givenUp_)
         throw EMongoException("The Replace of collection " + Collection +
@@ -229,6 +237,29 @@ void TMongoWriter::InsertOne() {
                                e.what() + "): the row may or may not have been written.");
     }
     reckoning_.MarkAcknowledged(1);
+    encoded_.clear();
+    SaveBSON(*document_, encoded_, false);
+    fieldTypes_.Add(encoded_);
+}
+
+void TMongoWriter::WritePreview() {
+    encoded_.clear();
+    SaveBSON(*document_, encoded_, false);
+    std::uint64_t limit = MaxValueBytes();
+    if (limit == 0) limit = kDefaultMaxDocumentBytes;
+    if (encoded_.size() > limit)
+        throw EMongoException("The document takes " + std::to_string(encoded_.size()) +
+                              " bytes; MongoDB stores documents of at most " +
+                              std::to_string(limit) + " bytes");
+    preview_(RelaxedJsonOfBSON(encoded_));
+}
+
+void TMongoWriter::SetPreviewSink(std::function<void(const std::string&)> sink) {
+    preview_ = std::move(sink);
+}
+
+std::vector<TFieldTypeCounts> TMongoWriter::TakeFieldTypes() {
+    return fieldTypes_.Take(fieldNames_);
 }
 
 void TMongoWriter::FlushBatch() {
@@ -248,6 +279,7 @@ void TMongoWriter::AddToBatch() {
         AddFailedRow(filling_.PendingLine(), e.what());
         return;
     }
+    fieldTypes_.Add(std::string_view(filling_.Documents).substr(before));
     filling_.AddRow();
 }
 

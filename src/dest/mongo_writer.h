@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "data/data_writer.h"
+#include "data/document_writer.h"
 #include "data/table_struct.h"
+#include "dest/field_type_tally.h"
 #include "dest/field_typing.h"
 #include "dest/mongo_batch_sender.h"
 #include "dest/mongo_replace_load.h"
@@ -35,7 +37,7 @@ class TMongoWire;
 // How a lost connection's failure begins.
 inline constexpr const char* kLostMessage = "The connection to MongoDB was lost";
 
-class TMongoWriter : public TDataWriter {
+class TMongoWriter : public TDataWriter, public IDocumentWriter {
 public:
     TMongoWriter();
     ~TMongoWriter() override;
@@ -48,6 +50,8 @@ public:
     // than the server takes in one message).
     std::size_t BatchByteBudget = kDefaultBatchBytes;
     static constexpr std::size_t kDefaultBatchBytes = 16 * 1024 * 1024;
+    // A preview without a server takes the usual maxBsonObjectSize.
+    static constexpr std::size_t kDefaultMaxDocumentBytes = 16 * 1024 * 1024;
 
     std::string ClassName() const override { return "TMongoWriter"; }
 
@@ -61,7 +65,7 @@ public:
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
     void Write() override;
-    bool IsBatchMode() override { return BatchSize() > 1; }
+    bool IsBatchMode() override { return !preview_ && BatchSize() > 1; }
     // Sends the rows still buffered and waits until the server answered for
     // every batch; a failed row raises, as Write does.
     void FlushBatch() override;
@@ -77,6 +81,13 @@ public:
     void SetSourceFieldTypes(const std::vector<TSourceFieldType>& types) override;
     // The server's maxBsonObjectSize: no value of a document can be larger.
     std::uint64_t MaxValueBytes() override;
+    // While previewing, Write hands each document to the sink as relaxed
+    // extended JSON and neither dials nor sends (nor drops, for "Replace");
+    // a document larger than a server takes fails its row.
+    void SetPreviewSink(std::function<void(const std::string& text)> sink) override;
+    // The BSON types of the fields of the documents sent since the last call
+    // (a field a document left out counts as null).
+    std::vector<TFieldTypeCounts> TakeFieldTypes() override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     // A writer for one slice of the run begun by BeforeWork: on a new
@@ -118,6 +129,8 @@ private:
     void Dispatch();
     // One insert command for the current document, answered before it returns.
     void InsertOne();
+    // The preview's Write: the document as the server would receive it.
+    void WritePreview();
     // Waits for the batch under way and adds its failed rows to the report.
     void CollectSent();
     void AddFailedRow(std::string_view line, const std::string& message);
@@ -161,6 +174,11 @@ private:
     std::string destination_;
     // A Replace that was given up: rows of the run's later items are refused.
     bool givenUp_ = false;
+
+    std::function<void(const std::string&)> preview_;
+    TFieldTypeTally fieldTypes_;
+    // The encoded document of a preview or of a single insert's type count.
+    std::string encoded_;
 };
 
 }  // namespace quarlen

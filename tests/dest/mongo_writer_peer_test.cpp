@@ -478,5 +478,66 @@ TEST(WriterByteBudget, ABatchIsCutWhenItsDocumentsReachTheBudget) {
     EXPECT_EQ(documents, (std::vector<int>{2, 1}));
 }
 
+// The type report counts the types of the documents as sent, for a batch of
+// many and for single inserts alike; a field a document left out was null.
+TEST_P(WriterPeers, TheTypeReportCountsTheTypesEachFieldWasSentAs) {
+    for (int batchSize : {1000, 1}) {
+        database_->Connection.BatchSize = batchSize;
+        Run({"n", "d", "e"}, {{"12", "x", ""}, {"abc", "y", ""}, {"7", "", ""}});
+        std::vector<TFieldTypeCounts> types = writer_->TakeFieldTypes();
+        ASSERT_EQ(types.size(), 3u) << batchSize;
+        using Counts = std::vector<std::pair<std::string, std::int64_t>>;
+        EXPECT_EQ(types[0].Field, "n");
+        EXPECT_EQ(types[0].Types, (Counts{{"long", 2}, {"string", 1}})) << batchSize;
+        EXPECT_EQ(types[1].Types, (Counts{{"string", 2}, {"null", 1}})) << batchSize;
+        EXPECT_EQ(types[2].Types, (Counts{{"null", 3}})) << batchSize;
+        EXPECT_TRUE(writer_->TakeFieldTypes().empty()) << "counting starts anew";
+    }
+}
+
+// A preview builds each document as the run would and hands it over as
+// relaxed extended JSON; nothing reaches the server, not even the drop of a
+// "Replace". Once the preview ends, the writer writes again.
+TEST_P(WriterPeers, APreviewHandsTheDocumentsOverAndWritesNothing) {
+    Run({"id"}, {{"0"}});
+    writer_->LoadType = "Replace";
+    std::vector<std::string> shown;
+    writer_->SetPreviewSink([&](const std::string& text) { shown.push_back(text); });
+    Run({"id", "price", "when", "name", "none"},
+        {{"1", "12.5", "2021-04-23T10:20:30", "abc", ""}, {"2", "7", "1969-07-20T20:17:40", "", ""}});
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         R"({"id":1,"price":12.5,"when":{"$date":"2021-04-23T10:20:30.000Z"},"name":"abc"})",
+                         R"({"id":2,"price":7.0,"when":{"$date":{"$numberLong":"-14182940000"}}})"}));
+    EXPECT_FALSE(writer_->IsBatchMode());
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("id", "int64", "0"));
+    writer_->SetPreviewSink({});
+    Run({"id"}, {{"3"}});
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("id", "int64", "3"));
+}
+
+// Without a connection a preview still builds documents, and refuses one
+// larger than a server takes; the writer then needs its connection again.
+TEST(WriterPreview, NeedsNoConnectionAndFailsADocumentTooLargeForAServer) {
+    TMongoWriter writer;
+    std::vector<std::string> shown;
+    writer.SetPreviewSink([&](const std::string& text) { shown.push_back(text); });
+    writer.SetFieldNames({"text"});
+    writer.LoadType = "Replace";
+    writer.BeforeWork();
+    const std::string large(TMongoWriter::kDefaultMaxDocumentBytes, 'x');
+    for (const std::string& value : {std::string("small"), large}) {
+        writer.BeginRecord();
+        writer.SetValue(0, value);
+        if (value == large)
+            EXPECT_THROW(writer.Write(), EMongoException);
+        else
+            writer.Write();
+    }
+    writer.EndWork(TWorkEnd::Complete);
+    EXPECT_EQ(shown, std::vector<std::string>{R"({"text":"small"})"});
+    writer.SetPreviewSink({});
+    EXPECT_THROW(writer.Write(), EMongoNotConnected);
+}
+
 }  // namespace
 }  // namespace quarlen

@@ -262,6 +262,13 @@ TEST_P(CommandLineRunTest, TableToCollectionWithEveryColumnType) {
                      "From Table: SCOTT.EMP", "To Collection: " + Collection("emp"),
                      "5 records    Elapsed: *.  1 rows can not convert.",
                      "Reckoning EMP: read 6, acknowledged 5, rejected 1, unknown 0",
+                     "Field types of EMP:", "  ID: long 5", "  NAME: string 5",
+                     "  SAL: double 4, null 1", "  HIRED: date 5", "  STAMP: date 4, null 1",
+                     "  CODE: string 4, null 1", "  DOC: object 2, array 2, null 1",
+                     "  BIG: long 5", "  NNAME: string 4, null 1", "  RATE: double 5",
+                     "  FLAGS: binData 4, null 1", "  ACTIVE: bool 5",
+                     "Warning: field DOC of EMP arrived as more than one type: object 2, array "
+                     "2, null 1",
                      "Total Convert Records: 5", "End Convert"}));
     // Integers are 64-bit (2^53 + 1 kept exactly; a number past 64 bits is a
     // decimal with every digit), NUMBER(8,2) and FLOAT doubles, DATE and
@@ -1112,6 +1119,117 @@ TEST_P(CommandLineRunTest, PartitionsShareATable) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, CommandLineRunTest, ::testing::ValuesIn(kPeers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// preview=3 prints, for each session kind, the documents that a run of the
+// same session then writes, read back with pymongo; it needs no MongoDB
+// logon, and it writes nothing, not even the drop of a "Replace".
+TEST_P(CommandLineRunTest, PreviewPrintsTheDocumentsTheRunThenWrites) {
+    struct Case {
+        std::string file, kind;
+        Keys keys;
+        Lines counts;  // collection:documents, in the preview's order
+    };
+    const Case cases[] = {
+        {"emp.uld", "TableToMongoCollection",
+         {{"SourceTable", "EMP"}, {"Collection", Collection("emp")}, {"LoadType", "Replace"},
+          {"DestFields", kEmpFields}},
+         {Collection("emp") + ":3"}},
+        {"dept.ulq", "QueryToMongoCollection",
+         {{"Sql", "select DNAME, DEPTNO * 2 AS TWICE from SCOTT.DEPT order by DEPTNO"},
+          {"Collection", Collection("query")}, {"LoadType", "Replace"},
+          {"DestFields", "name|twice"}},
+         {Collection("query") + ":3"}},
+        {"set.uls", "TableSetToMongoCollection",
+         {{"SelectedItems", "DEPT,DEPT2"}, {"SourceTable", "DEPT"},
+          {"Collection", Collection("all")}, {"LoadType", "Replace"},
+          {"DestFields", "DEPTNO|DNAME|LOC"}},
+         {Collection("all") + ":6"}},
+        {"set.ula", "TableSetToMongoCollectionSet",
+         {{"SelectedItems", "DEPT,DEPT2"}, {"LoadType", "Replace"},
+          {"CollectionMaps",
+           "-1;DEPT;" + Collection("dept") + "|-1;DEPT2;" + Collection("dept2")}},
+         {Collection("dept") + ":3", Collection("dept2") + ":3"}},
+    };
+    const fs::path shown = dir_ / "preview.json", errors = dir_ / "preview.err";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string session = SessionFile(c.file, c.kind, c.keys);
+        std::string command = ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + session) + " preview=3";
+        for (const char* param : {"oracle_username=SCOTT", "oracle_password=tiger",
+                                  "oracle_database=FAKEDB"})
+            command += std::string(" ") + param;
+        std::string output;
+        EXPECT_EQ(test::RunCommand("(" + command + " >" + ShellQuoted(shown.string()) + " 2>" +
+                                   ShellQuoted(errors.string()) + ")"),
+                  0)
+            << test::ReadFileBytes(errors);
+        for (const std::string& count : c.counts) {
+            std::string collection = count.substr(0, count.rfind(':'));
+            EXPECT_EQ(Documents(collection), Lines{}) << "the preview wrote to " << collection;
+        }
+        RunResult run = Run(session);
+        EXPECT_LE(run.exitCode, 1) << ::testing::PrintToString(run.log);
+        std::string command2 = std::string(QUARLEN_SYSTEM_PYTHON) + " " + QUARLEN_SOURCE_DIR +
+                               "/tests/e2e/compare_preview.py " + peer_->Host() + " " +
+                               std::to_string(peer_->Port()) + " sales";
+        if (*GetParam().user)
+            command2 += std::string(" ") + GetParam().user + " " + GetParam().password + " " +
+                        GetParam().mechanism;
+        command2 += " -- " + ShellQuoted(shown.string());
+        for (const std::string& count : c.counts) command2 += " " + ShellQuoted(count);
+        EXPECT_EQ(test::RunCommand(command2 + " 2>&1", &output), 0)
+            << output << test::ReadFileBytes(shown);
+    }
+}
+
+// A row that would fail shows its reason and makes the preview's exit code 1;
+// the other rows are still shown.
+TEST_P(CommandLineRunTest, PreviewOfARowThatWouldFailExitsWithOne) {
+    std::string session = SessionFile("emp.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "EMP"},
+                                       {"Collection", Collection("emp")},
+                                       {"DestFields", kEmpFields}});
+    std::string output;
+    int code = test::RunCommand("(" + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                                    ShellQuoted("session=" + session) +
+                                    " preview=5 oracle_username=SCOTT oracle_password=tiger "
+                                    "oracle_database=FAKEDB 2>/dev/null)",
+                                &output);
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 4) << output;
+    RunResult shown = RunShell("(" + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                               ShellQuoted("session=" + session) +
+                               " preview=5 oracle_username=SCOTT oracle_password=tiger "
+                               "oracle_database=FAKEDB >/dev/null)");
+    EXPECT_NE(shown.output.find("EMP, Row 4: JSON Unrecognized value type"), std::string::npos)
+        << shown.output;
+    EXPECT_EQ(Documents(Collection("emp")), Lines{});
+}
+
+// The run log and the run's standard error show each item's type report:
+// a character column holding numbers in some rows and words in others is
+// warned of.
+TEST_P(CommandLineRunTest, TypeReportWarnsOfAColumnOfMixedTypes) {
+    oracle_.RunSql("SCOTT",
+                   "CREATE TABLE MIXED (ID NUMBER(4), CODE VARCHAR2(10));"
+                   "INSERT INTO MIXED VALUES (1, '12'), (2, 'abc'), (3, NULL), (4, '7');");
+    std::string session = SessionFile("mixed.uld", "TableToMongoCollection",
+                                      {{"SourceTable", "MIXED"},
+                                       {"Collection", Collection("mixed")},
+                                       {"DestFields", "ID|CODE"}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    Lines report;
+    for (const std::string& line : run.log)
+        if (line.rfind("Field types", 0) == 0 || line.rfind("  ", 0) == 0 ||
+            line.rfind("Warning: field", 0) == 0)
+            report.push_back(line);
+    EXPECT_EQ(report, (Lines{"Field types of MIXED:", "  ID: long 4",
+                             "  CODE: long 2, string 1, null 1",
+                             "Warning: field CODE of MIXED arrived as more than one type: long "
+                             "2, string 1, null 1"}));
+}
 
 }  // namespace
 }  // namespace quarlen

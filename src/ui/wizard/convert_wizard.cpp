@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "convert/session_preview.h"
 #include "session/session_object_factory.h"
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/maps/item_map_dlg.h"
@@ -14,6 +15,23 @@
 #include "ui/wizard/wizard_dialogs.h"
 
 namespace quarlen {
+
+namespace {
+
+// The summary page's "Preview": the documents of the first rows of each item
+// of the session as the pages left it, then the rows that would fail, in the
+// page's viewer. Nothing is written.
+void ShowPreview(TConvertSession& session, TSummaryDlg& page) {
+    // Enough rows to see what a field holds, few enough to read.
+    constexpr std::int64_t kPreviewRows = 10;
+    std::string documents, failures;
+    TSessionPreview preview(session, kPreviewRows);
+    preview.Run([&](const std::string& document) { documents += document + "\n"; },
+                [&](const std::string& reason) { failures += reason + "\n"; });
+    page.ShowPreviewText(failures.empty() ? documents : documents + "\n" + failures);
+}
+
+}  // namespace
 
 TConvertWizard::TConvertWizard(const TConvertTypeOptions& typeOptions)
     : typeOptions_(typeOptions) {}
@@ -78,6 +96,10 @@ std::vector<TWizardDlg*> TConvertWizard::Windows() const {
 void TConvertWizard::SetWindowEvents() {
     destWindow_->OnNext = [this](TWizardDlg& sender) { DestNext(sender); };
     summaryWindow_->OnNext = [this](TWizardDlg& sender) { SummaryNext(sender); };
+    summaryWindow_->OnPreview = [this](TWizardDlg&) {
+        viewConfiguration_->SaveSessionOptions();
+        ShowPreview(*session_, *summaryWindow_);
+    };
     for (const auto& window : windows_) {
         window->OnBack = [this](TWizardDlg& sender) { GoBack(sender); };
         window->OnClose = [this](TWizardDlg& sender) { CloseAll(sender); };

@@ -1,9 +1,13 @@
 #include "ui/wizard/summary_dlg.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <limits>
 
@@ -124,6 +128,33 @@ TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     layout->addWidget(NewLabel(options_controls::lblParallel, "Parallel"), 5, 0);
     layout->addWidget(NewCountEdit(this, options_controls::edtParallel), 5, 1);
     layout->setColumnStretch(2, 1);
+
+    QPushButton* preview = NewButton("btnPreview", "Preview");
+    preview->setToolTip("The documents the first rows would become; nothing is written");
+    ButtonRow()->insertWidget(0, preview);
+    connect(preview, &QPushButton::clicked, this, [this] {
+        if (OnPreview) OnPreview(*this);
+    });
+}
+
+void TSummaryDlg::ShowPreviewText(const std::string& text) {
+    QDialog viewer(this);
+    viewer.setObjectName("PreviewDialog");
+    viewer.setWindowTitle("Preview");
+    auto* layout = new QVBoxLayout(&viewer);
+    auto* memo = new QPlainTextEdit(&viewer);
+    memo->setObjectName("memPreview");
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memo->setPlainText(QString::fromStdString(text));
+    layout->addWidget(memo);
+    auto* close = new QPushButton("Close", &viewer);
+    close->setObjectName("btnClose");
+    connect(close, &QPushButton::clicked, &viewer, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    viewer.resize(760, 420);
+    viewer.exec();
 }
 
 void TSummaryDlg::ShowSummary(TConvertSession& session) {

@@ -14,6 +14,10 @@ public:
     // then the load type and, for each item, where it goes and its fields
     // (a renamed column as "column -> field").
     virtual void ShowSummary(TConvertSession& session);
+    // "Preview" (left of the other buttons) raises OnPreview.
+    TNotifyEvent OnPreview;
+    // The preview's text in a read-only viewer, modal ("PreviewDialog", "memPreview").
+    void ShowPreviewText(const std::string& text);
 
 protected:
     explicit TSummaryDlg(const char* name);

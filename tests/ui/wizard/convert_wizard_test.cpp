@@ -537,5 +537,35 @@ TEST_F(WizardTest, AKindWithoutATargetPageFailsToBuild) {
     }
 }
 
+// "Preview" on the summary page shows, read-only, the documents the first
+// ten rows would become and writes nothing; the run afterwards writes every row.
+TEST_F(OneTableWizardTest, PreviewShowsTheFirstDocumentsAndWritesNothing) {
+    ToSummary("NUMS");
+    std::string shown;
+    bool readOnly = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "PreviewDialog" || !window->isVisible()) continue;
+            auto& memo = Control<QPlainTextEdit>(*window, "memPreview");
+            shown = memo.toPlainText().toStdString();
+            readOnly = memo.isReadOnly();
+            Click(*window, "btnClose");
+        }
+    });
+    poll.start(5);
+    Click(wizard_->SummaryWindow(), "btnPreview");
+    poll.stop();
+    EXPECT_TRUE(readOnly);
+    std::string expected;
+    for (int id = 1; id <= 10; ++id)
+        expected += "{\"ID\":" + std::to_string(id) + ",\"NAME\":\"n" + std::to_string(id) + "\"}\n";
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(0, reader_->Count("NUMS"));
+    EXPECT_EQ(Names{"Summary"}, Visible());
+    Click(wizard_->SummaryWindow(), "btnNext");
+    EXPECT_EQ(25, reader_->Count("NUMS"));
+}
+
 }  // namespace
 }  // namespace quarlen
