@@ -129,7 +129,7 @@ TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     layout->addWidget(NewCountEdit(this, options_controls::edtParallel), 5, 1);
     layout->setColumnStretch(2, 1);
 
-    QPushButton* preview = NewButton("btnPreview", "Preview");
+    QPushButton* preview = NewButton(wizard_controls::btnPreview, "Preview");
     preview->setToolTip("The documents the first rows would become; nothing is written");
     ButtonRow()->insertWidget(0, preview);
     connect(preview, &QPushButton::clicked, this, [this] {
@@ -143,14 +143,14 @@ void TSummaryDlg::ShowPreviewText(const std::string& text) {
     viewer.setWindowTitle("Preview");
     auto* layout = new QVBoxLayout(&viewer);
     auto* memo = new QPlainTextEdit(&viewer);
-    memo->setObjectName("memPreview");
+    memo->setObjectName(wizard_controls::memPreview);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setPlainText(QString::fromStdString(text));
     layout->addWidget(memo);
     auto* close = new QPushButton("Close", &viewer);
-    close->setObjectName("btnClose");
+    close->setObjectName(common_controls::btnClose);
     connect(close, &QPushButton::clicked, &viewer, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     viewer.resize(760, 420);

@@ -13,5 +13,8 @@ inline constexpr const char* btnNext = "btnNext";
 
 // The summary page.
 inline constexpr const char* memSummary = "memSummary";
+// The summary page's preview button and the memo of its viewer.
+inline constexpr const char* btnPreview = "btnPreview";
+inline constexpr const char* memPreview = "memPreview";
 
 }  // namespace quarlen::wizard_controls

@@ -547,14 +547,14 @@ TEST_F(OneTableWizardTest, PreviewShowsTheFirstDocumentsAndWritesNothing) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() != "PreviewDialog" || !window->isVisible()) continue;
-            auto& memo = Control<QPlainTextEdit>(*window, "memPreview");
+            auto& memo = Control<QPlainTextEdit>(*window, wizard_controls::memPreview);
             shown = memo.toPlainText().toStdString();
             readOnly = memo.isReadOnly();
-            Click(*window, "btnClose");
+            Click(*window, common_controls::btnClose);
         }
     });
     poll.start(5);
-    Click(wizard_->SummaryWindow(), "btnPreview");
+    Click(wizard_->SummaryWindow(), wizard_controls::btnPreview);
     poll.stop();
     EXPECT_TRUE(readOnly);
     std::string expected;
@@ -563,7 +563,7 @@ TEST_F(OneTableWizardTest, PreviewShowsTheFirstDocumentsAndWritesNothing) {
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(0, reader_->Count("NUMS"));
     EXPECT_EQ(Names{"Summary"}, Visible());
-    Click(wizard_->SummaryWindow(), "btnNext");
+    Click(wizard_->SummaryWindow(), wizard_controls::btnNext);
     EXPECT_EQ(25, reader_->Count("NUMS"));
 }
 
