@@ -173,7 +173,8 @@ std::string ParenthesisedPart(const std::string& text) {
 
 // NumberLong(5) and NumberLong("9007199254740993"), the second as the shell
 // writes values beyond the exact range of doubles: a 64-bit integer. A value
-// with a fraction keeps it as a double rather than failing the row.
+// with a fraction or an exponent keeps it as a double rather than failing the
+// row; a whole number past 64 bits fails it, since a double would lose digits.
 TVariant NumberLongValue(const std::string& text) {
     std::string number = ParenthesisedPart(text);
     if (number.size() >= 2 && number.front() == '"' && number.back() == '"')
@@ -181,7 +182,8 @@ TVariant NumberLongValue(const std::string& text) {
     std::int64_t integer = 0;
     if (TryInt64(number, integer)) return TVariant(static_cast<long long>(integer));
     double floating = 0;
-    if (TryDouble(number, floating)) return TVariant(floating);
+    bool hasFraction = number.find_first_of(".eE") != std::string::npos;
+    if (hasFraction && TryDouble(number, floating)) return TVariant(floating);
     throw std::runtime_error("'" + number + "' is not a valid integer value");
 }
 

@@ -269,6 +269,10 @@ TEST(FieldTyping, UnreadableTextsFailWithTheirMessage) {
         {"NumberInt(1.5)", K::Text, "'1.5' is not a valid integer value"},
         {"NumberLong(\"x\")", K::Unknown, "'x' is not a valid integer value"},
         {"NumberLong(\"\")", K::Unknown, "'' is not a valid integer value"},
+        {"NumberLong(99999999999999999999)", K::Unknown,
+         "'99999999999999999999' is not a valid integer value"},
+        {"NumberLong(\"-9223372036854775809\")", K::Unknown,
+         "'-9223372036854775809' is not a valid integer value"},
         {"2021-02-29T00:00:00", K::Unknown, "Invalid argument to date encode"},
         {"2021-04-23T24:00:00", K::Text, "Invalid argument to time encode"},
     };
