@@ -38,8 +38,8 @@ def main():
     problems = []
     at = 0
     try:
-        for spec in tail[1:]:
-            name, count = spec.rsplit(":", 1)
+        for collection_and_count in tail[1:]:
+            name, count = collection_and_count.rsplit(":", 1)
             stored = list(client[database][name].find().limit(int(count)))
             for index in range(int(count)):
                 if at >= len(lines):

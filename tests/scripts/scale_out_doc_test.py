@@ -42,13 +42,14 @@ class ScaleOutDocTest(unittest.TestCase):
         self.assertEqual(set(kinds), {"ConfigMap", "Job"})
         job = kinds["Job"]
         self.assertEqual(job["apiVersion"], "batch/v1")
-        spec = job["spec"]
-        self.assertEqual(spec["completionMode"], "Indexed")
-        pod = spec["template"]["spec"]
+        # "spec" is the Kubernetes name of an object's body.
+        body = job["spec"]
+        self.assertEqual(body["completionMode"], "Indexed")
+        pod = body["template"]["spec"]
         self.assertEqual(pod["restartPolicy"], "Never")
         (container,) = pod["containers"]
         arguments = container["args"]
-        self.assertEqual(partition_count(arguments), spec["completions"])
+        self.assertEqual(partition_count(arguments), body["completions"])
         names = {a.split("=", 1)[0] for a in arguments}
         self.assertLessEqual(names, known_parameters())
         self.assertFalse({"oracle_password", "mongo_password"} & names)
