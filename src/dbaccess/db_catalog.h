@@ -24,6 +24,19 @@ struct TDBIndexColumn {
     std::string ColumnName;
 };
 
+// A foreign key between two tables: the columns of the child (referencing)
+// table and, pair by pair in key position order, the columns of the parent
+// (referenced) table's primary or unique key.
+struct TDBForeignKey {
+    std::string Constraint;
+    std::string ChildOwner;
+    std::string ChildTable;
+    std::vector<std::string> ChildColumns;
+    std::string ParentOwner;
+    std::string ParentTable;
+    std::vector<std::string> ParentColumns;
+};
+
 // Every query restricts by owner only when the schema is not empty; rows
 // come in catalogue order (by name, index columns by position).
 class TDBCatalog {
@@ -35,6 +48,10 @@ public:
     std::vector<TDBIndexInfo> GetIndexes(const std::string& schema, const std::string& table);
     std::vector<TDBIndexColumn> GetIndexColumns(const std::string& schema,
                                                 const std::string& table);
+    // The foreign keys of the table's own columns (the table is the child)
+    // and those of other tables that refer to it (the table is the parent),
+    // read from ALL_CONSTRAINTS and ALL_CONS_COLUMNS.
+    std::vector<TDBForeignKey> GetForeignKeys(const std::string& schema, const std::string& table);
 
     // The rows of a query, every value as text.
     std::vector<std::vector<std::string>> QueryRows(const std::string& sql);
