@@ -1,5 +1,6 @@
-// Catalogue reads on ALL_TABLES, ALL_VIEWS, ALL_INDEXES and ALL_IND_COLUMNS,
-// the result sets the dictionary asks the access layer for.
+// Catalogue reads on ALL_TABLES, ALL_VIEWS, ALL_INDEXES, ALL_IND_COLUMNS,
+// ALL_CONSTRAINTS and ALL_CONS_COLUMNS, the result sets the dictionary asks
+// the access layer for.
 #pragma once
 
 #include <string>
@@ -50,7 +51,9 @@ public:
                                                 const std::string& table);
     // The foreign keys of the table's own columns (the table is the child)
     // and those of other tables that refer to it (the table is the parent),
-    // read from ALL_CONSTRAINTS and ALL_CONS_COLUMNS.
+    // read from ALL_CONSTRAINTS and ALL_CONS_COLUMNS, ordered by child owner
+    // and constraint name. A key that refers to the table itself is listed
+    // once.
     std::vector<TDBForeignKey> GetForeignKeys(const std::string& schema, const std::string& table);
 
     // The rows of a query, every value as text.
@@ -61,6 +64,10 @@ public:
     static std::string ViewsSql(const std::string& schema);
     static std::string IndexesSql(const std::string& schema, const std::string& table);
     static std::string IndexColumnsSql(const std::string& schema, const std::string& table);
+    // One row per column pair: constraint, child owner, child table, child
+    // column, parent owner, parent table, parent column; ordered by child
+    // owner, constraint and position.
+    static std::string ForeignKeysSql(const std::string& schema, const std::string& table);
 
 private:
     std::vector<std::string> FirstColumn(const std::string& sql);

@@ -89,6 +89,11 @@ void TDBDictionary::LoadIndexes(const std::string& schema, const std::string& ta
         AppendIndexColumn(tableInfo.IndexColumns, column.IndexName, column.ColumnName);
 }
 
+std::vector<TDBForeignKey> TDBDictionary::GetForeignKeys(const std::string& schema,
+                                                         const std::string& table) {
+    return TDBCatalog(Connection()).GetForeignKeys(NormalizeName(schema), NormalizeName(table));
+}
+
 std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema,
                                                          const std::string& table) {
     TTableInfo info;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/table_struct.h"
+#include "dbaccess/db_catalog.h"
 #include "platform/object.h"
 
 namespace quarlen {
@@ -66,6 +67,11 @@ public:
     virtual TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) = 0;
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
                                                      const std::string& table) = 0;
+    // The foreign keys from the table to others and from others to it,
+    // through the catalogue (TDBCatalog::GetForeignKeys) with the schema
+    // and table as NormalizeName gives them.
+    virtual std::vector<TDBForeignKey> GetForeignKeys(const std::string& schema,
+                                                      const std::string& table);
     // The single columns of the table's unique indexes, in index order.
     virtual std::vector<std::string> GetUniqueColumns(const std::string& schema,
                                                       const std::string& table);

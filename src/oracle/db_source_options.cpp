@@ -220,6 +220,12 @@ void TTableSourceOptions::SetItemName(const std::string& name) {
     SourceName = ItemName = name;
 }
 
+std::string TTableSourceOptions::EmbedItemName() const {
+    const std::string schema = Trim(schemaOptions_->SourceSchema);
+    if (SetType != "SetType1To1" || schema.empty()) return GetSourceName();
+    return schema + "." + GetSourceName();
+}
+
 void TTableSourceOptions::SetSchema(const std::string& schema) {
     schemaOptions_->SourceSchema = schema;
     tableOptions_.SchemaName = schema;

@@ -92,6 +92,9 @@ public:
     std::string GetSourceName() const override;
     // The table, the source name and the item name become name.
     void SetItemName(const std::string& name) override;
+    // "SCHEMA.TABLE" (just the table without a schema) for a one-table
+    // session; in a set of tables the table as the item map names it.
+    std::string EmbedItemName() const override;
 
     bool CanSlice() const override { return true; }
     // The configured text, its rows told apart by SliceBy or else ROWID.

@@ -21,6 +21,7 @@ class TDataWriter;
 class TPartRowDataReader;
 class TBadFileCreator;
 struct TSourceFieldType;
+struct TEmbedSpec;
 
 // The column types of an open reader, one per column in order.
 std::vector<TSourceFieldType> FieldTypesOf(TDataReader& reader);
@@ -36,6 +37,10 @@ public:
     TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
     TConvertMiscOptions* MiscOptions = nullptr;
     bool MultiItem = false;
+    // The embeds of the item being prepared (TEmbedOptions::EmbedsOf the
+    // source's EmbedItemName), set by TConvertSession::ConfigOne; empty when
+    // the item embeds nothing, null only before the first ConfigOne.
+    const std::vector<TEmbedSpec>* Embeds = nullptr;
     // The part of every item this run reads (partition=K/N); whole by default.
     TSlice Partition;
 

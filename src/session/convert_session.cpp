@@ -15,11 +15,12 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       itemMap_(factory.NewItemMapOptions(typeOptions)),
       rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
       misc_(std::make_unique<TConvertMiscOptions>()),
+      embed_(std::make_unique<TEmbedOptions>()),
       convertItem_(std::make_unique<TConvertItem>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
-    models_ = {typeOptions_.get(), sourceSet_.get(),  destSet_.get(),
-               itemMap_.get(),     rowsSelect_.get(), misc_.get()};
+    models_ = {typeOptions_.get(), sourceSet_.get(),  destSet_.get(), itemMap_.get(),
+               rowsSelect_.get(),  misc_.get(),       embed_.get()};
     SetFileSetting(factory.GetFileSetting(typeOptions.ConvertType));
 }
 
@@ -94,6 +95,7 @@ void TConvertSession::ConfigOne(int index) {
     item.DestOptions = &destSet_->DestOptions();
     item.RowsSelectOptions = rowsSelect_.get();
     item.MiscOptions = misc_.get();
+    item.Embeds = &embed_->EmbedsOf(item.SourceOptions->EmbedItemName());
 }
 
 bool TConvertSession::ShouldConvertItem() const {

@@ -1,7 +1,7 @@
-// A conversion session: six option models in a fixed order (convert type,
-// source set, destination set, item map, rows select, misc) and the convert
-// item through which each item is prepared for a run. The list order is the
-// order of saving, loading and comparing.
+// A conversion session: seven option models in a fixed order (convert type,
+// source set, destination set, item map, rows select, misc, embeds) and the
+// convert item through which each item is prepared for a run. The list
+// order is the order of saving, loading and comparing.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "session/convert_item.h"
 #include "session/convert_type_options.h"
+#include "session/embed_options.h"
 #include "session/item_map_options.h"
 #include "session/misc_options.h"
 #include "session/rows_select_options.h"
@@ -34,6 +35,8 @@ public:
     TItemMapOptions& ItemMapOptions() { return *itemMap_; }
     TConvertRowsSelectOptions& RowsSelectOptions() { return *rowsSelect_; }
     TConvertMiscOptions& MiscOptions() { return *misc_; }
+    TEmbedOptions& EmbedOptions() { return *embed_; }
+    const TEmbedOptions& EmbedOptions() const { return *embed_; }
     TConvertItem& ConvertItem() { return *convertItem_; }
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
@@ -45,7 +48,8 @@ public:
     std::unique_ptr<TTaskSession> NewSession() const override;
     std::string GetDefaultCaption() const override;
 
-    // Called by the executor for each item, in this order.
+    // Called by the executor for each item, in this order. ConfigOne also
+    // points the convert item at the embeds of the item (ConvertItem().Embeds).
     int ItemCount() const;
     void ConfigOne(int index);
     bool ShouldConvertItem() const;
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<TItemMapOptions> itemMap_;
     std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
     std::unique_ptr<TConvertMiscOptions> misc_;
+    std::unique_ptr<TEmbedOptions> embed_;
     std::vector<TDataConvertModel*> models_;
     std::unique_ptr<TConvertItem> convertItem_;
 };

@@ -7,7 +7,10 @@
 // In a session file every embed has a section of its own, "Embed1",
 // "Embed2", ... in the order of a depth-first walk, written only when some
 // item embeds, so that files without embedding load and save unchanged:
-//   Item=SCOTT.DEPT           the item's source table ("" for a query item)
+//   Item=SCOTT.DEPT           the item (TSourceOptions::EmbedItemName): the
+//                             table of a one-table session as "OWNER.TABLE",
+//                             a table of a set as the item map names it
+//                             ("DEPT"), "" for a query
 //   Under=0                   0: directly below the item; k: inside "Embedk"
 //   Kind=Children|Parent
 //   Owner=SCOTT  Table=EMP    the related table
@@ -50,8 +53,9 @@ struct TEmbedSpec {
     bool operator==(const TEmbedSpec&) const = default;
 };
 
-// The embeds of one item: the item's source table, "OWNER.TABLE" as the item
-// map names it, or "" for the item of a query session.
+// The embeds of one item, named as TSourceOptions::EmbedItemName names it:
+// "OWNER.TABLE" for the table of a one-table session, the item map's source
+// name for a table of a set ("DEPT"), "" for the item of a query session.
 struct TItemEmbeds {
     std::string Item;
     std::vector<TEmbedSpec> Embeds;
@@ -66,8 +70,9 @@ public:
 
     std::string ClassName() const override { return "TEmbedOptions"; }
     // Writes the "EmbedN" sections (the section argument is the session's
-    // own and is not used); first removes every "EmbedN" section a file
-    // held, so that fewer embeds leave no stale ones.
+    // own and is not used). Every key of a section is written each time, so
+    // a section the file held keeps its place; "EmbedN" sections beyond the
+    // embeds written are removed, so that fewer embeds leave no stale ones.
     void SaveToIni(TIniFile& ini, const std::string& section) override;
     // Reads "Embed1", "Embed2", ... up to the first missing one. An embed
     // deeper than kMaxEmbedDepth, an "Under" naming no earlier embed, key
@@ -77,8 +82,10 @@ public:
     std::string GetDescription() const override;
 
     // The embeds of an item ("" for a query item); empty when it has none.
+    // The reference stays valid until Items changes.
     const std::vector<TEmbedSpec>& EmbedsOf(const std::string& item) const;
-    // Replaces the embeds of an item; an empty list removes its entry.
+    // Replaces the embeds of an item; an empty list removes its entry. Embeds
+    // deeper than kMaxEmbedDepth are refused (std::invalid_argument).
     void SetEmbedsOf(const std::string& item, std::vector<TEmbedSpec> embeds);
     bool Empty() const { return Items.empty(); }
 };

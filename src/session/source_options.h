@@ -70,6 +70,9 @@ public:
     virtual std::string GetSourceDescription() const = 0;
     virtual std::string GetSourceName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
+    // The name the session keeps the item's embeds under (TEmbedOptions):
+    // "" for a query; tables say how they are named.
+    virtual std::string EmbedItemName() const { return {}; }
 
     // Whether slices of this source can be read apart (a table always, a
     // query when SliceBy names its expression).

@@ -16,6 +16,7 @@
 #include "oracle/sql_executor.h"
 #include "support/fake_oracle.h"
 #include "support/log_catcher.h"
+#include "support/oracle_source_fixture.h"
 
 namespace quarlen {
 namespace {
@@ -70,6 +71,28 @@ TEST_F(DictionaryTest, FactoryBindsDictionaryToTheLogonsConnection) {
     EXPECT_TRUE(dictionary_.IsServerDatabase());
     EXPECT_EQ(dictionary_.GetConnectionName(), "scott@FAKEDB");
     EXPECT_FALSE(dictionary_.CanQueryRecCount("select * from t pivot (sum(a) for b in (1))"));
+}
+
+TEST_F(DictionaryTest, ForeignKeysOfATableInBothDirections) {
+    test::CreateDeptEmpSchema(oracle_);
+    struct Case {
+        const char* table;
+        Names constraints;
+    };
+    for (const Case& c : {Case{"DEPT", {"FK_EMP_2"}}, Case{"EMP", {"FK_EMP_1", "FK_EMP_2"}}}) {
+        Names constraints;
+        for (const TDBForeignKey& key : dictionary_.GetForeignKeys("SHOP", c.table))
+            constraints.push_back(key.Constraint);
+        EXPECT_EQ(constraints, c.constraints) << c.table;
+    }
+    const TDBForeignKey dept = dictionary_.GetForeignKeys("SHOP", "DEPT").at(0);
+    EXPECT_EQ(dept.ChildOwner + "." + dept.ChildTable, "SHOP.EMP");
+    EXPECT_EQ(dept.ChildColumns, Names{"DEPTNO"});
+    EXPECT_EQ(dept.ParentOwner + "." + dept.ParentTable, "SHOP.DEPT");
+    EXPECT_EQ(dept.ParentColumns, Names{"DEPTNO"});
+    oracle_.ClearTrace();
+    dictionary_.GetForeignKeys("SHOP", "DEPT");
+    EXPECT_EQ(Executed(), Names{TDBCatalog::ForeignKeysSql("SHOP", "DEPT")});
 }
 
 TEST_F(DictionaryTest, SchemasAndCurrentSchema) {

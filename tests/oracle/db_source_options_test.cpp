@@ -345,6 +345,23 @@ TEST_F(SourceSetTest, ManyToManyWithoutMappedColumnsConvertsEveryColumnOfEachTab
               "select \"DEPTNO\",\"DNAME\",\"LOC\" from \"SCOTT\".\"DEPT\"");
 }
 
+// The session keeps a table's embeds under "SCHEMA.TABLE" in a one-table
+// session, under the item map's name in a set of tables, a query's under "".
+TEST_F(SourceSetTest, EmbedsAreKeptUnderTheNameTheSessionGivesTheItem) {
+    auto table = TableSource("EMP");
+    EXPECT_EQ(table->EmbedItemName(), "SCOTT.EMP");
+    table->SetSchema("HR");
+    EXPECT_EQ(table->EmbedItemName(), "HR.EMP");
+    table->SetSchema("");
+    EXPECT_EQ(table->EmbedItemName(), "EMP");
+    for (const char* setType : {"SetTypeNTo1", "SetTypeNToN"}) {
+        auto set = Set(setType);
+        set->SelectItem(1);
+        EXPECT_EQ(set->SourceOptions().EmbedItemName(), "DEPT") << setType;
+    }
+    EXPECT_EQ(QuerySource("select ENAME from EMP")->EmbedItemName(), "");
+}
+
 TEST_F(SourceSetTest, MappedColumnsAndManyToOneKeepTheChoice) {
     for (const char* setType : {"SetTypeNTo1", "SetTypeNToN"}) {
         auto set = Set(setType);

@@ -65,7 +65,7 @@ protected:
     TRARiRezezSessionObjectFactory factory_;
 };
 
-TEST_F(ConvertSessionTest, SixModelsInFixedOrderPerKind) {
+TEST_F(ConvertSessionTest, SevenModelsInFixedOrderPerKind) {
     struct Row {
         const char* kind;
         std::vector<std::string> classes;
@@ -74,19 +74,23 @@ TEST_F(ConvertSessionTest, SixModelsInFixedOrderPerKind) {
     const Row rows[] = {
         {"TableToMongoCollection",
          {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions",
-          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions",
+          "TEmbedOptions"},
          "TableToCollectionSessions"},
         {"QueryToMongoCollection",
          {"TConvertTypeOptions", "T1ItemSourceSetOptions", "T1ItemDestSetOptions",
-          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+          "T1To1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions",
+          "TEmbedOptions"},
          "QueryToCollectionSessions"},
         {"TableSetToMongoCollection",
          {"TConvertTypeOptions", "TNItemSourceSetOptions", "T1ItemDestSetOptions",
-          "TNTo1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+          "TNTo1ItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions",
+          "TEmbedOptions"},
          "SimilarTablesToCollectionSessions"},
         {"TableSetToMongoCollectionSet",
          {"TConvertTypeOptions", "TNItemSourceSetOptions", "TNItemDestSetOptions",
-          "TFakeNToNItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions"},
+          "TFakeNToNItemMapOptions", "TConvertRowsSelectOptions", "TConvertMiscOptions",
+          "TEmbedOptions"},
          "TablesToCollectionsSessions"},
     };
     for (const Row& row : rows) {
@@ -96,6 +100,7 @@ TEST_F(ConvertSessionTest, SixModelsInFixedOrderPerKind) {
         EXPECT_EQ(row.classes, classes) << row.kind;
         EXPECT_EQ(&s->ConvertTypeOptions(), s->Models()[0]);
         EXPECT_EQ(&s->MiscOptions(), s->Models()[5]);
+        EXPECT_EQ(&s->EmbedOptions(), s->Models()[6]);
         EXPECT_EQ(std::string("Software\\Corvane\\Quarlen\\") + row.subKey, s->MruList.KeyPath())
             << row.kind;
         EXPECT_EQ("Convert", s->SectionName);
@@ -174,6 +179,35 @@ TEST_F(ConvertSessionTest, SliceKeysAreSavedOnlyWhenSet) {
     s->MiscOptions().Parallel = 1;
     Source(*s).SliceBy.clear();
     s->SaveToFile(file);
+    EXPECT_EQ(kTableSessionFile, ReadFileBytes(file));
+}
+
+// Embeds follow the "Convert" keys in sections of their own, load back,
+// take part in comparing, and leave the file as it was once removed.
+TEST_F(ConvertSessionTest, EmbedsAreSavedLoadedAndComparedAfterTheConvertKeys) {
+    auto s = FilledTableSession();
+    TEmbedSpec dept;
+    dept.Kind = TEmbedKind::Parent;
+    dept.Owner = "SCOTT";
+    dept.Table = "DEPT";
+    dept.Constraint = "FK_EMP_DEPT";
+    dept.Keys = dept.RelatedKeys = {"DEPTNO"};
+    dept.Field = "dept";
+    s->EmbedOptions().SetEmbedsOf("SCOTT.EMP", {dept});
+    std::string file = PathOf("emp.uld");
+    s->SaveToFile(file);
+    EXPECT_EQ(std::string(kTableSessionFile) +
+                  "[Embed1]\r\nItem=SCOTT.EMP\r\nUnder=0\r\nKind=Parent\r\nOwner=SCOTT\r\n"
+                  "Table=DEPT\r\nConstraint=FK_EMP_DEPT\r\nKeys=DEPTNO\r\nRelatedKeys=DEPTNO\r\n"
+                  "Field=dept\r\nOmitEmpty=0\r\nFieldsMap=\r\n",
+              ReadFileBytes(file));
+    auto loaded = factory_.CreateSessionFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*s));
+    EXPECT_EQ(s->EmbedOptions().Items, loaded->EmbedOptions().Items);
+
+    loaded->EmbedOptions().SetEmbedsOf("SCOTT.EMP", {});
+    EXPECT_FALSE(loaded->SameAs(*s));
+    loaded->SaveToFile(file);
     EXPECT_EQ(kTableSessionFile, ReadFileBytes(file));
 }
 
@@ -458,6 +492,23 @@ TEST_F(ConvertSessionTest, ManyToManyItemsGoToTheirOwnCollections) {
     EXPECT_EQ("HR/DEPT", s->GetSourceName());
     EXPECT_EQ("HR_DEPT", s->GetDestName());
     EXPECT_FALSE(Dest(*s).NTo1Mode);
+}
+
+// Each item of a run sees its own embeds, named as its source names them.
+TEST_F(ConvertSessionTest, ConfigOnePointsTheConvertItemAtTheItemsEmbeds) {
+    auto s = NewSession("TableSetToMongoCollection");
+    Choice(*s).SelectedItems = {"DEPT", "EMP"};
+    TEmbedSpec dept;
+    dept.Kind = TEmbedKind::Parent;
+    dept.Table = "DEPT";
+    dept.Keys = dept.RelatedKeys = {"DEPTNO"};
+    s->EmbedOptions().SetEmbedsOf("EMP", {dept});
+    EXPECT_EQ(nullptr, s->ConvertItem().Embeds);
+    s->ConfigOne(1);
+    ASSERT_NE(nullptr, s->ConvertItem().Embeds);
+    EXPECT_EQ(std::vector<TEmbedSpec>{dept}, *s->ConvertItem().Embeds);
+    s->ConfigOne(0);
+    EXPECT_TRUE(s->ConvertItem().Embeds->empty());
 }
 
 TEST_F(ConvertSessionTest, SingleItemSessionsHaveOneItem) {

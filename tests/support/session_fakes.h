@@ -74,6 +74,11 @@ public:
     }
     std::string GetSourceName() const override { return SourceTable; }
     void SetItemName(const std::string& name) override;
+    // As a table source names it: "SCHEMA.TABLE" alone, the table in a set.
+    std::string EmbedItemName() const override {
+        return SetType != "SetType1To1" || SourceSchema.empty() ? SourceTable
+                                                                : SourceSchema + "." + SourceTable;
+    }
 
     TMemoryDataReader& MemoryReader() { return static_cast<TMemoryDataReader&>(Reader()); }
 
@@ -93,6 +98,7 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
     std::string GetSourceDescription() const override { return "Query: " + Sql; }
     std::string GetSourceName() const override { return "Data"; }
+    std::string EmbedItemName() const override { return {}; }
 
 protected:
     std::string TableKey() const override { return Sql; }

@@ -1,5 +1,6 @@
 // The Oracle catalogue views of the test OCI library, kept as tables of the
 // in-memory SYS schema and refilled from the schema files when they change.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <variant>
@@ -34,7 +35,8 @@ constexpr const char* kCatalogTables[] = {
     "COLUMN_POSITION NUMBER, DESCEND VARCHAR2(4))",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_CONSTRAINTS (OWNER VARCHAR2(128), CONSTRAINT_NAME "
     "VARCHAR2(128), "
-    "CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(128), INDEX_NAME VARCHAR2(128))",
+    "CONSTRAINT_TYPE VARCHAR2(1), TABLE_NAME VARCHAR2(128), R_OWNER VARCHAR2(128), "
+    "R_CONSTRAINT_NAME VARCHAR2(128), INDEX_NAME VARCHAR2(128))",
     "CREATE TABLE IF NOT EXISTS SYS.ALL_CONS_COLUMNS (OWNER VARCHAR2(128), CONSTRAINT_NAME "
     "VARCHAR2(128), "
     "TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(4000), POSITION NUMBER)",
@@ -109,7 +111,7 @@ struct CatalogInserters {
           columns(db, "ALL_TAB_COLUMNS", 12),
           indexes(db, "ALL_INDEXES", 6),
           indexColumns(db, "ALL_IND_COLUMNS", 7),
-          constraints(db, "ALL_CONSTRAINTS", 5),
+          constraints(db, "ALL_CONSTRAINTS", 7),
           constraintColumns(db, "ALL_CONS_COLUMNS", 5) {}
     Inserter users, tables, views, columns, indexes, indexColumns, constraints, constraintColumns;
 };
@@ -150,7 +152,7 @@ void AddIndex(CatalogInserters& out, const std::string& schema, const std::strin
 void AddConstraint(CatalogInserters& out, const std::string& schema, const std::string& table,
                    const std::string& name, const char* type,
                    const std::vector<std::string>& columns) {
-    out.constraints.Row({schema, name, std::string(type), table, name});
+    out.constraints.Row({schema, name, std::string(type), table, Value(), Value(), name});
     int64_t position = 1;
     for (const std::string& column : columns) {
         out.constraintColumns.Row({schema, name, table, column, position++});
@@ -199,6 +201,87 @@ void AddKeysAndIndexes(Database& db, CatalogInserters& out, const std::string& s
     AddConstraint(out, schema, table, pkName, "P", primaryKey);
 }
 
+// The primary and unique keys of a table as ALL_CONS_COLUMNS holds them:
+// constraint name -> columns in position order.
+std::map<std::string, std::vector<std::string>> KeysOf(Database& db, const std::string& schema,
+                                                       const std::string& table) {
+    std::map<std::string, std::vector<std::string>> keys;
+    Query columns(db,
+                  "SELECT CC.CONSTRAINT_NAME, CC.COLUMN_NAME FROM SYS.ALL_CONS_COLUMNS CC "
+                  "JOIN SYS.ALL_CONSTRAINTS C ON C.OWNER = CC.OWNER "
+                  "AND C.CONSTRAINT_NAME = CC.CONSTRAINT_NAME "
+                  "WHERE C.CONSTRAINT_TYPE IN ('P', 'U') AND C.OWNER = ?1 "
+                  "AND C.TABLE_NAME = ?2 COLLATE NOCASE ORDER BY CC.CONSTRAINT_NAME, CC.POSITION",
+                  {schema, table});
+    while (columns.Next()) keys[columns.Text(0)].push_back(columns.Text(1));
+    return keys;
+}
+
+// One foreign key as SQLite lists it: child columns and the parent columns
+// they refer to (empty names: the parent's primary key, in its order).
+struct SqliteForeignKey {
+    std::string parent;
+    std::vector<std::string> from, to;
+};
+
+// The foreign keys of a table in declaration order (SQLite numbers them
+// backwards).
+std::vector<SqliteForeignKey> ForeignKeysOf(Database& db, const std::string& schema,
+                                            const std::string& table) {
+    std::vector<SqliteForeignKey> keys;
+    Query list(db,
+               "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) "
+               "ORDER BY id DESC, seq",
+               {table, schema});
+    int64_t id = -1;
+    while (list.Next()) {
+        if (keys.empty() || list.Int(0) != id) keys.push_back({list.Text(1), {}, {}});
+        id = list.Int(0);
+        keys.back().from.push_back(list.Text(2));
+        keys.back().to.push_back(list.Text(3));
+    }
+    return keys;
+}
+
+// The child columns in the order of the parent key's columns, as Oracle
+// pairs a foreign key with the key it refers to; nothing when the foreign
+// key does not name exactly that key.
+std::optional<std::vector<std::string>> ChildColumnsInKeyOrder(
+    const SqliteForeignKey& key, const std::vector<std::string>& keyColumns, bool primary) {
+    if (keyColumns.size() != key.from.size()) return std::nullopt;
+    if (key.to.front().empty()) return primary ? std::optional(key.from) : std::nullopt;
+    std::vector<std::string> columns(keyColumns.size());
+    for (size_t i = 0; i < key.from.size(); ++i) {
+        auto at = std::find(keyColumns.begin(), keyColumns.end(), key.to[i]);
+        if (at == keyColumns.end() || !columns[at - keyColumns.begin()].empty())
+            return std::nullopt;
+        columns[at - keyColumns.begin()] = key.from[i];
+    }
+    return columns;
+}
+
+// The referential constraints of a table, FK_<table>_<n> in declaration
+// order, each referring to the parent's primary or unique key that it
+// names; one that names no such key is left out, as Oracle refuses it.
+void AddForeignKeys(Database& db, CatalogInserters& out, const std::string& schema,
+                    const std::string& table) {
+    int count = 0;
+    for (const SqliteForeignKey& key : ForeignKeysOf(db, schema, table)) {
+        const std::string name = "FK_" + table + "_" + std::to_string(++count);
+        for (const auto& [parentKey, keyColumns] : KeysOf(db, schema, key.parent)) {
+            auto columns =
+                ChildColumnsInKeyOrder(key, keyColumns, parentKey.rfind("PK_", 0) == 0);
+            if (!columns) continue;
+            out.constraints.Row(
+                {schema, name, std::string("R"), table, schema, parentKey, Value()});
+            int64_t position = 1;
+            for (const std::string& column : *columns)
+                out.constraintColumns.Row({schema, name, table, column, position++});
+            break;
+        }
+    }
+}
+
 std::string ViewText(const std::string& createSql) {
     for (size_t i = 0; i + 4 <= createSql.size(); ++i) {
         if ((createSql[i] == ' ' || createSql[i] == '\n') &&
@@ -220,9 +303,11 @@ void AddSchema(Database& db, CatalogInserters& out, const std::string& schema, i
     std::string objectsSql = sql;
     sqlite3_free(sql);
     Query objects(db, objectsSql, {});
+    std::vector<std::string> tables;
     while (objects.Next()) {
         std::string table = objects.Text(1);
         if (objects.Text(0) == "table") {
+            tables.push_back(table);
             out.tables.Row({schema, table, std::string("USERS"), Value()});
         } else {
             std::string text = ViewText(objects.Text(2));
@@ -235,6 +320,8 @@ void AddSchema(Database& db, CatalogInserters& out, const std::string& schema, i
         while (info.Next()) AddColumn(out, schema, table, info);
         if (objects.Text(0) == "table") AddKeysAndIndexes(db, out, schema, table);
     }
+    // Foreign keys name the parent's keys, so they follow every table's keys.
+    for (const std::string& table : tables) AddForeignKeys(db, out, schema, table);
 }
 
 }  // namespace
