@@ -56,6 +56,9 @@ protected:
         test::MongoPeer& peer = test::SharedMongoPeer(test::WriterPeerKinds()[1]);
         if (!peer.Available()) GTEST_SKIP() << peer.Missing();
         app_ = std::make_unique<test::PeerApplication>(peer, test::FreshCollectionName("trip"));
+        // The sessions with embeds read the tables of SHOP.
+        test::CreateDeptEmpSchema(db_.oracle);
+        test::CreateOrderSchema(db_.oracle);
         db_.oracle.Logon(app_->App().DBObjectFactory()->GetConnection());
         // The program's own registrations (also the SSH settings of a logon),
         // over any stand-ins another test of this program registered.
