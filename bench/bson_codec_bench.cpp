@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mongo/bson_document.h"
+#include "mongo/bson_iterator.h"
 #include "platform/date_time.h"
 
 namespace quarlen {
@@ -137,6 +138,32 @@ void BM_Decode_Quarlen(benchmark::State& state) {
     }
 }
 
+// The pattern of callers that keep nothing: the iterator's views into the
+// bytes, every value read, each text's UTF-8 checked as it is read.
+void BM_Decode_QuarlenView(benchmark::State& state) {
+    std::string bytes = RowBytes();
+    for (auto _ : state) {
+        TBSONIterator elements(bytes);
+        while (elements.Next()) {
+            benchmark::DoNotOptimize(elements.Key().data());
+            switch (elements.Type()) {
+                case TBSONType::String:
+                    benchmark::DoNotOptimize(elements.Text().data());
+                    break;
+                case TBSONType::Int64:
+                case TBSONType::DateTime:
+                    benchmark::DoNotOptimize(elements.Int64());
+                    break;
+                case TBSONType::Double:
+                    benchmark::DoNotOptimize(elements.Double());
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
 void BM_Decode_Libbson(benchmark::State& state) {
     std::string bytes = RowBytes();
     for (auto _ : state) {
@@ -210,6 +237,7 @@ BENCHMARK(BM_Encode_Quarlen);
 BENCHMARK(BM_Encode_QuarlenVariants);
 BENCHMARK(BM_Encode_Libbson);
 BENCHMARK(BM_Decode_Quarlen);
+BENCHMARK(BM_Decode_QuarlenView);
 BENCHMARK(BM_Decode_Libbson);
 BENCHMARK(BM_Decode_LibbsonValidated);
 
@@ -231,6 +259,8 @@ public:
         ratio("BM_Encode_QuarlenVariants", "BM_Encode_Libbson");
         ratio("BM_Decode_Quarlen", "BM_Decode_Libbson");
         ratio("BM_Decode_Quarlen", "BM_Decode_LibbsonValidated");
+        ratio("BM_Decode_QuarlenView", "BM_Decode_Libbson");
+        ratio("BM_Decode_QuarlenView", "BM_Decode_LibbsonValidated");
     }
 
 private:

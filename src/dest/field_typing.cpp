@@ -318,26 +318,46 @@ TFieldTyping::TFieldTyping() : arrayHolder_(NewBSONDocument()) {}
 
 TVariant TFieldTyping::Value(const std::string& text, const TSourceFieldType& type,
                              TFieldKinds& kinds, const std::string& fieldName) {
-    if (text.empty()) return TVariant::Null();
-    if (TypedKindName(type.Kind)) return TypedValue(type.Kind, kinds, text);
-    if (text.front() == '{' && text.back() == '}') return TVariant(JsonToBson(text));
-    if (text.front() == '[' && text.back() == ']') {
+    TVariant value;
+    StoreValue(value, text, type, kinds, fieldName);
+    return value;
+}
+
+void TFieldTyping::StoreValue(TVariant& value, const std::string& text,
+                              const TSourceFieldType& type, TFieldKinds& kinds,
+                              const std::string& fieldName) {
+    if (text.empty()) {
+        value.SetNull();
+    } else if (TypedKindName(type.Kind)) {
+        value = TypedValue(type.Kind, kinds, text);
+    } else if (text.front() == '{' && text.back() == '}') {
+        value = TVariant(JsonToBson(text));
+    } else if (text.front() == '[' && text.back() == ']') {
         // The array is read under a fixed key, so that no field name has to be
         // written into JSON text.
         JsonIntoBson("{\"v\":" + text + "}", *arrayHolder_);
-        return arrayHolder_->GetItem("v");
+        value = arrayHolder_->GetItem("v");
+    } else if (StartsWith(text, "NumberInt")) {
+        value = TVariant(ReadInteger(ParenthesisedPart(text)));
+    } else if (StartsWith(text, "NumberLong")) {
+        value = NumberLongValue(text);
+    } else if (StartsWith(text, "ISODate")) {
+        value = TVariant::Date(ParseISODateText(text));
+    } else {
+        StorePlainValue(value, text, type, kinds, fieldName);
     }
-    if (StartsWith(text, "NumberInt")) return TVariant(ReadInteger(ParenthesisedPart(text)));
-    if (StartsWith(text, "NumberLong")) return NumberLongValue(text);
-    if (StartsWith(text, "ISODate")) return TVariant::Date(ParseISODateText(text));
-    return PlainValue(text, type, kinds, fieldName);
 }
 
-TVariant TFieldTyping::PlainValue(const std::string& text, const TSourceFieldType& type,
-                                  TFieldKinds& kinds, const std::string& fieldName) const {
+void TFieldTyping::StorePlainValue(TVariant& value, const std::string& text,
+                                   const TSourceFieldType& type, TFieldKinds& kinds,
+                                   const std::string& fieldName) const {
     DecideKinds(text, type, kinds, fieldName);
-    if (!kinds.DateFormat.empty()) return DateValue(text, kinds.DateFormat);
-    return NumberValue(kinds.Number, text, type.Kind == TSourceFieldKind::Text);
+    if (!kinds.DateFormat.empty())
+        value = DateValue(text, kinds.DateFormat);
+    else if (kinds.Number == TNumberKind::NotNumber)
+        value.SetString(text);
+    else
+        value = NumberValue(kinds.Number, text, type.Kind == TSourceFieldKind::Text);
 }
 
 void TFieldTyping::DecideKinds(const std::string& text, const TSourceFieldType& type,

@@ -52,14 +52,19 @@ public:
     // be read.
     TVariant Value(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
                    const std::string& fieldName);
+    // The same value stored into `value` in place: a text that stays text
+    // keeps the variant's buffer, so that a writer refilling one document
+    // per row allocates nothing for it.
+    void StoreValue(TVariant& value, const std::string& text, const TSourceFieldType& type,
+                    TFieldKinds& kinds, const std::string& fieldName);
 
 private:
     // The value of a column whose type is a number, a date or bytes.
     TVariant TypedValue(TSourceFieldKind kind, TFieldKinds& kinds, const std::string& text) const;
     // A character column keeps the letter case of "TRUE": only a source
     // without types reads booleans in any case.
-    TVariant PlainValue(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
-                        const std::string& fieldName) const;
+    void StorePlainValue(TVariant& value, const std::string& text, const TSourceFieldType& type,
+                         TFieldKinds& kinds, const std::string& fieldName) const;
     // Decides the field's kinds from its first value and logs the choice.
     void DecideKinds(const std::string& text, const TSourceFieldType& type, TFieldKinds& kinds,
                      const std::string& fieldName) const;

@@ -177,12 +177,14 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     if (IsBatchMode()) filling_.AddValue(text);
     const TSourceFieldType& type = ColumnType(position);
     TFieldKinds& kinds = *fieldKinds_[position];
+    // Set in place, so that a text keeps the buffer of the row before.
     // A null at the top level is not saved: the document has no such key.
     // A typed column's kind follows its type in every slice alike.
+    TVariant& value = document_->ItemRef(name);
     if (sharedKinds_ && !TypedKindName(type.Kind) && !Decided(kinds))
-        document_->SetItem(name, SharedValue(text, type, kinds, name));
+        value = SharedValue(text, type, kinds, name);
     else
-        document_->SetItem(name, typing_.Value(text, type, kinds, name));
+        typing_.StoreValue(value, text, type, kinds, name);
 }
 
 void TMongoWriter::Write() {

@@ -21,6 +21,25 @@ std::size_t LengthPrefixed(std::string_view bytes, std::size_t offset, std::size
 
 }  // namespace
 
+std::string BSONHex(std::uint64_t value, int digits) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    return text;
+}
+
+void ThrowBSONAt(const std::string& message, std::size_t offset) {
+    throw EBSONException(message + " at offset " + BSONHex(offset, 8));
+}
+
+void CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset) {
+    if (length < 4 || BSONInt32At(std::string_view(bytes, 4), 0) != length - 4)
+        ThrowBSONAt("BSON binary of subtype 02 whose inner length disagrees with its length (" +
+                        std::to_string(length) + ")",
+                    offset);
+}
+
 std::int32_t BSONInt32At(std::string_view bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 4)
         throw EBSONException("Unexpected end of stream");

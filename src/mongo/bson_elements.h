@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "mongo/bson_errors.h"
@@ -35,6 +36,25 @@ enum class TBSONType : std::uint8_t {
     MaxKey = 0x7F,
     MinKey = 0xFF,
 };
+
+// The binary subtypes the codec knows; higher ones are refused.
+inline constexpr std::uint8_t kFunctionSubtype = 1;
+// Bytes preceded by their own int32 length.
+inline constexpr std::uint8_t kOldBinarySubtype = 2;
+inline constexpr std::uint8_t kOldUuidSubtype = 3;
+inline constexpr std::uint8_t kUuidSubtype = 4;
+inline constexpr std::uint8_t kMD5Subtype = 5;
+inline constexpr std::uint8_t kLastBinarySubtype = 6;
+
+// A number as the codec's messages show it: `digits` upper-case hexadecimal digits.
+std::string BSONHex(std::uint64_t value, int digits);
+
+// Fails with EBSONException: the message and where in the document it applies.
+[[noreturn]] void ThrowBSONAt(const std::string& message, std::size_t offset);
+
+// The old binary subtype repeats the length of its bytes inside them; the
+// two must agree, or the value is not what it says it is.
+void CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset);
 
 // One element of an encoded document, as views into its bytes.
 struct TBSONElementView {

@@ -22,17 +22,6 @@ constexpr std::int64_t kCalendarMsRange = 8'640'000'000'000'000;
 // The outermost document is bounded only by its own declared length.
 constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
 
-// Binary subtype 2: bytes preceded by their own int32 length.
-constexpr std::uint8_t kOldBinarySubtype = 2;
-
-std::string Hex(std::uint64_t value, int digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    return text;
-}
-
 // Kinds that an array can hold typed; other shared kinds give VT_VARIANT.
 bool TypedArrayKind(VARTYPE kind) {
     return kind == VT_I4 || kind == VT_R8 || kind == VT_BSTR || kind == VT_BOOL ||
@@ -72,13 +61,11 @@ private:
     }
     std::string_view CString(const Frame& frame);
     std::string_view String(const Frame& frame, std::size_t offset);
-    [[noreturn]] void FailAt(const std::string& message, std::size_t offset);
     void CheckDepth(int depth, std::size_t offset);
 
     void Value(std::uint8_t type, TVariant& value, const Frame& frame, std::size_t offset,
                int depth, TBSONDocument* reuse);
     void Binary(TVariant& value, const Frame& frame, std::size_t offset);
-    void CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset);
     TVariantArray Array(const Frame& frame, std::size_t arrayOffset, int depth);
 
     const char* data_;
@@ -108,22 +95,20 @@ std::string_view TBSONDecoder::CString(const Frame& frame) {
 
 std::string_view TBSONDecoder::String(const Frame& frame, std::size_t offset) {
     std::int32_t length = Int32(frame);
-    if (length < 1) FailAt("Invalid BSON string length (" + std::to_string(length) + ")", offset);
+    if (length < 1)
+        ThrowBSONAt("Invalid BSON string length (" + std::to_string(length) + ")", offset);
     const char* text = Take(static_cast<std::size_t>(length), frame);
-    if (text[length - 1] != '\0') FailAt("BSON string incorrectly terminated", offset);
+    if (text[length - 1] != '\0') ThrowBSONAt("BSON string incorrectly terminated", offset);
     std::string_view value(text, static_cast<std::size_t>(length - 1));
     // Texts are UTF-8 everywhere after this point (JSON, the windows, INI files).
-    if (!IsValidUtf8(value)) FailAt("BSON string is not valid UTF-8", offset);
+    if (!IsValidUtf8(value)) ThrowBSONAt("BSON string is not valid UTF-8", offset);
     return value;
-}
-
-void TBSONDecoder::FailAt(const std::string& message, std::size_t offset) {
-    throw EBSONException(message + " at offset " + Hex(offset, 8));
 }
 
 void TBSONDecoder::CheckDepth(int depth, std::size_t offset) {
     if (depth > kMaxBsonNesting)
-        FailAt("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) + " levels", offset);
+        ThrowBSONAt("BSON nesting deeper than " + std::to_string(kMaxBsonNesting) + " levels",
+                    offset);
 }
 
 void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int depth) {
@@ -153,7 +138,7 @@ void TBSONDecoder::Document(TBSONDocument& document, std::size_t outerLimit, int
         // A key the document holds already was checked when its slot was made.
         if ((slot == TBSONDocument::kNoSlot || !document.slots_[slot].utf8Key) &&
             !IsValidUtf8(key))
-            FailAt("BSON key is not valid UTF-8", offset);
+            ThrowBSONAt("BSON key is not valid UTF-8", offset);
         if (slot == TBSONDocument::kNoSlot) {
             TVariant value;
             Value(type, value, frame, offset, depth, nullptr);
@@ -223,7 +208,7 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
         }
         case TBSONType::Boolean: {
             std::uint8_t byte = Byte(frame);
-            if (byte > 1) FailAt("Invalid BSON boolean value " + Hex(byte, 2), offset);
+            if (byte > 1) ThrowBSONAt("Invalid BSON boolean value " + BSONHex(byte, 2), offset);
             value.SetBool(byte == 1);
             return;
         }
@@ -271,18 +256,22 @@ void TBSONDecoder::Value(std::uint8_t type, TVariant& value, const Frame& frame,
             return;
         }
         default:
-            FailAt("Unknown BSON element type " + Hex(type, 2), offset);
+            ThrowBSONAt("Unknown BSON element type " + BSONHex(type, 2), offset);
     }
 }
 
 void TBSONDecoder::Binary(TVariant& value, const Frame& frame, std::size_t offset) {
     std::int32_t length = Int32(frame);
     std::uint8_t subtype = Byte(frame);
-    if (subtype > 6) FailAt("Unknown BSON binary type " + Hex(subtype, 2), offset);
-    if (subtype == 1 || subtype == 5) throw EInvalidOperation("Not Implemented");
-    if (length < 0) FailAt("Invalid BSON binary length (" + std::to_string(length) + ")", offset);
-    if (subtype == 3 || subtype == 4) {
-        if (length != 16) FailAt("Unexpected UUID length (" + std::to_string(length) + ")", offset);
+    if (subtype > kLastBinarySubtype)
+        ThrowBSONAt("Unknown BSON binary type " + BSONHex(subtype, 2), offset);
+    if (subtype == kFunctionSubtype || subtype == kMD5Subtype)
+        throw EInvalidOperation("Not Implemented");
+    if (length < 0)
+        ThrowBSONAt("Invalid BSON binary length (" + std::to_string(length) + ")", offset);
+    if (subtype == kOldUuidSubtype || subtype == kUuidSubtype) {
+        if (length != 16)
+            ThrowBSONAt("Unexpected UUID length (" + std::to_string(length) + ")", offset);
         value.SetString(
             GuidToString(GuidFromBytes(reinterpret_cast<const std::uint8_t*>(Take(16, frame)))));
         return;
@@ -292,21 +281,12 @@ void TBSONDecoder::Binary(TVariant& value, const Frame& frame, std::size_t offse
     value.SetArray(TVariantArray::Bytes(std::string(bytes, static_cast<std::size_t>(length))));
 }
 
-// The old binary subtype repeats the length of its bytes inside them; the
-// two must agree, or the value is not what it says it is.
-void TBSONDecoder::CheckOldBinary(const char* bytes, std::int32_t length, std::size_t offset) {
-    if (length < 4 || static_cast<std::int32_t>(Little(bytes, 4)) != length - 4)
-        FailAt("BSON binary of subtype 02 whose inner length disagrees with its length (" +
-                   std::to_string(length) + ")",
-               offset);
-}
-
 TVariantArray TBSONDecoder::Array(const Frame& frame, std::size_t arrayOffset, int depth) {
     std::size_t start = pos_;
     std::int32_t declared = Int32(frame);
     auto checkLength = [&](std::size_t offset) {
         if (declared < 0 || pos_ - start > static_cast<std::size_t>(declared))
-            FailAt("More BSON array data than declared", offset);
+            ThrowBSONAt("More BSON array data than declared", offset);
     };
     std::vector<TVariant> items;
     VARTYPE shared = VT_EMPTY;
@@ -318,7 +298,7 @@ TVariantArray TBSONDecoder::Array(const Frame& frame, std::size_t arrayOffset, i
         if (type == 0) {
             checkLength(offset);
             if (pos_ - start < static_cast<std::size_t>(declared))
-                FailAt("Less BSON array data than declared", arrayOffset);
+                ThrowBSONAt("Less BSON array data than declared", arrayOffset);
             break;
         }
         std::string_view key = CString(frame);
@@ -327,9 +307,9 @@ TVariantArray TBSONDecoder::Array(const Frame& frame, std::size_t arrayOffset, i
             static_cast<std::size_t>(
                 std::to_chars(expected, expected + sizeof expected, items.size()).ptr - expected));
         if (key != index)
-            FailAt("Unexpected BSON array index key: \"" + std::string(key) + "\"<>\"" +
-                       std::string(index) + "\"",
-                   offset);
+            ThrowBSONAt("Unexpected BSON array index key: \"" + std::string(key) + "\"<>\"" +
+                            std::string(index) + "\"",
+                        offset);
         Value(type, items.emplace_back(), frame, offset, depth, nullptr);
         checkLength(offset);
         VARTYPE kind = items.back().Type();

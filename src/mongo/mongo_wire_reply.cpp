@@ -1,9 +1,7 @@
 #include "mongo/mongo_wire_reply.h"
 
-#include <cstring>
-#include <optional>
-
 #include "mongo/bson_elements.h"
+#include "mongo/bson_iterator.h"
 #include "mongo/mongo_errors.h"
 
 namespace quarlen {
@@ -14,48 +12,35 @@ constexpr std::int32_t kMsgChecksumPresent = 1;
 // The server's error code of a cursor that no longer exists.
 constexpr double kCursorNotFoundCode = 43;
 
-std::optional<double> NumberOf(const TBSONElementView& element) {
-    switch (element.type) {
-        case TBSONType::Double: {
-            double value;
-            std::memcpy(&value, element.value.data(), sizeof value);
-            return value;
-        }
-        case TBSONType::Int32:
-            return ReadInt32(element.value, 0);
-        case TBSONType::Int64:
-            return static_cast<double>(ReadInt64(element.value, 0));
-        default:
-            return std::nullopt;
-    }
-}
-
 // Servers send the cursor id as an int64 and hand out ids of 63 random
 // bits, which a double cannot hold: it is read as the integer it is. Another
 // kind of value names no cursor a getMore could use.
-std::int64_t CursorIdOf(const TBSONElementView& element) {
-    switch (element.type) {
+std::int64_t CursorIdOf(const TBSONIterator& element) {
+    switch (element.Type()) {
         case TBSONType::Int64:
-            return ReadInt64(element.value, 0);
+            return element.Int64();
         case TBSONType::Int32:
-            return ReadInt32(element.value, 0);
+            return element.Int32();
         default:
             ThrowInvalidResponse();
     }
 }
 
-void ReadCursor(std::string_view body, std::size_t offset, TCursorBatch& batch) {
-    ForEachBSONElement(body, offset, [&](const TBSONElementView& element) {
-        if (element.key == "id") {
-            batch.cursorId = CursorIdOf(element);
-        } else if ((element.key == "firstBatch" || element.key == "nextBatch") &&
-                   element.type == TBSONType::Array) {
-            ForEachBSONElement(body, element.valueOffset, [&](const TBSONElementView& item) {
-                if (item.type != TBSONType::Document) ThrowInvalidResponse();
-                batch.documents.push_back(item.valueOffset);
-            });
+// The documents of the batch are passed unread: each is loaded when the
+// cursor comes to it.
+void ReadCursor(TBSONIterator cursor, TCursorBatch& batch) {
+    while (cursor.Next()) {
+        if (cursor.Key() == "id") {
+            batch.cursorId = CursorIdOf(cursor);
+        } else if ((cursor.Key() == "firstBatch" || cursor.Key() == "nextBatch") &&
+                   cursor.Type() == TBSONType::Array) {
+            TBSONIterator documents = cursor.Embedded();
+            while (documents.Next()) {
+                if (documents.Type() != TBSONType::Document) ThrowInvalidResponse();
+                batch.documents.push_back(documents.ValueOffset());
+            }
         }
-    });
+    }
 }
 
 }  // namespace
@@ -116,12 +101,13 @@ void ReadCursorBatch(std::string_view body, TCursorBatch& batch) {
     batch.cursorId = 0;
     batch.documents.clear();
     try {
-        ForEachBSONElement(body, 0, [&](const TBSONElementView& element) {
-            if (element.key == "cursor" && element.type == TBSONType::Document)
-                ReadCursor(body, element.valueOffset, batch);
-            else if (element.key == "ok")
-                batch.ok = NumberOf(element) == 1.0;
-        });
+        TBSONIterator reply(body);
+        while (reply.Next()) {
+            if (reply.Key() == "cursor" && reply.Type() == TBSONType::Document)
+                ReadCursor(reply.Embedded(), batch);
+            else if (reply.Key() == "ok")
+                batch.ok = reply.Number() == 1.0;
+        }
     } catch (const EBSONException&) {
         // A malformed body is reported the way the decoder reports it.
         LoadBSON(*NewBSONDocument(), body);
