@@ -29,9 +29,10 @@ T LittleEndian(const char* at) {
     return value;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
 // Most texts are ASCII, which needs no closer look: eight bytes at a time.
 bool ValidText(std::string_view text) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::uint64_t high = 0;
     std::size_t at = 0;
     for (; text.size() - at >= 8; at += 8) {
@@ -81,13 +82,35 @@ void TBSONIterator::ThrowPastEnd(std::size_t at, std::size_t count) const {
     throw EBSONException("Unexpected end of stream");
 }
 
-// Keys are short: a loop finds their end sooner than a call would.
-std::string_view TBSONIterator::CString() {
+// Keys are short: their end is looked for eight bytes at a time where the
+// bounds allow, and whether any byte has its high bit set (so that the key
+// needs a closer look as UTF-8) is noted on the way.
+std::string_view TBSONIterator::CString(bool& ascii) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     const char* start = data_ + pos_;
-    std::size_t reach = stop_ - pos_;
+    const std::size_t reach = stop_ - pos_;
     std::size_t length = 0;
-    while (length < reach && start[length] != '\0') ++length;
-    if (length == reach) ThrowPastEnd(pos_, reach + 1);
+    std::uint64_t high = 0;
+    while (reach - length >= 8) {
+        auto word = LittleEndian<std::uint64_t>(start + length);
+        // The lowest high bit of this marks the first zero byte.
+        std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+        if (zeros == 0) {
+            high |= word;
+            length += 8;
+            continue;
+        }
+        int before = std::countr_zero(zeros) / 8;
+        if (before > 0) high |= word & (~std::uint64_t{0} >> (64 - 8 * before));
+        ascii = (high & kHighBits) == 0;
+        length += static_cast<std::size_t>(before);
+        pos_ += length + 1;
+        return {start, length};
+    }
+    while (length < reach && start[length] != '\0')
+        high |= static_cast<unsigned char>(start[length++]);
+    if (length == reach) ThrowPastEnd(pos_, reach + 1);  // no terminator within the bounds
+    ascii = (high & kHighBits) == 0;
     pos_ += length + 1;
     return {start, length};
 }
@@ -113,10 +136,11 @@ bool TBSONIterator::Next() {
         return false;
     }
     type_ = static_cast<TBSONType>(type);
-    key_ = CString();
+    bool ascii = true;
+    key_ = CString(ascii);
     if (array_)
         CheckArrayKey(elementOffset_);
-    else if (!ValidText(key_))
+    else if (!ascii && !IsValidUtf8(key_))
         ThrowBSONAt("BSON key is not valid UTF-8", elementOffset_);
     ReadValue();
     return true;
@@ -155,10 +179,12 @@ void TBSONIterator::ReadValue() {
         }
         case TBSONType::Null:
             break;
-        case TBSONType::RegEx:
-            CString();
-            CString();
+        case TBSONType::RegEx: {
+            bool ascii = true;
+            CString(ascii);  // the pattern
+            CString(ascii);  // the options
             break;
+        }
         case TBSONType::JavaScriptWithScope:
             throw EInvalidOperation("Not Implemented");
         case TBSONType::Int32:

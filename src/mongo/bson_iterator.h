@@ -93,7 +93,8 @@ private:
         return static_cast<std::int32_t>(value);
     }
     std::int32_t TakeInt32() { return Int32At(Take(4)); }
-    std::string_view CString();
+    // A zero-terminated text; `ascii` tells whether it is plain ASCII.
+    std::string_view CString(bool& ascii);
     void ReadValue();
     void ReadString();
     void ReadBinary();
