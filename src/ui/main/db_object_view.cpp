@@ -23,6 +23,14 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
     AddMenuItem("View Table Data", "View Table Data", [this] {
         if (OnViewData) OnViewData();
     });
+    actEmbedRelated_ = AddMenuItem(
+        "Embed related tables",
+        "A table-to-collection wizard for this table with the tables its foreign keys "
+        "relate it to embedded",
+        [this] {
+            const std::string table = RequireTable();
+            if (!table.empty() && OnEmbedRelated) OnEmbedRelated(table);
+        });
     SetMenuItemsEnabled(false);
     schemaCombo_.setEnabled(false);
     connect(&schemaCombo_, &QComboBox::textActivated, this,
@@ -100,6 +108,7 @@ void TDBObjectView::SelectionChanged() {
     const bool selected = factory_ && !table.empty();
     actDropTable_->setEnabled(selected);
     actViewTableStruct_->setEnabled(selected);
+    actEmbedRelated_->setEnabled(selected);
 }
 
 std::string TDBObjectView::GetSelectedTable() const { return SelectedChildOf(tables_); }

@@ -27,6 +27,8 @@ public:
     // The selected table or view; empty when neither is selected.
     std::string GetSelectedObject() const;
     std::string GetSchema() const;
+    // Raised by "Embed related tables" with the selected table.
+    std::function<void(const std::string& table)> OnEmbedRelated;
 
 protected:
     void SelectionChanged() override;
@@ -48,6 +50,7 @@ private:
     QTreeWidgetItem* views_ = nullptr;
     QAction* actDropTable_;
     QAction* actViewTableStruct_;
+    QAction* actEmbedRelated_;
 };
 
 }  // namespace quarlen

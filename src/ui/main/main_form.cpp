@@ -33,6 +33,7 @@
 #include "ui/quarlen_logon_form.h"
 #include "ui/ui_messages.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/maps/embed_choices.h"
 
 namespace quarlen {
 
@@ -98,6 +99,7 @@ TMainForm::TMainForm(TRARiRezez& app, QWidget* parent) : QMainWindow(parent), ap
     sourceView_ = new TDBObjectView(*tvSource_, *lblSchema_, *cbbSchema_,
                                     *NewWizardPopup(main_controls::pmSource, true));
     sourceView_->OnViewData = [this] { Action(main_controls::actViewTableData).trigger(); };
+    sourceView_->OnEmbedRelated = [this](const std::string& table) { RunEmbedWizard(table); };
     targetView_ = new TMongoObjectView(*tvTarget_, *NewWizardPopup(main_controls::pmTarget, false));
     targetView_->OnViewData = [this] { Action(main_controls::actViewCollectionData).trigger(); };
     SetLoggedOn(false);
@@ -390,6 +392,20 @@ void TMainForm::RunWizard(const std::string& kind, const std::string& sessionFil
         wizard->RunOnTable(sourceView_->GetSchema(), table);
     else
         wizard->Run();
+    if (loggedOn_) targetView_->Refresh();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::RunEmbedWizard(const std::string& table) {
+    const std::string schema = sourceView_->GetSchema();
+    TEmbedCatalog catalog(app_.DBObjectFactory()->GetDictionary());
+    std::vector<TEmbedSpec> embeds = catalog.RelatedEmbeds(schema, table);
+    std::unique_ptr<TConvertWizard> wizard =
+        NewConvertWizard(TConvertTypeOptions::FromKind("TableToMongoCollection"));
+    wizard->Preselect(schema, table);
+    wizard->PreselectEmbeds(std::move(embeds));
+    wizard->Run();
     if (loggedOn_) targetView_->Refresh();
     raise();
     activateWindow();

@@ -65,6 +65,11 @@ public:
     // a run may have made collections.
     void RunWizard(const std::string& kind, const std::string& sessionFile = {},
                    const std::string& table = {});
+    // The table-to-collection wizard on the table of the source tree's
+    // schema, with every table its foreign keys relate it to embedded
+    // (children as arrays, referenced rows as sub-documents); returns when
+    // the wizard's windows are closed.
+    void RunEmbedWizard(const std::string& table);
     // The file dialog of the kind's filter, then the wizard on the chosen file.
     void OpenSessionWithDialog(const std::string& kind);
     // The start dialog shows at most once per run of the program.

@@ -9,7 +9,10 @@
 #include "convert/session_preview.h"
 #include "session/session_object_factory.h"
 #include "ui/wizard/check_grid.h"
+#include "ui/map_control_names.h"
 #include "ui/wizard/maps/item_map_dlg.h"
+#include "ui/wizard/maps/item_map_page.h"
+#include "ui/wizard/maps/map_fields_dialog.h"
 #include "ui/wizard/source/source_control_names.h"
 #include "ui/wizard/source/source_controllers.h"
 #include "ui/wizard/wizard_dialogs.h"
@@ -57,6 +60,7 @@ void TConvertWizard::Build() {
     session_ = CurrentSessionObjectFactory()->CreateSession(typeOptions_);
     AfterSessionCreated();
     viewConfiguration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *uiPackage_);
+    BindEmbeds();
     FillSteps();
     ShowSteps();
 }
@@ -85,6 +89,16 @@ void TConvertWizard::BindCollectionPages(TWizardDlg& sourceWindow) {
 
 void TConvertWizard::AddStep(const std::string& name, const std::string& comment) {
     steps_.emplace_back(name, comment);
+}
+
+TEmbedListEditor* TConvertWizard::DestEmbedEditor() const {
+    return dynamic_cast<TEmbedListEditor*>(destWindow_->findChild<QWidget*>(map_controls::pnlEmbeds));
+}
+
+// Many similar tables into one collection share one field map: their
+// documents embed nothing.
+void TConvertWizard::BindEmbeds() {
+    if (TEmbedListEditor* editor = DestEmbedEditor()) editor->hide();
 }
 
 std::vector<TWizardDlg*> TConvertWizard::Windows() const {
@@ -151,6 +165,11 @@ void TConvertWizard::Preselect(const std::string& schema, const std::string& tab
     choose(first.findChild<QComboBox*>(source_controls::cbbSourceTable), table);
     if (auto* tables = first.findChild<QTableWidget*>(source_controls::grdTableList))
         CheckNames(*tables, {table});
+}
+
+void TConvertWizard::PreselectEmbeds(std::vector<TEmbedSpec> embeds) {
+    const std::string item = session_->SourceSetOptions().SourceOptions().EmbedItemName();
+    session_->EmbedOptions().SetEmbedsOf(item, std::move(embeds));
 }
 
 void TConvertWizard::OpenSession(const std::string& fileName) {
@@ -258,8 +277,19 @@ void T1To1Wizard::FillSteps() {
 
 void T1To1Wizard::BindUIPackages() { BindCollectionPages(*sourceWindow_); }
 
+void T1To1Wizard::BindEmbeds() {
+    TEmbedListEditor* editor = DestEmbedEditor();
+    if (!editor) return;
+    embeds_ = std::make_unique<TItemEmbedsController>(*editor, Session().SourceSetOptions());
+    embeds_->SetModel(&Session().EmbedOptions());
+    ViewConfiguration().FormMapper().Add(embeds_.get());
+}
+
+// The target page's embed list follows the source the user chose.
 void T1To1Wizard::SourceNext(TWizardDlg& sender) {
-    if (ViewConfiguration().SourceSetController().Validate()) MoveTo(sender, DestWindow());
+    if (!ViewConfiguration().SourceSetController().Validate()) return;
+    if (embeds_) embeds_->LoadOptions();
+    MoveTo(sender, DestWindow());
 }
 
 TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& typeOptions) : TConvertWizard(typeOptions) {
@@ -329,6 +359,13 @@ void TNToNWizard::BindUIPackages() {
 }
 
 void TNToNWizard::AfterUIPackageCreated() { ConvertWindow().ViewButton()->setText("View Last"); }
+
+void TNToNWizard::BindEmbeds() {
+    auto& itemMap = *CastTo<TNToNItemMapController>(&ViewConfiguration().ItemMapController(),
+                                                    "TDataConvertController",
+                                                    "TNToNItemMapController");
+    itemMap.FieldsColumn().Dialog().SetEmbedOptions(&Session().EmbedOptions());
+}
 
 void TNToNWizard::DestNext(TWizardDlg& sender) {
     if (CheckDestPage()) MoveTo(sender, *itemMapWindow_);

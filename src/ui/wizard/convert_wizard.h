@@ -15,6 +15,7 @@
 #include "ui/convert_ui_package.h"
 #include "ui/view_configuration.h"
 #include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/maps/embeds_controller.h"
 #include "ui/wizard/summary_dlg.h"
 
 namespace quarlen {
@@ -39,6 +40,8 @@ public:
     void Start();
     // Chooses the table on the first page (and its schema when the list has it).
     void Preselect(const std::string& schema, const std::string& table);
+    // The embeds the session starts with for the source the first page chose.
+    void PreselectEmbeds(std::vector<TEmbedSpec> embeds);
 
     TConvertSession& Session() const { return *session_; }
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *viewConfiguration_; }
@@ -57,6 +60,9 @@ protected:
     virtual void BindUIPackages() = 0;
     virtual void AfterSessionCreated() {}
     virtual void AfterUIPackageCreated() {}
+    // Gives the windows that make embeds the session's embeds, once the
+    // view configuration exists; the default hides the target page's list.
+    virtual void BindEmbeds();
     virtual void DestNext(TWizardDlg& sender);
     virtual void ShowLoadedSession();
 
@@ -67,6 +73,8 @@ protected:
     // The page window of the kind, appended to the window list.
     TWizardDlg* AddWindow(const std::string& itemType, const std::string& dlgType);
     TWizardDlg* AddPage(std::unique_ptr<TWizardDlg> window);
+    // The embed list of the target page; null when the page has none.
+    TEmbedListEditor* DestEmbedEditor() const;
     // The source part on its window; the target area and its field map on the
     // target page, the run options on the summary page, the run on the run page.
     void BindCollectionPages(TWizardDlg& sourceWindow);
@@ -109,15 +117,21 @@ public:
     explicit T1To1Wizard(const TConvertTypeOptions& typeOptions);
     TWizardDlg& SourceWindow() const { return *sourceWindow_; }
 
+    // Null until the view configuration exists.
+    TItemEmbedsController* EmbedsController() const { return embeds_.get(); }
+
 protected:
     void CreateSourcePages() override;
     void FillSteps() override;
     void BindUIPackages() override;
+    // The target page's embed list works on the session's embeds of the one item.
+    void BindEmbeds() override;
 
 private:
     void SourceNext(TWizardDlg& sender);
 
     TWizardDlg* sourceWindow_ = nullptr;
+    std::unique_ptr<TItemEmbedsController> embeds_;
 };
 
 // Many similar tables into one collection.
@@ -150,6 +164,8 @@ protected:
     void FillSteps() override;
     void BindUIPackages() override;
     void AfterUIPackageCreated() override;
+    // Each table's "Map Fields" dialog works on the session's embeds.
+    void BindEmbeds() override;
     void DestNext(TWizardDlg& sender) override;
 
 private:

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <limits>
 
 #include "dest/collection_dest_options.h"
@@ -16,9 +18,11 @@
 #include "dest/map_text.h"
 #include "dest/n_to_n_item_map.h"
 #include "session/convert_session.h"
+#include "session/embed_options.h"
 #include "ui/common_control_names.h"
 #include "ui/file_name_edit.h"
 #include "ui/options_control_names.h"
+#include "ui/wizard/maps/embed_choices.h"
 #include "ui/wizard/wizard_control_names.h"
 
 namespace quarlen {
@@ -93,14 +97,43 @@ std::string SummaryText(TConvertSession& session) {
                              session.DestSetOptions().DestOptions());
 }
 
+void AddEmbedNodes(QTreeWidgetItem& parent, const std::vector<TEmbedSpec>& embeds) {
+    for (const TEmbedSpec& embed : embeds)
+        AddEmbedNodes(*new QTreeWidgetItem(&parent, {QString::fromStdString(EmbedCaption(embed))}),
+                      embed.Nested);
+}
+
+// Item -> its embeds -> theirs; hidden when nothing is embedded.
+void ShowEmbedTree(QTreeWidget& tree, const TEmbedOptions& embeds) {
+    tree.clear();
+    for (const TItemEmbeds& item : embeds.Items) {
+        auto* node = new QTreeWidgetItem(
+            &tree, {QString::fromStdString(item.Item.empty() ? "Query" : item.Item)});
+        AddEmbedNodes(*node, item.Embeds);
+    }
+    tree.expandAll();
+    tree.setVisible(!embeds.Empty());
+}
+
 }  // namespace
 
 TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     QGridLayout* layout = PageLayout();
-    auto* summary = new QPlainTextEdit(this);
+    // The summary above the tree, so that both have the page's width for
+    // their long lines.
+    auto* top = new QSplitter(Qt::Vertical, this);
+    auto* summary = new QPlainTextEdit(top);
     summary->setObjectName(wizard_controls::memSummary);
     summary->setReadOnly(true);
-    layout->addWidget(summary, 0, 0, 1, 3);
+    auto* embeds = new QTreeWidget(top);
+    embeds->setObjectName(wizard_controls::tvEmbedSummary);
+    embeds->setHeaderLabels({"Embedded related tables"});
+    embeds->hide();
+    top->addWidget(summary);
+    top->addWidget(embeds);
+    top->setStretchFactor(0, 1);
+    top->setStretchFactor(1, 1);
+    layout->addWidget(top, 0, 0, 1, 3);
     layout->setRowStretch(0, 1);
 
     layout->addWidget(NewLabel(options_controls::lblConvertRows, "Convert Rows "), 1, 0);
@@ -160,6 +193,8 @@ void TSummaryDlg::ShowPreviewText(const std::string& text) {
 void TSummaryDlg::ShowSummary(TConvertSession& session) {
     findChild<QPlainTextEdit*>(wizard_controls::memSummary)
         ->setPlainText(QString::fromStdString(SummaryText(session)));
+    ShowEmbedTree(*findChild<QTreeWidget*>(wizard_controls::tvEmbedSummary),
+                  session.EmbedOptions());
 }
 
 }  // namespace quarlen

@@ -1,5 +1,6 @@
-// The summary page: what the session converts, with the rows-select and
-// misc controls of the run options.
+// The summary page: what the session converts, beside it the tree of the
+// related tables embedded into each item, with the rows-select and misc
+// controls of the run options.
 #pragma once
 
 #include "ui/wizard/wizard_dlg.h"
@@ -12,7 +13,8 @@ class TSummaryDlg : public TWizardDlg {
 public:
     // memSummary := the session's default caption ("From : ...", "To : ..."),
     // then the load type and, for each item, where it goes and its fields
-    // (a renamed column as "column -> field").
+    // (a renamed column as "column -> field"); tvEmbedSummary the embeds of
+    // each item, nested as they nest (shown only when there are any).
     virtual void ShowSummary(TConvertSession& session);
     // "Preview" (left of the other buttons) raises OnPreview.
     TNotifyEvent OnPreview;

@@ -16,5 +16,7 @@ inline constexpr const char* memSummary = "memSummary";
 // The summary page's preview button and the memo of its viewer.
 inline constexpr const char* btnPreview = "btnPreview";
 inline constexpr const char* memPreview = "memPreview";
+// The summary page's tree of the related tables embedded into each item.
+inline constexpr const char* tvEmbedSummary = "tvEmbedSummary";
 
 }  // namespace quarlen::wizard_controls

@@ -46,6 +46,7 @@
 #include "support/oracle_source_fixture.h"
 #include "support/scoped_config_home.h"
 #include "ui/common_control_names.h"
+#include "ui/map_control_names.h"
 #include "ui/gui_application.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/desktop_hooks.h"
@@ -66,6 +67,7 @@
 #include "ui/wizard/check_grid.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/dest/dest_controllers.h"
+#include "ui/wizard/maps/embed_dialog.h"
 #include "ui/wizard/maps/item_map_page.h"
 #include "ui/wizard/source/source_control_names.h"
 #include "ui/wizard/wizard_control_names.h"
@@ -272,16 +274,18 @@ TEST_F(MainFormTest, OnlyASelectedTableEnablesDropTableAndViewTableStruct) {
         const std::string node = c.node->text(0).toStdString();
         EXPECT_EQ(view.MenuItem("Drop Table")->isEnabled(), c.tableItems) << node;
         EXPECT_EQ(view.MenuItem("View Table Struct")->isEnabled(), c.tableItems) << node;
+        EXPECT_EQ(view.MenuItem("Embed related tables")->isEnabled(), c.tableItems) << node;
         EXPECT_EQ(view.GetSelectedTable(), c.table) << node;
         EXPECT_EQ(view.GetSelectedObject(), c.object) << node;
     }
     EXPECT_EQ(view.MenuItem("Refresh")->toolTip(), "Refresh Object Tree");
     // The browser's items stand in front of the wizard entries of the popup.
     const QList<QAction*> items = view.Popup().actions();
-    ASSERT_GE(items.size(), 8);
+    ASSERT_GE(items.size(), 9);
     EXPECT_EQ(items[0]->text(), "Refresh");
     EXPECT_EQ(items[3]->text(), "View Table Data");
-    EXPECT_EQ(items[4]->text(), "TableToCollection");
+    EXPECT_EQ(items[4]->text(), "Embed related tables");
+    EXPECT_EQ(items[5]->text(), "TableToCollection");
 }
 
 TEST_F(MainFormTest, DropTableOnlyAfterConfirming) {
@@ -700,6 +704,62 @@ TEST_F(MainFormTest, AWizardFromATablesPopupStartsOnThatTable) {
         entry->trigger();
         EXPECT_TRUE(table == "EMP" || ticked == Names{"EMP"}) << c.action;
         EXPECT_NE(Child(Collections(), c.collection), nullptr) << c.action;
+    }
+}
+
+// "Embed related tables" on a table of the source tree starts the table
+// wizard on that table with every related table embedded: the children of
+// a key into the table as arrays, the rows its keys refer to as
+// sub-documents, each under a field of its own.
+TEST_F(MainFormTest, EmbedRelatedTablesStartsTheTableWizardWithTheRelatedTablesEmbedded) {
+    test::CreateDeptEmpSchema(db_.oracle);
+    ShownForm();
+    auto* schemas = Control<QComboBox>(*form_, main_controls::cbbSchema);
+    schemas->setCurrentIndex(schemas->findText("SHOP"));
+    emit schemas->textActivated("SHOP");
+    QAction* entry = form_->SourceView().MenuItem("Embed related tables");
+    ASSERT_NE(entry, nullptr);
+    SourceTree().setCurrentItem(Child(SourceTree().topLevelItem(0), "Tables"));
+    EXPECT_FALSE(entry->isEnabled()) << "no table chosen";
+    SourceTree().setCurrentItem(SourceNode("Tables", "EMP"));
+    EXPECT_TRUE(entry->isEnabled());
+
+    test::UserAnswers answers;
+    answers.Answer = false;
+    std::string schema, table;
+    std::vector<TEmbedSpec> embeds;
+    ModalAnswer<TWizardDlg> wizard([&](TWizardDlg& page) {
+        if (auto* tables = page.findChild<QComboBox*>(source_controls::cbbSourceTable)) {
+            schema = Control<QComboBox>(page, source_controls::cbbSourceSchema)->currentText().toStdString();
+            table = tables->currentText().toStdString();
+            Control<QPushButton>(page, wizard_controls::btnNext)->click();
+            return;
+        }
+        if (auto* editor = dynamic_cast<TEmbedListEditor*>(page.findChild<QWidget*>(map_controls::pnlEmbeds)))
+            embeds = editor->Embeds();
+        Control<QPushButton>(page, common_controls::btnCancel)->click();
+    });
+    entry->trigger();
+    EXPECT_EQ(schema + "." + table, "SHOP.EMP");
+    struct Expected {
+        TEmbedKind kind;
+        std::string table, field;
+        Names keys, relatedKeys;
+    };
+    const Expected expected[] = {
+        {TEmbedKind::Children, "EMP", "emp", {"EMPNO"}, {"MGR"}},
+        {TEmbedKind::Parent, "EMP", "emp_2", {"MGR"}, {"EMPNO"}},
+        {TEmbedKind::Parent, "DEPT", "dept", {"DEPTNO"}, {"DEPTNO"}},
+    };
+    ASSERT_EQ(embeds.size(), std::size(expected));
+    for (size_t i = 0; i < embeds.size(); ++i) {
+        SCOPED_TRACE(expected[i].field);
+        EXPECT_EQ(embeds[i].Kind, expected[i].kind);
+        EXPECT_EQ(embeds[i].Owner, "SHOP");
+        EXPECT_EQ(embeds[i].Table, expected[i].table);
+        EXPECT_EQ(embeds[i].Field, expected[i].field);
+        EXPECT_EQ(embeds[i].Keys, expected[i].keys);
+        EXPECT_EQ(embeds[i].RelatedKeys, expected[i].relatedKeys);
     }
 }
 

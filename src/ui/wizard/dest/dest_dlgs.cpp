@@ -10,6 +10,7 @@
 #include "ui/common_control_names.h"
 #include "ui/wizard/dest/dest_control_names.h"
 #include "ui/wizard/dest/radio_group.h"
+#include "ui/wizard/maps/embed_dialog.h"
 
 namespace quarlen {
 
@@ -47,6 +48,11 @@ TSetMongoCollectionDlg::TSetMongoCollectionDlg() : TWizardDlg("SetMongoCollectio
     fields->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(fields, 3, 0, 1, 2);
     layout->addLayout(NewSelectButtons(), 4, 0, 1, 2);
+    // The related tables embedded into each document; the wizards of one
+    // table or one query bind it, the others hide it.
+    auto* embeds = new TEmbedListEditor(this);
+    embeds->setMaximumHeight(120);
+    layout->addWidget(embeds, 5, 0, 1, 2);
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(1, 1);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "dest/collection_dest_options.h"
-#include "dest/map_text.h"
 #include "platform/text_codec.h"
 #include "session/session_object_factory.h"
 #include "session/source_options.h"
@@ -325,22 +324,16 @@ void TFieldMapController::LoadRows() {
     }
 }
 
-std::string TFieldMapController::GetMapText() const {
-    TFieldMapView& view = FieldView();
+std::vector<TFieldMapEntry> FieldMapEntries(const TFieldMapView& view) {
     std::vector<TFieldMapEntry> entries;
     for (int row = 0; row < view.RowCount(); ++row)
         entries.push_back({view.IsIncluded(row), view.GetCellText(row, fmcSource),
                            view.GetFieldName(row), view.GetCellText(row, fmcDateFormat),
                            view.GetRowFlag(row)});
-    return FormatFieldMap(entries);
+    return entries;
 }
 
-void TFieldMapController::SetMapText(const std::string& text) {
-    std::vector<TFieldMapEntry> entries = ParseFieldMap(text);
-    TEventsOff off(View());
-    FillSourceColumns();
-    FillDestFields();
-    TFieldMapView& view = FieldView();
+void ShowFieldMapEntries(TFieldMapView& view, const std::vector<TFieldMapEntry>& entries) {
     view.SetRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < view.RowCount(); ++row) {
         const TFieldMapEntry& entry = entries[row];
@@ -351,6 +344,18 @@ void TFieldMapController::SetMapText(const std::string& text) {
         view.SetCellText(row, fmcNullIf, "NULL");
         view.SetRowFlag(row, entry.Flag);
     }
+}
+
+std::string TFieldMapController::GetMapText() const {
+    return FormatFieldMap(FieldMapEntries(FieldView()));
+}
+
+void TFieldMapController::SetMapText(const std::string& text) {
+    std::vector<TFieldMapEntry> entries = ParseFieldMap(text);
+    TEventsOff off(View());
+    FillSourceColumns();
+    FillDestFields();
+    ShowFieldMapEntries(FieldView(), entries);
 }
 
 void TMongoCollectionFieldMapController::CreateView() {

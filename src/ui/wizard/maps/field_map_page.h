@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/date_format_parser.h"
+#include "dest/map_text.h"
 #include "ui/data_convert_controller.h"
 #include "ui/map_packages.h"
 
@@ -86,6 +87,11 @@ public:
     // slashes, so the combo box gets "_" in its place.
     void SetFieldName(int row, const std::string& text) override;
 };
+
+// The grid's rows as field-map entries, and entries shown as the grid's rows
+// (null-if "NULL"), for the windows that keep a map as text.
+std::vector<TFieldMapEntry> FieldMapEntries(const TFieldMapView& view);
+void ShowFieldMapEntries(TFieldMapView& view, const std::vector<TFieldMapEntry>& entries);
 
 class TFieldMapController : public TDataConvertController,
                             public IItemOptionsController,

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common_control_names.h"
+#include "ui/wizard/maps/embeds_controller.h"
 
 namespace quarlen {
 
@@ -28,9 +29,13 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
     selection->addWidget(selectAll);
     selection->addWidget(selectNone);
     selection->addStretch();
+    embedEditor_ = new TEmbedListEditor(this);
+    embedEditor_->setMaximumHeight(120);
+    embedEditor_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid);
     layout->addLayout(selection);
+    layout->addWidget(embedEditor_);
     layout->addWidget(buttons);
     resize(560, 400);
 
@@ -41,13 +46,31 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
 
 void TMapFieldsDlg::SetOptions(TSourceOptions& sourceOptions, TDestOptions& destOptions) {
     controller_.SetItemOptions(&sourceOptions, &destOptions);
+    source_ = &sourceOptions;
+}
+
+void TMapFieldsDlg::SetEmbedOptions(TEmbedOptions* embeds) {
+    embeds_ = embeds;
+    embedEditor_->setVisible(embeds_ != nullptr);
+    resize(width(), embeds_ ? 520 : 400);
+}
+
+void TMapFieldsDlg::ShowEmbeds() {
+    if (!embeds_ || !source_) return;
+    embedEditor_->SetHost(EmbedHostOf(*source_));
+    embedEditor_->SetEmbeds(embeds_->EmbedsOf(source_->EmbedItemName()));
 }
 
 void TMapFieldsDlg::SetMapText(const std::string& text) { controller_.SetMapText(text); }
 
 void TMapFieldsDlg::ProposeMap() { controller_.DestChanged(); }
 
-bool TMapFieldsDlg::ShowModal() { return exec() == QDialog::Accepted; }
+bool TMapFieldsDlg::ShowModal() {
+    ShowEmbeds();
+    if (exec() != QDialog::Accepted) return false;
+    if (embeds_ && source_) embeds_->SetEmbedsOf(source_->EmbedItemName(), embedEditor_->Embeds());
+    return true;
+}
 
 std::string TMapFieldsDlg::GetMapText() const { return controller_.GetMapText(); }
 
