@@ -5,7 +5,10 @@
 # the stand-ins (the test OCI library's SCOTT, a MongoDB test peer), and a tour
 # of the wizards filled with that data (tests/ui/wizard/wizard_tour_test.cpp):
 # source, field map with a rename, item map with "To Be Created", summary, a
-# finished, a stopped and a failed run. The screenshot test shows each at its
+# finished, a stopped and a failed run; and embedding over the stand-ins' SHOP
+# tables (tests/ui/wizard/embed_windows_test.cpp): the Embed dialog of an
+# order's lines with their notes one level further, the target page and the
+# summary page with that nesting. The screenshot test shows each at its
 # own size on Qt's offscreen platform, checks that it fits a 1280x800 screen
 # and that nothing is cut off or overlapping, and saves it. A scratch home
 # keeps the remembered connections of this machine out of the pictures.

@@ -373,6 +373,36 @@ TEST(EmbedWindows, MapFieldsEmbedsForItsTable) {
     }
 }
 
+// A query's embeds are keyed by the columns of its result, named as the
+// result names them, and kept under the query item's empty name.
+TEST(EmbedWindows, AQueryEmbedsByTheColumnsOfItsResult) {
+    EmbedStand stand;
+    test::CreateOrderSchema(stand.stand.db.oracle, {}, "SCOTT");
+    T1To1Wizard wizard(TConvertTypeOptions::FromKind("QueryToMongoCollection"));
+    wizard.Start();
+    Control<QPlainTextEdit>(wizard.SourceWindow(), common_controls::edtSql)
+        ->setPlainText("select ORDER_ID, CUSTOMER from ORDERS");
+    Press(wizard.SourceWindow(), source_controls::btnGetFields);
+    Press(wizard.SourceWindow(), wizard_controls::btnNext);
+    auto& editor = *dynamic_cast<TEmbedListEditor*>(
+        Control<QWidget>(wizard.DestWindow(), map_controls::pnlEmbeds));
+    EXPECT_EQ(editor.Host().Table, "");
+    const std::vector<TEmbedChoice> choices = editor.Choices();
+    // ORDER_ID is the key of ORDERS and the key column of ORDER_LINES: the
+    // result may stand for either table.
+    ASSERT_EQ(Captions(choices),
+              (Names{"Children: SCOTT.ORDER_LINES by ORDER_ID (FK_ORDER_LINES_1)",
+                     "Parent: SCOTT.ORDERS by ORDER_ID (FK_ORDER_LINES_1)"}));
+    WhenEmbedDialogShown("Embed SCOTT.ORDER_LINES",
+                         [](TEmbedDlg& dialog) { Press(dialog, common_controls::btnOK); });
+    editor.Embed(choices.front());
+    const std::vector<TEmbedSpec>& stored = wizard.Session().EmbedOptions().EmbedsOf("");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].Keys, Names{"ORDER_ID"});
+    EXPECT_EQ(stored[0].RelatedKeys, Names{"ORDER_ID"});
+    EXPECT_EQ(stored[0].Field, "order_lines");
+}
+
 // --- Screenshots ----------------------------------------------------------------
 
 // The Embed dialog of an order's lines, its notes one level further down.
