@@ -55,6 +55,7 @@ void TGridDataConverter::Init() {
     reader_ = nullptr;
     writer_ = nullptr;
     badFileCreator_ = nullptr;
+    embeds_.Clear();
     fieldCount_ = 0;
     sliceCount_ = 1;
     if (!convertItem_) throw std::logic_error("TGridDataConverter.Init: no convert item");
@@ -91,6 +92,7 @@ void TGridDataConverter::OpenReader() {
     Log().Debug("TGridDataConverter.Init DataReader.Open");
     reader_->Open();
     AfterReaderOpen();
+    embeds_.Bind(*reader_, *writer_);
     Log().Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
     badFileCreator_->StartCreate();
     fieldCount_ = reader_->GetFieldCount();
@@ -248,6 +250,7 @@ void TGridDataConverter::ConvertOneRecord() {
         }
     }
     try {
+        embeds_.GiveRecord();
         writer_->Write();
     } catch (const EDestinationLost& e) {
         WriteFailedRecord(e);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/iterative_converter.h"
+#include "convert/embed_binding.h"
 #include "data/data_writer.h"
 
 namespace quarlen {
@@ -90,6 +91,8 @@ private:
     TBadFileCreator* badFileCreator_ = nullptr;
     int fieldCount_ = 0;
     std::string value_;
+    // The reader's related rows, handed to the writer.
+    TEmbedBinding embeds_;
     TWriteReckoning writerAtStart_;
     // How many slices read the current item (1: the loop of this thread).
     int sliceCount_ = 1;

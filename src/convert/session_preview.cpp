@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/embed_binding.h"
 #include "data/data_reader.h"
 #include "data/data_writer.h"
 #include "data/document_writer.h"
@@ -88,6 +89,8 @@ bool TSessionPreview::PreviewItem(const std::string& name, const TSink& onDocume
     reader.SetMaxValueBytes(writer.MaxValueBytes());
     TOpenReader open(reader);
     item.DoAfterDataReaderOpen();
+    TEmbedBinding embeds;
+    embeds.Bind(reader, writer);
     if (StartsWriter(item)) writer.BeforeWork();
     if (!reader.IsRecordCountUnknown()) reader.GotoIndex(1);
     const std::int64_t limit = reader.GetRowLimit();
@@ -98,6 +101,7 @@ bool TSessionPreview::PreviewItem(const std::string& name, const TSink& onDocume
             writer.BeginRecord();
             for (int i = 0; i < reader.GetFieldCount(); ++i)
                 writer.SetValue(i, reader.FilteredValue(i));
+            embeds.GiveRecord();
             writer.Write();
         } catch (const std::exception& e) {
             onFailure(name + "," + reader.GetPositionText() + ": " + e.what());

@@ -246,10 +246,53 @@ void TUniDBReader::Open() {
     recordCount_ = 0;
     script_->SetSQL(sql_);
     open_ = true;
+    if (embedReading_.Active()) OpenEmbeds();
     script_->Execute();
     FillFieldNames();
     CountRecords();
+    if (embeds_) {
+        embeds_->Open(*query_);
+        FollowEmbeds();
+    }
     recordIndex_ = 1;
+}
+
+void TUniDBReader::OpenEmbeds() {
+    TDBQuery sort(*connection_);
+    sort.SetSQL("ALTER SESSION SET NLS_SORT = BINARY");
+    sort.Execute();
+    embeds_ = std::make_unique<TEmbedMerge>(
+        TEmbedContext{*connection_, *helper_, fetchRows_, maxValueBytes_, kEmbedCacheRows},
+        embedReading_);
+}
+
+void TUniDBReader::FollowEmbeds() {
+    if (!embeds_) return;
+    if (query_->Eof())
+        embeds_->Finish();
+    else
+        embeds_->Fill(*query_);
+}
+
+void TUniDBReader::CloseEmbeds() {
+    if (!embeds_) return;
+    std::int64_t orphans = embeds_->Orphans();
+    embeds_.reset();
+    if (orphans == 0) return;
+    std::string text = std::to_string(orphans) +
+                       " related rows refer to no row that was read and are not embedded";
+    TLog::GetLogger().Log(TLogLevel::Warn, text);
+    TLog::GetLogger("cmdline").Log(TLogLevel::Warn, text);
+}
+
+const std::vector<TEmbedLayout>& TUniDBReader::EmbedLayouts() const {
+    static const std::vector<TEmbedLayout> none;
+    return embeds_ ? embeds_->Layouts() : none;
+}
+
+const std::vector<TEmbeddedSet>& TUniDBReader::CurrentEmbedded() {
+    static const std::vector<TEmbeddedSet> none;
+    return embeds_ ? embeds_->Sets() : none;
 }
 
 void TUniDBReader::OpenFirst(int count) {
@@ -275,12 +318,15 @@ void TUniDBReader::OpenFirst(int count) {
     CountRecords();
 }
 
+// The key columns appended for the embeds are the query's last ones.
 void TUniDBReader::FillFieldNames() {
     if (!fieldNames_.empty() || !query_->Active()) return;
-    for (int i = 0; i < query_->FieldCount(); ++i) fieldNames_.push_back(query_->Field(i).Name);
+    int shown = query_->FieldCount() - (embedReading_.Active() ? embedReading_.HiddenColumns : 0);
+    for (int i = 0; i < shown; ++i) fieldNames_.push_back(query_->Field(i).Name);
 }
 
 void TUniDBReader::Close() {
+    CloseEmbeds();
     fieldNames_.clear();
     if (query_) query_->Close();
     recordCount_ = 0;
@@ -301,9 +347,12 @@ void TUniDBReader::GotoIndex(std::int64_t index) {
 
 bool TUniDBReader::HasNext() { return query_ && !query_->Eof(); }
 
+// A failure to read the related rows leaves the record index where it was:
+// the row loop then ends the item instead of going on without them.
 void TUniDBReader::Next() {
     if (!query_) throw std::runtime_error("Query is nil");
     query_->Next();
+    FollowEmbeds();
     ++recordIndex_;
 }
 
@@ -316,9 +365,13 @@ std::string TUniDBReader::GetFieldName(int i) {
 
 std::string TUniDBReader::GetValue(int i) {
     if (!query_) throw std::runtime_error("Query is nil");
-    const std::string& text = query_->AsString(i);
+    return ReaderValueText(*query_, i);
+}
+
+std::string ReaderValueText(TDBQuery& query, int i) {
+    const std::string& text = query.AsString(i);
     if (!UseCanonicalDateTimeText()) return text;
-    switch (query_->Field(i).DataType) {
+    switch (query.Field(i).DataType) {
         case TDBFieldType::DateTime:
         case TDBFieldType::TimeStamp:
             return CanonicalDateTimeText(text, false);
@@ -330,7 +383,7 @@ std::string TUniDBReader::GetValue(int i) {
 }
 
 TSourceFieldType TUniDBReader::GetFieldType(int i) {
-    if (!query_ || i < 0 || i >= query_->FieldCount()) return {};
+    if (!query_ || i < 0 || i >= GetFieldCount()) return {};
     return SourceFieldTypeOf(query_->Field(i));
 }
 

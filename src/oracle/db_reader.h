@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "data/data_reader.h"
+#include "data/embedded_rows.h"
 #include "dbaccess/db_field.h"
+#include "oracle/embed_merge.h"
 
 namespace quarlen {
 
@@ -40,6 +42,10 @@ public:
     // What a query's bad-rows file is named after (its session file and item).
     void SetQueryItemName(std::string name) { queryItemName_ = std::move(name); }
     const std::vector<std::string>& FieldNames() const { return fieldNames_; }
+    // What Open reads beside the main query; an inactive reading (no
+    // embeds) reads the main query alone.
+    void SetEmbedReading(TEmbedReading reading) { embedReading_ = std::move(reading); }
+    const TEmbedReading& EmbedReading() const { return embedReading_; }
 
     std::int64_t GetRecordCount() override { return recordCount_; }
     int GetFieldCount() override { return static_cast<int>(fieldNames_.size()); }
@@ -63,6 +69,7 @@ protected:
     std::int64_t recordCount_ = 0;
     // The result's column names, filled by the first open and kept until Close.
     std::vector<std::string> fieldNames_;
+    TEmbedReading embedReading_;
 };
 
 // A query text as a description shows it: a text longer than 256 characters
@@ -74,7 +81,10 @@ std::string ShortenedSqlText(const std::string& sql);
 std::filesystem::path BadFilePath(const std::filesystem::path& folder,
                                   const std::string& tableName);
 
-class TUniDBReader : public TDBReader {
+// With embeds (SetEmbedReading) the reader also reads, for each record, the
+// related rows of every embed (oracle/embed_merge.h); the key columns its
+// query appends for them are hidden from the column list.
+class TUniDBReader : public TDBReader, public IEmbeddingReader {
 public:
     TUniDBReader();
     ~TUniDBReader() override;
@@ -116,12 +126,22 @@ public:
     // Binds the reader to a connection of its own (a slice's), freed with it.
     void OwnConnection(std::unique_ptr<TDBConnection> connection);
 
+    const std::vector<TEmbedLayout>& EmbedLayouts() const override;
+    const std::vector<TEmbeddedSet>& CurrentEmbedded() override;
+
 private:
     TDBQuery& NewQuery();
     // The access layer's own count of query when the helper allows it, else
     // "select count(1) from (<Sql>) a"; -1 when both fail. Never raises.
     std::int64_t CountRecordsOf(TDBQuery& query);
     void FillFieldNames();
+    // The merge's session sorts keys by their bytes, as the merge compares them.
+    void OpenEmbeds();
+    // The related rows of the record the cursor now stands on (or the end
+    // of the children when it has run out).
+    void FollowEmbeds();
+    // Orphaned child rows are told in the run log, once per item.
+    void CloseEmbeds();
     void LogScriptError(const std::string& statement, const std::exception& error) const;
 
     // First, so that the queries on it go before it.
@@ -133,6 +153,7 @@ private:
     int fetchRows_ = 50;
     std::uint64_t maxValueBytes_ = 0;
     bool open_ = false;
+    std::unique_ptr<TEmbedMerge> embeds_;
 };
 
 // Date-time texts of the access layer in the fixed forms used when the
@@ -140,6 +161,10 @@ private:
 // a TIMESTAMP "yyyy-mm-dd hh:nn:ss.<fraction>", a time-zone-aware one the
 // same with " hh:mm" of its offset. Other texts come back unchanged.
 std::string CanonicalDateTimeText(const std::string& text, bool withOffset);
+
+// The text of a value of the query's current row as the reader hands it
+// over (date-times in their canonical forms when those are set).
+std::string ReaderValueText(TDBQuery& query, int i);
 
 // What a result column's Oracle type says about its values: NUMBER with
 // scale 0 holds whole numbers, NUMBER without precision whole numbers or

@@ -58,7 +58,9 @@ TDBConvertObjectFactory& ApplicationDBConvertObjectFactory() {
 
 TDBSourceOptions::TDBSourceOptions(TDBObjectFactory& dbFactory,
                                    TDBConvertObjectFactory& convertFactory)
-    : dbFactory_(dbFactory), convertFactory_(convertFactory) {}
+    : dbFactory_(dbFactory),
+      convertFactory_(convertFactory),
+      helper_(TDBObjectFactory::CreateDBHelper(dbFactory.GetDBType())) {}
 
 TDBSourceOptions::~TDBSourceOptions() = default;
 
@@ -104,7 +106,25 @@ std::unique_ptr<TDataReader> TDBSourceOptions::CreateSliceReader(const TSlice& s
     reader->SetSchemaName(item.SchemaName());
     reader->SetTableName(item.TableName());
     reader->SetSql(SlicedSql(slice));
+    reader->SetEmbedReading(EmbedReadingFor(slice));
     return reader;
+}
+
+TEmbedReading TDBSourceOptions::EmbedReadingFor(const TSlice& slice) const {
+    if (!embedding_ || Embeds.empty()) return {};
+    return {Embeds, ItemRowsSql(slice), EmbedHiddenColumns(Embeds)};
+}
+
+std::string TDBSourceOptions::EmbeddingSql(const std::string& columns, const std::string& from,
+                                           const std::string& prefix) const {
+    return EmbedMainSql(Embeds, *helper_, columns, from, prefix);
+}
+
+void TDBSourceOptions::ConfigReaderText(bool embedding) {
+    embedding_ = embedding && !Embeds.empty();
+    TDBReader& reader = DBReader();
+    reader.SetSql(SlicedSql(Slice));
+    reader.SetEmbedReading(EmbedReadingFor(Slice));
 }
 
 std::string TDBSourceOptions::SliceCondition(const std::string& expression, const TSlice& slice) {
@@ -130,8 +150,7 @@ TTableSourceOptions::TTableSourceOptions()
 TTableSourceOptions::TTableSourceOptions(TDBObjectFactory& dbFactory,
                                          TDBConvertObjectFactory& convertFactory)
     : TDBSourceOptions(dbFactory, convertFactory),
-      schemaOptions_(std::make_unique<TSourceSchemaOptions>(dbFactory)),
-      helper_(TDBObjectFactory::CreateDBHelper(dbFactory.GetDBType())) {
+      schemaOptions_(std::make_unique<TSourceSchemaOptions>(dbFactory)) {
     tableOptions_.SchemaName = schemaOptions_->SourceSchema;
 }
 
@@ -170,31 +189,43 @@ std::string TTableSourceOptions::QualifiedTableName() const {
     return helper_->GetQualifiedName(schemaOptions_->SourceSchema, tableOptions_.SourceTable);
 }
 
-void TTableSourceOptions::ConfigReader(const std::string& sql) {
+void TTableSourceOptions::ConfigReader(const std::string& columns, bool embedding) {
     TDBReader& reader = DBReader();
     reader.SetSourceKind(kTableSourceKind);
     reader.SetSchemaName(schemaOptions_->SourceSchema);
     reader.SetTableName(tableOptions_.SourceTable);
-    wholeSql_ = sql;
-    reader.SetSql(SlicedSql(Slice));
+    columns_ = columns;
+    ConfigReaderText(embedding);
     SourceName = ItemName = tableOptions_.SourceTable;
 }
 
-std::string TTableSourceOptions::SlicedSql(const TSlice& slice) const {
+std::string TTableSourceOptions::SliceConditionOf(const TSlice& slice) const {
     std::string expression = Trim(SliceBy);
-    return wholeSql_ + SliceCondition(expression.empty() ? "ROWID" : expression, slice);
+    return SliceCondition(expression.empty() ? "ROWID" : expression, slice);
 }
 
-void TTableSourceOptions::ConfigDataReaderAllColumns() {
-    ConfigReader("select * from " + QualifiedTableName());
+std::string TTableSourceOptions::SlicedSql(const TSlice& slice) const {
+    std::string from = " from " + QualifiedTableName() + SliceConditionOf(slice);
+    if (embedding_) return EmbeddingSql(columns_, from, "");
+    return "select " + columns_ + from;
 }
 
-void TTableSourceOptions::ConfigDataReader() { ConfigReader(GetSelectSql()); }
+std::string TTableSourceOptions::ItemRowsSql(const TSlice& slice) const {
+    if (slice.Whole()) return "";
+    return "select * from " + QualifiedTableName() + SliceConditionOf(slice);
+}
 
-std::string TTableSourceOptions::GetSelectSql() {
+void TTableSourceOptions::ConfigDataReaderAllColumns() { ConfigReader("*", false); }
+
+void TTableSourceOptions::ConfigDataReader() {
+    ConfigReader(helper_->JoinQuotedNames(GetSelectedColumnNames()), true);
+}
+
+std::string TTableSourceOptions::GetSelectSql() const {
     return "select " + helper_->JoinQuotedNames(GetSelectedColumnNames()) + " from " +
            QualifiedTableName();
 }
+
 
 void TTableSourceOptions::RefreshTableStruct() {
     TDBTableStruct& tableStruct = DBTableStruct();
@@ -259,9 +290,16 @@ bool TQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
 
 std::string TQuerySourceOptions::GetDescription() const { return DescriptionWithFieldTypes(); }
 
-std::string TQuerySourceOptions::SlicedSql(const TSlice& slice) const {
+std::string TQuerySourceOptions::ItemRowsSql(const TSlice& slice) const {
     if (slice.Whole()) return ReaderSql();
     return "select * from (" + ReaderSql() + ")" + SliceCondition(Trim(SliceBy), slice);
+}
+
+// A query embeds by key columns of its result: its rows are read as
+// "select q.*, <keys> from (<query>) q order by <keys>".
+std::string TQuerySourceOptions::SlicedSql(const TSlice& slice) const {
+    if (embedding_) return EmbeddingSql("q.*", " from (" + ItemRowsSql(slice) + ") q", "q.");
+    return ItemRowsSql(slice);
 }
 
 std::string TQuerySourceOptions::ReaderSql() const {
@@ -270,10 +308,14 @@ std::string TQuerySourceOptions::ReaderSql() const {
     return sql;
 }
 
-void TQuerySourceOptions::ConfigDataReader() {
+void TQuerySourceOptions::ConfigDataReader() { ConfigQueryReader(true); }
+
+void TQuerySourceOptions::ConfigDataReaderAllColumns() { ConfigQueryReader(false); }
+
+void TQuerySourceOptions::ConfigQueryReader(bool embedding) {
     TDBReader& reader = DBReader();
     reader.SetSourceKind(kQuerySourceKind);
-    reader.SetSql(SlicedSql(Slice));
+    ConfigReaderText(embedding);
     reader.SetQueryItemName(BadFileItemName());
 }
 

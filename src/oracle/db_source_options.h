@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "oracle/embed_merge.h"
 #include "oracle/source_part_options.h"
 #include "session/source_options.h"
 
@@ -43,10 +44,26 @@ public:
     // connection with the logon of the source's, reading SlicedSql(slice).
     std::unique_ptr<TDataReader> CreateSliceReader(const TSlice& slice) override;
     // The reader's text for `slice`: the rows whose ORA_HASH of the slicing
-    // expression falls into the slice's bucket.
+    // expression falls into the slice's bucket. With embeds, those rows in
+    // the order of their key columns, which follow as hidden columns.
     virtual std::string SlicedSql(const TSlice& slice) const = 0;
+    // What the reader of `slice` reads beside its rows: the embeds of the
+    // item, when the reader is configured for the run (a sample reads the
+    // item's rows alone).
+    TEmbedReading EmbedReadingFor(const TSlice& slice) const;
 
 protected:
+    // The item's rows of `slice` that its children are limited to, a text
+    // whose result has the item's columns; "" for every row of a table.
+    virtual std::string ItemRowsSql(const TSlice& slice) const = 0;
+    // The reader's text for the run with embeds: the item's columns and
+    // those after "from" (a condition included), in key order.
+    std::string EmbeddingSql(const std::string& columns, const std::string& from,
+                             const std::string& prefix) const;
+    // Points the item's reader at the text of the configured slice and
+    // hands it the embeds when `embedding`.
+    void ConfigReaderText(bool embedding);
+
     // " where ORA_HASH(<expression>, <buckets - 1>) = <bucket>"; "" for the whole source.
     static std::string SliceCondition(const std::string& expression, const TSlice& slice);
 
@@ -55,6 +72,9 @@ protected:
 
     TDBObjectFactory& dbFactory_;
     TDBConvertObjectFactory& convertFactory_;
+    std::unique_ptr<TDBHelper> helper_;
+    // The reader reads the embeds (ConfigDataReader) or not (a sample).
+    bool embedding_ = false;
 };
 
 class TTableSourceOptions : public TDBSourceOptions {
@@ -100,21 +120,28 @@ public:
     // The configured text, its rows told apart by SliceBy or else ROWID.
     std::string SlicedSql(const TSlice& slice) const override;
 
+protected:
+    std::string ItemRowsSql(const TSlice& slice) const override;
+
+public:
+
     // Sets the schema of the schema options and of the table options.
     void SetSchema(const std::string& schema);
     // "select " + the quoted selected columns joined by "," + " from " +
-    // the quoted schema and table.
-    virtual std::string GetSelectSql();
+    // the quoted schema and table: the run's text without embeds.
+    std::string GetSelectSql() const;
 
 private:
-    void ConfigReader(const std::string& sql);
+    // The reader reads `columns` (a select list) of the table.
+    void ConfigReader(const std::string& columns, bool embedding);
     std::string QualifiedTableName() const;
+    // " where ORA_HASH(...) = k" of the slice, or "".
+    std::string SliceConditionOf(const TSlice& slice) const;
 
     std::unique_ptr<TSourceSchemaOptions> schemaOptions_;
     TSourceTableOptions tableOptions_;
-    std::unique_ptr<TDBHelper> helper_;
-    // The text the reader was configured with, before any slice condition.
-    std::string wholeSql_;
+    // The select list the reader was configured with.
+    std::string columns_;
 };
 
 class TQuerySourceOptions : public TDBSourceOptions {
@@ -133,8 +160,10 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
     std::string GetDescription() const override;
 
-    // The reader runs ReaderSql (for all columns as well).
+    // The reader runs ReaderSql, with the embeds for the run.
     void ConfigDataReader() override;
+    // The same without the embeds, for a sample.
+    void ConfigDataReaderAllColumns() override;
     // The names and types of the query's result columns.
     void RefreshTableStruct() override;
     // The text when shorter than 85 characters, else its first 80 + " ...".
@@ -146,12 +175,19 @@ public:
     // The query as a subquery whose rows are told apart by SliceBy.
     std::string SlicedSql(const TSlice& slice) const override;
 
+protected:
+    std::string ItemRowsSql(const TSlice& slice) const override;
+
+public:
+
     // Sql trimmed, without one final ";".
     std::string ReaderSql() const;
     // "<session file name>_<item name>", what the bad-rows file is named after.
     std::string BadFileItemName() const;
 
 private:
+    void ConfigQueryReader(bool embedding);
+
     TSourceQueryOptions queryOptions_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "data/data_reader.h"
 #include "data/slice.h"
+#include "session/embed_options.h"
 #include "session/data_convert_model.h"
 
 namespace quarlen {
@@ -41,6 +42,10 @@ public:
     // The part of the source the run reads (a partition of several
     // processes); set before PrepareConvert.
     TSlice Slice;
+    // The related tables the run embeds into each document, set by the
+    // convert item before PrepareConvert (the session keeps them in its
+    // embed options, not here).
+    std::vector<TEmbedSpec> Embeds;
 
     int SelectedColumnCount() const { return static_cast<int>(SelectedColumnIndexes.size()); }
     int OriginColumnCount() const { return static_cast<int>(OriginColumns.size()); }
