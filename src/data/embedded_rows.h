@@ -14,9 +14,13 @@
 
 namespace quarlen {
 
-// The shape of one embed as the writer builds it: the field that holds it,
-// whether it is an array of children or one sub-document, what an empty set
-// becomes, and the fields of each related row with their source types.
+// The shape of one embed as the writer builds it: the field that holds it
+// (the embed's Field, or the related table's name in lower case), whether it
+// is an array of children or one sub-document, what an empty set becomes,
+// and the fields of each related row with their source types: the columns
+// the embed's field map includes, under its field names, or else every
+// column of the related table under its own name (children leave out their
+// foreign-key columns, which repeat the parent's key).
 struct TEmbedLayout {
     std::string Field;
     bool Array = true;

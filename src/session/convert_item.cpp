@@ -67,6 +67,7 @@ void TConvertItem::CheckPartition() const {
 void TConvertItem::Prepare() {
     CheckPartition();
     SourceOptions->Slice = Partition;
+    SourceOptions->Embeds = Embeds ? *Embeds : std::vector<TEmbedSpec>();
     Step("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();

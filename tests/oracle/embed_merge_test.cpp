@@ -374,28 +374,27 @@ std::vector<std::string> Documents(TDataReader& reader) {
     return documents;
 }
 
-// A table item's slices (and a query item's) each read the children of
-// their own parents only: together exactly the documents of the whole.
+// A table item's slices (and a query item's) each read the children and
+// grandchildren of their own parents only: together exactly the documents
+// of the whole, and no slice meets a child whose parent it did not read.
 TEST(EmbedSourceTest, SlicesReadTheChildrenOfTheirOwnParents) {
     test::OracleSourceFixture db;
-    db.oracle.RunSql(
-        "STORE",
-        "CREATE TABLE ORDERS (ORDER_ID NUMBER(6) PRIMARY KEY, CUSTOMER VARCHAR2(20));"
-        "WITH RECURSIVE K(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM K WHERE X < 40)"
-        " INSERT INTO ORDERS SELECT X, 'c' || X FROM K;"
-        "CREATE TABLE ORDER_LINES (ORDER_ID NUMBER(6), LINE_NO NUMBER(3), ITEM VARCHAR2(20));"
-        "WITH RECURSIVE K(X) AS (SELECT 0 UNION ALL SELECT X + 1 FROM K WHERE X < 99)"
-        " INSERT INTO ORDER_LINES SELECT X % 37 + 1, X, 'i' || X FROM K;");
-    TEmbedSpec lines = Children("ORDER_LINES", "ORDER_ID", "ORDER_ID");
-    lines.Owner = "STORE";
+    test::OrderSchemaRows rows;
+    rows.orders = 30;
+    test::CreateOrderSchema(db.oracle, rows);
+    TEmbedSpec lines = Children("ORDER_LINES", "ORDER_ID", "ORDER_ID",
+                                {Children("LINE_NOTES", "ORDER_ID|LINE_NO", "ORDER_ID|LINE_NO",
+                                          {}, "-1;NOTE;note;;0")},
+                                "-1;LINE_NO;line;;0");
+    lines.Owner = lines.Nested[0].Owner = "SHOP";
 
     TTableSourceOptions table(db.dbFactory, db.convertFactory);
-    table.SetSchema("STORE");
+    table.SetSchema("SHOP");
     table.SetItemName("ORDERS");
     table.Embeds = {lines};
     table.PrepareConvert();
     TQuerySourceOptions query(db.dbFactory, db.convertFactory);
-    query.QueryOptions().Sql = "select ORDER_ID, CUSTOMER from STORE.ORDERS";
+    query.QueryOptions().Sql = "select ORDER_ID, CUSTOMER from SHOP.ORDERS";
     query.SliceBy = "ORDER_ID";
     query.Embeds = {lines};
     query.PrepareConvert();
@@ -404,8 +403,11 @@ TEST(EmbedSourceTest, SlicesReadTheChildrenOfTheirOwnParents) {
                                      static_cast<TDBSourceOptions*>(&query)}) {
         test::LogCatcher log(TLogLevel::Warn);
         std::vector<std::string> whole = Documents(source->Reader());
-        ASSERT_EQ(whole.size(), 40u);
-        EXPECT_NE(std::find(whole.begin(), whole.end(), "1,c1 order_lines[0,i0;37,i37;74,i74]"),
+        ASSERT_EQ(whole.size(), 30u);
+        EXPECT_NE(std::find_if(whole.begin(), whole.end(),
+                               [](const std::string& document) {
+                                   return document.find("line_notes[note ") != std::string::npos;
+                               }),
                   whole.end());
         std::vector<std::string> sliced;
         for (int k = 0; k < 3; ++k) {

@@ -6,6 +6,7 @@
 
 #include "app/product_session_object_factory.h"
 #include "data/data_reader.h"
+#include "session/embed_options.h"
 #include "support/scoped_config_home.h"
 #include "support/session_fakes.h"
 
@@ -194,6 +195,21 @@ TEST_F(ConvertItemTest, LaterTablesOfAManyToOneRunKeepTheFirstWriter) {
     EXPECT_LT(at("SourceOptions.SelectAllColumns"), at("DestOptions.RefreshAfterNTo1First"));
     EXPECT_LT(at("DestOptions.RefreshAfterNTo1First"), at("DestOptions.DataWriter"));
     EXPECT_LT(at("DestOptions.DataWriter"), static_cast<long>(lines.size()));
+}
+
+// The source reads the embeds of the item being prepared, and only those:
+// an item prepared later without embeds reads none.
+TEST_F(ConvertItemTest, TheSourceLearnsTheEmbedsOfTheItemItPrepares) {
+    Dest().FieldNames = {"a", "b", "c", "d", "e"};
+    TEmbedSpec lines;
+    lines.Table = "LINES";
+    lines.Keys = lines.RelatedKeys = {"C1"};
+    session_->EmbedOptions().SetEmbedsOf("EMP", {lines});
+    Prepare();
+    EXPECT_EQ(Source().Embeds, std::vector<TEmbedSpec>{lines});
+    session_->EmbedOptions().SetEmbedsOf("EMP", {});
+    Prepare();
+    EXPECT_TRUE(Source().Embeds.empty());
 }
 
 TEST_F(ConvertItemTest, ErrorsToAllowComeFromTheMiscOptions) {
