@@ -25,6 +25,7 @@ namespace {
 
 // DEPT <- EMP (one EMP without a department, one referring to none),
 // ORDERS <- ORDER_LINES (ORDER_ID, LINE_NO) <- LINE_NOTES <- NOTE_TAGS,
+// ORDER_LINES.ITEM -> PRODUCTS (not every item has one), DEPT <- SITES,
 // CAT (character key) <- GOODS.
 constexpr const char* kSchema =
     "CREATE TABLE DEPT (DEPTNO NUMBER(3) PRIMARY KEY, DNAME VARCHAR2(14));"
@@ -48,6 +49,10 @@ constexpr const char* kSchema =
     " (4, 2, 9, 'x');"
     "CREATE TABLE NOTE_TAGS (NOTE_ID NUMBER(6) REFERENCES LINE_NOTES (NOTE_ID), TAG VARCHAR2(5));"
     "INSERT INTO NOTE_TAGS VALUES (3, 'b'), (3, 'a'), (1, 'c');"
+    "CREATE TABLE PRODUCTS (NAME VARCHAR2(20) PRIMARY KEY, PRICE NUMBER(6,2));"
+    "INSERT INTO PRODUCTS VALUES ('nut', .5), ('bolt', 2), ('gear', 12.25);"
+    "CREATE TABLE SITES (DEPTNO NUMBER(3) REFERENCES DEPT (DEPTNO), SITE VARCHAR2(10));"
+    "INSERT INTO SITES VALUES (10, 'Oslo'), (10, 'Bergen'), (9, 'Rome');"
     "CREATE TABLE CAT (CODE VARCHAR2(5) PRIMARY KEY, NAME VARCHAR2(10));"
     "INSERT INTO CAT VALUES ('a', 'lower a'), ('B', 'upper B'), ('b', 'lower b'), ('Z', 'upper Z'),"
     " ('10', 'ten'), ('9', 'nine');"
@@ -220,6 +225,23 @@ TEST_F(EmbedMergeTest, DocumentsOfEveryShape) {
           "2,bolt order_lines[1,gear line_notes[];9,cog line_notes[4,x note_tags[]];"
           "10,axle line_notes[2,late note_tags[];3,paid note_tags[b;a]]]",
           "3,none order_lines[]"}},
+        {"a sub-document inside children",
+         "\"ORDER_ID\"",
+         "ORDERS",
+         {Children("ORDER_LINES", "ORDER_ID", "ORDER_ID", {Parent("PRODUCTS", "ITEM", "NAME")})},
+         kEmbedCacheRows,
+         {"1 order_lines[1,nut products={nut,.5};2,bolt products={bolt,2}]",
+          "2 order_lines[1,gear products={gear,12.25};9,cog products=none;"
+          "10,axle products=none]",
+          "3 order_lines[]"}},
+        {"children inside a cached sub-document",
+         "\"EMPNO\"",
+         "EMP",
+         {Parent("DEPT", "DEPTNO", "DEPTNO", {Children("SITES", "DEPTNO", "DEPTNO")})},
+         kEmbedCacheRows,
+         {"2 dept={9,NINE sites[Rome]}", "1 dept={10,ACCOUNTING sites[Oslo;Bergen]}",
+          "4 dept={10,ACCOUNTING sites[Oslo;Bergen]}", "6 dept=none",
+          "3 dept={100,HUNDRED sites[]}", "5 dept=null"}},
         {"character keys in binary order, field map renames and leaves out",
          "\"CODE\",\"NAME\"",
          "CAT",
