@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "convert/export_settings.h"
 #include "convert/slice_converter.h"
+#include "convert/type_report.h"
 #include "data/bad_file_creator.h"
 #include "data/data_reader.h"
 #include "data/data_writer.h"
@@ -21,6 +22,13 @@ namespace quarlen {
 namespace {
 
 TLogger& Log() { return TLog::GetLogger(); }
+
+// What a writer counted for the type report; nothing from a writer that
+// does not count.
+std::vector<TFieldTypeCounts> TakeFieldTypesOf(TDataWriter* writer) {
+    auto* documents = dynamic_cast<IDocumentWriter*>(writer);
+    return documents ? documents->TakeFieldTypes() : std::vector<TFieldTypeCounts>{};
+}
 
 // The threads of an item's slices, joined however the item's thread leaves
 // them: on the way out by a failure the slices are told to stop first.
@@ -58,6 +66,7 @@ void TGridDataConverter::Init() {
     embeds_.Clear();
     fieldCount_ = 0;
     sliceCount_ = 1;
+    sliceFieldTypes_.clear();
     if (!convertItem_) throw std::logic_error("TGridDataConverter.Init: no convert item");
 
     Log().Debug("TGridDataConverter.Init ConvertItem.Prepare");
@@ -166,6 +175,7 @@ void TGridDataConverter::GatherSlices(
         converted += slice->Status().ConvertedRows;
         errors += slice->Status().ErrorRows;
         badFileCreator_->TakeRowsOf(slice->BadRows());
+        AddFieldTypes(sliceFieldTypes_, TakeFieldTypesOf(slice->Writer()));
         if (!failure) failure = slice->Failure;
         if (stopMessage.empty() && !slice->Status().StopMessage.empty()) {
             stopMessage = slice->Status().StopMessage;
@@ -180,6 +190,14 @@ void TGridDataConverter::GatherSlices(
     if (lost) return EndForLostDestination(std::runtime_error(stopMessage));
     Status().StopMessage = stopMessage;
     Status().FireStopMessage();
+}
+
+std::vector<TFieldTypeCounts> TGridDataConverter::TakeFieldTypes() {
+    std::vector<TFieldTypeCounts> fields =
+        TakeFieldTypesOf(convertItem_ ? convertItem_->DataWriter() : nullptr);
+    AddFieldTypes(fields, sliceFieldTypes_);
+    sliceFieldTypes_.clear();
+    return fields;
 }
 
 void TGridDataConverter::CalcTotalRows() {

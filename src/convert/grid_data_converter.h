@@ -10,6 +10,7 @@
 #include "convert/iterative_converter.h"
 #include "convert/embed_binding.h"
 #include "data/data_writer.h"
+#include "data/document_writer.h"
 
 namespace quarlen {
 
@@ -26,6 +27,9 @@ public:
 
     void SetConvertItem(TConvertItem* item) { convertItem_ = item; }
     TConvertItem* ConvertItem() const { return convertItem_; }
+    // The types the current item's fields were stored as, over all its
+    // slices; counting starts anew for the next item.
+    std::vector<TFieldTypeCounts> TakeFieldTypes();
 
 protected:
     void Init() override;
@@ -96,6 +100,8 @@ private:
     TWriteReckoning writerAtStart_;
     // How many slices read the current item (1: the loop of this thread).
     int sliceCount_ = 1;
+    // The type report's counts of the item's slices, added up.
+    std::vector<TFieldTypeCounts> sliceFieldTypes_;
 };
 
 }  // namespace quarlen

@@ -8,7 +8,6 @@
 #include "convert/outputer.h"
 #include "convert/pending_events.h"
 #include "convert/type_report.h"
-#include "data/document_writer.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
@@ -38,12 +37,11 @@ private:
     TConvertStatus& status_;
 };
 
-// The types the item's fields were sent as, after its reckoning; the counts
-// start anew for the next item either way.
-void OutputTypeReport(TConvertSession& session, TConvertOutputer* outputer) {
-    auto* writer = dynamic_cast<IDocumentWriter*>(session.ConvertItem().DataWriter());
-    if (!writer) return;
-    std::vector<TFieldTypeCounts> fields = writer->TakeFieldTypes();
+// The types the item's fields were stored as, after its reckoning; the
+// counts start anew for the next item either way.
+void OutputTypeReport(TConvertSession& session, TGridDataConverter& converter,
+                      TConvertOutputer* outputer) {
+    std::vector<TFieldTypeCounts> fields = converter.TakeFieldTypes();
     if (!outputer) return;
     std::string name = session.GetSourceName();
     if (name.empty()) name = session.GetItemDescription();
@@ -138,14 +136,14 @@ void TConvertSessionExecutor::ConvertItems() {
                             " , DataIndex: " + std::to_string(converter_.ProcessedCount()) + ". ");
                 ItemFailed(e, "GridDataConverter.Execute");
                 OutputReckoning();
-                OutputTypeReport(*session_, outputer_);
+                OutputTypeReport(*session_, converter_, outputer_);
                 failed.push_back(name);
                 // A stop request may be what ended the item (a wait it broke).
                 ProcessPendingEvents();
                 continue;
             }
             OutputReckoning();
-            OutputTypeReport(*session_, outputer_);
+            OutputTypeReport(*session_, converter_, outputer_);
         }
         try {
             session_->AfterConvertOne(i);

@@ -1,5 +1,7 @@
 #include "convert/type_report.h"
 
+#include <algorithm>
+
 namespace quarlen {
 
 namespace {
@@ -32,6 +34,29 @@ std::vector<std::string> TypeReportLines(const std::string& item,
             lines.push_back("Warning: field " + field.Field + " of " + item +
                             " arrived as more than one type: " + TypesText(field));
     return lines;
+}
+
+void AddFieldTypes(std::vector<TFieldTypeCounts>& total,
+                   const std::vector<TFieldTypeCounts>& more) {
+    for (const TFieldTypeCounts& field : more) {
+        auto into = std::find_if(total.begin(), total.end(), [&](const TFieldTypeCounts& known) {
+            return known.Field == field.Field;
+        });
+        if (into == total.end()) {
+            total.push_back(field);
+            continue;
+        }
+        for (const auto& [type, count] : field.Types) {
+            auto same = std::find_if(into->Types.begin(), into->Types.end(),
+                                     [&](const auto& known) { return known.first == type; });
+            if (same == into->Types.end())
+                into->Types.emplace_back(type, count);
+            else
+                same->second += count;
+        }
+        std::stable_sort(into->Types.begin(), into->Types.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
 }
 
 }  // namespace quarlen

@@ -17,4 +17,10 @@ namespace quarlen {
 std::vector<std::string> TypeReportLines(const std::string& item,
                                          const std::vector<TFieldTypeCounts>& fields);
 
+// Adds the counts of `more` (another slice's) to `total`, field by field and
+// type by type; a field new to `total` comes after its own, and each field's
+// types stay by falling count.
+void AddFieldTypes(std::vector<TFieldTypeCounts>& total,
+                   const std::vector<TFieldTypeCounts>& more);
+
 }  // namespace quarlen

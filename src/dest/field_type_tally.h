@@ -1,6 +1,6 @@
-// The type report's counts: for each field of the documents a writer sent,
-// how many stored it as each BSON type. Read from the encoded documents, so
-// it tells what the server received, not what the writer meant.
+// The type report's counts: for each field of the documents a writer had
+// acknowledged, how many stored it as each BSON type. Read from the encoded
+// documents, so it tells what the server received, not what the writer meant.
 #pragma once
 
 #include <array>

@@ -281,7 +281,6 @@ void TMongoWriter::AddToBatch() {
         AddFailedRow(filling_.PendingLine(), e.what());
         return;
     }
-    fieldTypes_.Add(std::string_view(filling_.Documents).substr(before));
     filling_.AddRow();
 }
 
@@ -334,6 +333,7 @@ void TMongoWriter::CollectSent() {
 void TMongoWriter::ReckonSent(const TMongoBatchResult& result) {
     if (result.NotSent) return;
     const TMongoInsertOutcome& outcome = result.Outcome;
+    TallyAcknowledged(outcome);
     reckoning_.MarkAcknowledged(static_cast<std::int64_t>(outcome.Answered) -
                                 static_cast<std::int64_t>(outcome.Errors.size()));
     if (result.Lost)
@@ -341,6 +341,21 @@ void TMongoWriter::ReckonSent(const TMongoBatchResult& result) {
     reckoning_.MarkUnknownFate(
         std::count_if(outcome.Errors.begin(), outcome.Errors.end(),
                       [](const TMongoWriteError& error) { return error.Unknown; }));
+}
+
+// The type report counts what the server stored: the documents it answered
+// for without an error (its errors come in the order of their documents).
+void TMongoWriter::TallyAcknowledged(const TMongoInsertOutcome& outcome) {
+    auto error = outcome.Errors.begin();
+    std::size_t begin = 0;
+    const std::string_view documents(sending_.Documents);
+    for (std::size_t i = 0; i < outcome.Answered && i < sending_.Count(); ++i) {
+        const std::size_t end = sending_.Ends[i];
+        while (error != outcome.Errors.end() && error->Index < i) ++error;
+        if (error == outcome.Errors.end() || error->Index != i)
+            fieldTypes_.Add(documents.substr(begin, end - begin));
+        begin = end;
+    }
 }
 
 void TMongoWriter::AddUnknownRow(std::size_t i, const std::string& message) {

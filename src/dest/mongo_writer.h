@@ -85,8 +85,8 @@ public:
     // extended JSON and neither dials nor sends (nor drops, for "Replace");
     // a document larger than a server takes fails its row.
     void SetPreviewSink(std::function<void(const std::string& text)> sink) override;
-    // The BSON types of the fields of the documents sent since the last call
-    // (a field a document left out counts as null).
+    // The BSON types of the fields of the documents the server acknowledged
+    // since the last call (a field a document left out counts as null).
     std::vector<TFieldTypeCounts> TakeFieldTypes() override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
@@ -136,6 +136,9 @@ private:
     void AddFailedRow(std::string_view line, const std::string& message);
     // Counts the rows of the batch under way by what the server answered.
     void ReckonSent(const TMongoBatchResult& result);
+    // Adds the documents of the batch under way that the server stored to
+    // the type report's counts.
+    void TallyAcknowledged(const TMongoInsertOutcome& outcome);
     // Adds row i of the batch under way as a row of unknown fate.
     void AddUnknownRow(std::size_t i, const std::string& message);
     // The bytes a batch may hold before it is sent.

@@ -495,6 +495,35 @@ TEST_P(WriterPeers, TheTypeReportCountsTheTypesEachFieldWasSentAs) {
     }
 }
 
+// Only what the server stored is counted: a document it refuses (a second
+// _id 1) leaves the counts, in a batch of many and as a single insert.
+TEST_P(WriterPeers, TheTypeReportLeavesOutDocumentsTheServerRefused) {
+    for (int batchSize : {1000, 1}) {
+        database_->Connection.BatchSize = batchSize;
+        writer_->Collection = test::FreshCollectionName("refused");
+        writer_->SetFieldNames({"_id", "n"});
+        writer_->BeforeWork();
+        const std::vector<std::vector<std::string>> rows{{"1", "12"}, {"1", "abc"}, {"2", "7"}};
+        for (const auto& row : rows) {
+            try {
+                WriteRow(row);
+            } catch (const std::exception&) {
+                // The refused row of a single insert fails its Write.
+            }
+        }
+        if (writer_->IsBatchMode()) EXPECT_ANY_THROW(writer_->FlushBatch()) << batchSize;
+        writer_->EndWork(TWorkEnd::Complete);
+        ASSERT_TRUE(writer_->GetReckoning().has_value());
+        EXPECT_EQ(writer_->GetReckoning()->Acknowledged, 2) << batchSize;
+        std::vector<TFieldTypeCounts> types = writer_->TakeFieldTypes();
+        ASSERT_EQ(types.size(), 2u) << batchSize;
+        using Counts = std::vector<std::pair<std::string, std::int64_t>>;
+        EXPECT_EQ(types[0].Types, (Counts{{"long", 2}})) << batchSize;
+        EXPECT_EQ(types[1].Field, "n");
+        EXPECT_EQ(types[1].Types, (Counts{{"long", 2}})) << batchSize;
+    }
+}
+
 // A preview builds each document as the run would and hands it over as
 // relaxed extended JSON; nothing reaches the server, not even the drop of a
 // "Replace". Once the preview ends, the writer writes again.
