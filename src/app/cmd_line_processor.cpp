@@ -432,7 +432,7 @@ void TRARiRezezCmdLineProcessor::RunPreview(const std::string& rowsText) {
 TRunOutcome TConvertSessionCmdHandler::Run(const std::string& sessionFile,
                                            const std::string& logFile, const TRunSplit& split) {
     std::unique_ptr<TConvertSession> session = sessionFactory_.CreateSessionFromFile(sessionFile);
-    if (split.Parallel > 0) session->MiscOptions().Parallel = split.Parallel;
+    if (split.Parallel > 0) session->MiscOptions().SetParallelForAll(split.Parallel);
     session->ConvertItem().Partition = split.Partition;
     std::unique_ptr<TConvertOutputer> outputer =
         sessionFactory_.CreateCmdOutputer(sessionFile, logFile);

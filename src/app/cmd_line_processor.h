@@ -155,8 +155,8 @@ public:
 
     // Done when every item succeeded, ItemsFailed otherwise; loading the
     // session raises.
-    // `split` overrides the session's Parallel (when set) and names the
-    // partition of every item the run reads.
+    // `split` overrides the session's Parallel and ItemParallel (when set)
+    // and names the partition of every item the run reads.
     TRunOutcome Run(const std::string& sessionFile, const std::string& logFile,
                     const TRunSplit& split = {});
 

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/log.h"
 #include "data/table_struct.h"
 #include "dbaccess/db_connection.h"
+#include "dbaccess/db_query.h"
 #include "oracle/db_convert_object_factory.h"
 #include "oracle/db_dictionary.h"
 #include "oracle/db_helper.h"
@@ -12,6 +14,7 @@
 #include "oracle/db_object_factory.h"
 #include "oracle/db_reader.h"
 #include "oracle/db_table_struct.h"
+#include "oracle/slice_condition.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 
@@ -105,6 +108,7 @@ std::unique_ptr<TDataReader> TDBSourceOptions::CreateSliceReader(const TSlice& s
     reader->SetSourceKind(item.SourceKind());
     reader->SetSchemaName(item.SchemaName());
     reader->SetTableName(item.TableName());
+    PrepareSlices();
     reader->SetSql(SlicedSql(slice));
     reader->SetEmbedReading(EmbedReadingFor(slice));
     return reader;
@@ -125,12 +129,6 @@ void TDBSourceOptions::ConfigReaderText(bool embedding) {
     TDBReader& reader = DBReader();
     reader.SetSql(SlicedSql(Slice));
     reader.SetEmbedReading(EmbedReadingFor(Slice));
-}
-
-std::string TDBSourceOptions::SliceCondition(const std::string& expression, const TSlice& slice) {
-    if (slice.Whole()) return "";
-    return " where ORA_HASH(" + expression + ", " + std::to_string(slice.Buckets() - 1) +
-           ") = " + std::to_string(slice.Bucket());
 }
 
 TDBTableStruct& TDBSourceOptions::DBTableStruct() {
@@ -195,13 +193,48 @@ void TTableSourceOptions::ConfigReader(const std::string& columns, bool embeddin
     reader.SetSchemaName(schemaOptions_->SourceSchema);
     reader.SetTableName(tableOptions_.SourceTable);
     columns_ = columns;
+    keyRange_.reset();
+    if (!Slice.Whole()) PrepareSlices();
     ConfigReaderText(embedding);
     SourceName = ItemName = tableOptions_.SourceTable;
 }
 
 std::string TTableSourceOptions::SliceConditionOf(const TSlice& slice) const {
     std::string expression = Trim(SliceBy);
-    return SliceCondition(expression.empty() ? "ROWID" : expression, slice);
+    if (expression.empty()) return HashSliceCondition("ROWID", slice, false);
+    if (keyRange_ && keyRange_->Numeric)
+        return RangeSliceCondition(
+            expression, CutKeyRange(keyRange_->Min, keyRange_->Max, slice.Buckets()), slice);
+    return HashSliceCondition(expression, slice, true);
+}
+
+// Every slice and every partition must cut at the same bounds, so they are
+// read once, before the first slice's text is made. A key that is not a
+// number (text, dates), or has no value in any row, is hashed instead.
+void TTableSourceOptions::PrepareSlices() {
+    const std::string expression = Trim(SliceBy);
+    if (keyRange_ || expression.empty()) return;
+    TDBConnection* connection = convertFactory_.GetConnection();
+    if (!connection) throw std::runtime_error("The source database is not connected");
+    TDBQuery query(*connection);
+    query.SetSQL("select MIN(" + expression + "), MAX(" + expression + ") from " +
+                 QualifiedTableName());
+    query.Open();
+    TKeyRange range;
+    const TDBFieldType type = query.Field(0).DataType;
+    const bool number = type == TDBFieldType::Integer || type == TDBFieldType::LargeInt ||
+                        type == TDBFieldType::Float;
+    if (number && !query.Eof() && !query.IsNull(0) && !query.IsNull(1)) {
+        range.Min = query.AsString(0);
+        range.Max = query.AsString(1);
+        range.Numeric = !CutKeyRange(range.Min, range.Max, 2).empty();
+    }
+    query.Close();
+    keyRange_ = range;
+    TLog::GetLogger("cmdline").Info(
+        range.Numeric ? "Slices by ranges of " + expression + " from " + range.Min + " to " +
+                            range.Max
+                      : "Slices by the hash of " + expression);
 }
 
 std::string TTableSourceOptions::SlicedSql(const TSlice& slice) const {
@@ -292,7 +325,8 @@ std::string TQuerySourceOptions::GetDescription() const { return DescriptionWith
 
 std::string TQuerySourceOptions::ItemRowsSql(const TSlice& slice) const {
     if (slice.Whole()) return ReaderSql();
-    return "select * from (" + ReaderSql() + ")" + SliceCondition(Trim(SliceBy), slice);
+    return "select * from (" + ReaderSql() + ")" +
+           HashSliceCondition(Trim(SliceBy), slice, true);
 }
 
 // A query embeds by key columns of its result: its rows are read as

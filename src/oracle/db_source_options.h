@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "oracle/embed_merge.h"
@@ -43,9 +44,9 @@ public:
     // A reader of the configured reader's source and kind, on a new
     // connection with the logon of the source's, reading SlicedSql(slice).
     std::unique_ptr<TDataReader> CreateSliceReader(const TSlice& slice) override;
-    // The reader's text for `slice`: the rows whose ORA_HASH of the slicing
-    // expression falls into the slice's bucket. With embeds, those rows in
-    // the order of their key columns, which follow as hidden columns.
+    // The reader's text for `slice`: the rows of the slice's bucket
+    // (oracle/slice_condition.h). With embeds, those rows in the order of
+    // their key columns, which follow as hidden columns.
     virtual std::string SlicedSql(const TSlice& slice) const = 0;
     // What the reader of `slice` reads beside its rows: the embeds of the
     // item, when the reader is configured for the run (a sample reads the
@@ -63,9 +64,9 @@ protected:
     // Points the item's reader at the text of the configured slice and
     // hands it the embeds when `embedding`.
     void ConfigReaderText(bool embedding);
-
-    // " where ORA_HASH(<expression>, <buckets - 1>) = <bucket>"; "" for the whole source.
-    static std::string SliceCondition(const std::string& expression, const TSlice& slice);
+    // Reads what the slice conditions of the current item need before the
+    // first one is made; nothing by default.
+    virtual void PrepareSlices() {}
 
     // The base description, then a header and one "name=ftType" line per column.
     std::string DescriptionWithFieldTypes() const;
@@ -117,11 +118,14 @@ public:
     std::string EmbedItemName() const override;
 
     bool CanSlice() const override { return true; }
-    // The configured text, its rows told apart by SliceBy or else ROWID.
+    // The configured text, its rows told apart by ranges of SliceBy when it
+    // is a numeric key, else by the hash of SliceBy, or of ROWID without it.
     std::string SlicedSql(const TSlice& slice) const override;
 
 protected:
     std::string ItemRowsSql(const TSlice& slice) const override;
+    // Reads the MIN and MAX of SliceBy, once per item.
+    void PrepareSlices() override;
 
 public:
 
@@ -132,16 +136,25 @@ public:
     std::string GetSelectSql() const;
 
 private:
+    // The values SliceBy takes in the table; Numeric when both are numbers,
+    // and the table is then cut into ranges of them.
+    struct TKeyRange {
+        bool Numeric = false;
+        std::string Min, Max;
+    };
+
     // The reader reads `columns` (a select list) of the table.
     void ConfigReader(const std::string& columns, bool embedding);
     std::string QualifiedTableName() const;
-    // " where ORA_HASH(...) = k" of the slice, or "".
+    // The " where ..." of the slice (oracle/slice_condition.h), or "".
     std::string SliceConditionOf(const TSlice& slice) const;
 
     std::unique_ptr<TSourceSchemaOptions> schemaOptions_;
     TSourceTableOptions tableOptions_;
     // The select list the reader was configured with.
     std::string columns_;
+    // Read by PrepareSlices for the item the reader was configured for.
+    std::optional<TKeyRange> keyRange_;
 };
 
 class TQuerySourceOptions : public TDBSourceOptions {

@@ -35,7 +35,7 @@ TConvertItem::~TConvertItem() = default;
 int TConvertItem::GetErrorsToAllow() const { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
 
 int TConvertItem::SliceCount(std::string* why) const {
-    int count = MiscOptions ? MiscOptions->Parallel : 1;
+    int count = MiscOptions ? MiscOptions->ParallelOf(SourceOptions->GetSourceName()) : 1;
     if (count <= 1) return 1;
     std::string reason;
     if (!SourceOptions->CanSlice())

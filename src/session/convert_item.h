@@ -58,10 +58,10 @@ public:
     void CheckColumnCount();
     bool ShouldConvert() const { return true; }
     int GetErrorsToAllow() const;
-    // How many slices read the item side by side: the session's Parallel,
-    // or 1 where slices cannot be read apart (a query without a slicing
-    // expression, a row window, a many-to-one run); `why` then tells the
-    // reason.
+    // How many slices read the item side by side: the item's own value of
+    // ItemParallel or else the session's Parallel, or 1 where slices cannot
+    // be read apart (a query without a slicing expression, a row window, a
+    // many-to-one run); `why` then tells the reason.
     int SliceCount(std::string* why) const;
 
 private:

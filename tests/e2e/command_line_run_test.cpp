@@ -982,37 +982,48 @@ std::string SliceReckoning(int read, int acknowledged, int rejected) {
 }
 
 // One table read as 1, 2 and 4 slices gives the same documents: every row
-// once, none missing; the account and the bad-rows file add up over the
-// slices.
+// once, none missing, with slices by the hash of the row's address and by
+// ranges of a numeric key (whose NULLs go to one slice); the account, the
+// bad-rows file and the type report add up over the slices.
 TEST_P(CommandLineRunTest, SlicesReadEveryRowOnce) {
-    oracle_.RunSql("SCOTT", SliceTableSql());
-    for (int slices : {1, 2, 4}) {
-        SCOPED_TRACE("parallel=" + std::to_string(slices));
-        std::string collection = Collection("sliced" + std::to_string(slices));
-        std::string session = SessionFile("sliced.uld", "TableToMongoCollection",
-                                          {{"SourceTable", "SLICED"},
-                                           {"Collection", collection},
-                                           {"LoadType", "Append"},
-                                           {"DestFields", "ID|NAME|NOTE"},
-                                           {"ErrorsToAllow", "0"},
-                                           {"Parallel", std::to_string(slices)}});
-        fs::remove(BadFile("scott.sliced"));
-        RunResult run = Run(session);
-        EXPECT_EQ(run.exitCode, 1) << run.output;  // the failed rows make the item partly done
-        EXPECT_TRUE(Holds(run.log, SliceReckoning(kSliceRows, kSliceRows - kBadSliceRows,
-                                                  kBadSliceRows)))
-            << ::testing::PrintToString(run.log);
-        EXPECT_EQ(Holds(run.log, "[info]\tReading " + std::to_string(slices) +
-                                     " slices side by side"),
-                  slices > 1);
-        EXPECT_EQ(DocumentIds(Documents(collection)), IdsExceptBad());
-        std::string bad = test::ReadFileBytes(BadFile("scott.sliced"));
-        EXPECT_EQ(std::count(bad.begin(), bad.end(), '\n'), kBadSliceRows) << bad;
-        EXPECT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);
-        EXPECT_EQ(bad.find("\xEF\xBB\xBF", 1), std::string::npos);
-        for (const auto& entry : fs::directory_iterator(dir_ / "docs" / "Quarlen"))
-            EXPECT_EQ(entry.path().extension(), ".csv") << "a slice's file is left";
-    }
+    constexpr int kNullIds = 3;
+    oracle_.RunSql("SCOTT", SliceTableSql() +
+                                "INSERT INTO SLICED VALUES (NULL, 'a', 'ok'), (NULL, 'b', 'ok'), "
+                                "(NULL, 'c', 'ok');");
+    std::vector<long> ids(kNullIds, -1);
+    for (long id : IdsExceptBad()) ids.push_back(id);
+    const int rows = kSliceRows + kNullIds;
+    for (const char* sliceBy : {"", "ID"})
+        for (int slices : {1, 2, 4}) {
+            SCOPED_TRACE("parallel=" + std::to_string(slices) + " SliceBy=" + sliceBy);
+            std::string collection =
+                Collection("sliced" + std::to_string(slices) + (*sliceBy ? "key" : ""));
+            Keys keys{{"SourceTable", "SLICED"},   {"Collection", collection},
+                      {"LoadType", "Append"},      {"DestFields", "ID|NAME|NOTE"},
+                      {"ErrorsToAllow", "0"},      {"Parallel", std::to_string(slices)}};
+            if (*sliceBy) keys.push_back({"SliceBy", sliceBy});
+            std::string session = SessionFile("sliced.uld", "TableToMongoCollection", keys);
+            fs::remove(BadFile("scott.sliced"));
+            RunResult run = Run(session);
+            EXPECT_EQ(run.exitCode, 1) << run.output;  // the failed rows make the item partly done
+            EXPECT_TRUE(Holds(run.log, SliceReckoning(rows, rows - kBadSliceRows, kBadSliceRows)))
+                << ::testing::PrintToString(run.log);
+            EXPECT_EQ(Holds(run.log, "[info]\tReading " + std::to_string(slices) +
+                                         " slices side by side"),
+                      slices > 1);
+            EXPECT_EQ(Holds(run.log, "[info]\tSlices by ranges of ID from 1 to 2000"),
+                      slices > 1 && *sliceBy);
+            EXPECT_TRUE(Holds(run.log, "  ID: long " + std::to_string(kSliceRows - kBadSliceRows) +
+                                           ", null " + std::to_string(kNullIds)))
+                << ::testing::PrintToString(run.log);
+            EXPECT_EQ(DocumentIds(Documents(collection)), ids);
+            std::string bad = test::ReadFileBytes(BadFile("scott.sliced"));
+            EXPECT_EQ(std::count(bad.begin(), bad.end(), '\n'), kBadSliceRows) << bad;
+            EXPECT_EQ(bad.rfind("\xEF\xBB\xBF", 0), 0u);
+            EXPECT_EQ(bad.find("\xEF\xBB\xBF", 1), std::string::npos);
+            for (const auto& entry : fs::directory_iterator(dir_ / "docs" / "Quarlen"))
+                EXPECT_EQ(entry.path().extension(), ".csv") << "a slice's file is left";
+        }
 }
 
 // With Replace the slices load one scratch collection, which takes the
@@ -1052,6 +1063,45 @@ TEST_P(CommandLineRunTest, SlicesReplaceOnlyWhenTheWholeItemSucceeded) {
     EXPECT_TRUE(Holds(within.log, SliceReckoning(kSliceRows, kSliceRows - kBadSliceRows,
                                                  kBadSliceRows)))
         << ::testing::PrintToString(within.log);
+}
+
+// In a session of several tables a table may have its own number of
+// slices (ItemParallel, letter case ignored); the others keep the session's
+// Parallel, and parallel= on the command line sets one number for all.
+TEST_P(CommandLineRunTest, ATableOfManyHasItsOwnNumberOfSlices) {
+    oracle_.RunSql("SCOTT", SliceTableSql());
+    std::string sliced = Collection("own_sliced"), dept = Collection("own_dept");
+    std::string session = SessionFile(
+        "own.ula", "TableSetToMongoCollectionSet",
+        {{"SelectedItems", "SLICED,DEPT"},
+         {"LoadType", "Replace"},
+         {"ErrorsToAllow", std::to_string(kBadSliceRows)},
+         {"CollectionMaps", "-1;SLICED;" + sliced + "|-1;DEPT;" + dept},
+         {"ItemParallel", "sliced=3"}});
+    auto slicesRead = [](const Lines& log) {
+        std::vector<std::string> read;
+        for (const std::string& line : log)
+            if (line.rfind("[info]\tReading ", 0) == 0) read.push_back(line.substr(15));
+        return read;
+    };
+    RunResult own = Run(session);
+    EXPECT_EQ(own.exitCode, 1) << own.output;
+    EXPECT_EQ(slicesRead(own.log), (std::vector<std::string>{"3 slices side by side"}))
+        << ::testing::PrintToString(own.log);
+    EXPECT_EQ(DocumentIds(Documents(sliced)), IdsExceptBad());
+    EXPECT_EQ(Documents(dept).size(), 3u);
+
+    std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                          ShellQuoted("session=" + session) + " " +
+                          ShellQuoted("logfile=" + LogFile()) + " parallel=2";
+    for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
+    RunResult all = RunShell(command);
+    EXPECT_EQ(all.exitCode, 1) << all.output;
+    EXPECT_EQ(slicesRead(all.log),
+              (std::vector<std::string>{"2 slices side by side", "2 slices side by side"}))
+        << ::testing::PrintToString(all.log);
+    EXPECT_EQ(DocumentIds(Documents(sliced)), IdsExceptBad());
+    EXPECT_EQ(Documents(dept).size(), 3u);
 }
 
 // partition=K/N: N processes at once, each reading its part of every item

@@ -166,17 +166,29 @@ TEST_F(ConvertSessionTest, SliceKeysAreSavedOnlyWhenSet) {
     auto s = FilledTableSession();
     std::string file = PathOf("emp.uld");
     s->MiscOptions().Parallel = 4;
+    s->MiscOptions().ItemParallel = {{"EMP", 2}, {"dept", 8}};
     Source(*s).SliceBy = "DEPTNO";
     s->SaveToFile(file);
     std::string saved = ReadFileBytes(file);
     EXPECT_NE(saved.find("Parallel=4\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ItemParallel=EMP=2,dept=8\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("SliceBy=DEPTNO\r\n"), std::string::npos) << saved;
     auto loaded = factory_.CreateSessionFromFile(file);
     EXPECT_TRUE(loaded->SameAs(*s));
     EXPECT_EQ(4, loaded->MiscOptions().Parallel);
     EXPECT_EQ("DEPTNO", Source(*loaded).SliceBy);
+    // An item's own value wins over the session's, letter case ignored;
+    // parallel= on the command line sets one value for all.
+    TConvertMiscOptions& misc = loaded->MiscOptions();
+    EXPECT_EQ(2, misc.ParallelOf("EMP"));
+    EXPECT_EQ(8, misc.ParallelOf("DEPT"));
+    EXPECT_EQ(4, misc.ParallelOf("SALGRADE"));
+    misc.SetParallelForAll(3);
+    EXPECT_EQ(3, misc.ParallelOf("EMP"));
+    EXPECT_EQ(3, misc.ParallelOf("DEPT"));
 
     s->MiscOptions().Parallel = 1;
+    s->MiscOptions().ItemParallel.clear();
     Source(*s).SliceBy.clear();
     s->SaveToFile(file);
     EXPECT_EQ(kTableSessionFile, ReadFileBytes(file));
@@ -301,6 +313,35 @@ TEST_F(ConvertSessionTest, MissingKeysLoadTheirDefaults) {
             "d.uld", "[Convert]\r\nConvertType=TableToMongoCollection\r\n" + line + "\r\n");
         EXPECT_EQ(parallel, factory_.CreateSessionFromFile(file.string())->MiscOptions().Parallel)
             << line;
+    }
+}
+
+// Each part of ItemParallel is TABLE=N with N from 1 to 64; any other
+// fails the load and names the key, rather than run the table otherwise.
+TEST_F(ConvertSessionTest, ItemParallelIsReadOrFailsTheLoad) {
+    auto load = [&](const std::string& value) {
+        fs::path file = FileWith("d.uld", "[Convert]\r\nConvertType=TableToMongoCollection\r\n"
+                                          "ItemParallel=" +
+                                              value + "\r\n");
+        return factory_.CreateSessionFromFile(file.string());
+    };
+    const std::pair<const char*, const char*> good[] = {
+        {"EMP=2", "EMP=2"}, {"EMP=2,DEPT=64", "DEPT=64"}, {"a=b=3", "a=b=3"}};
+    for (const auto& [value, last] : good) {
+        auto session = load(value);
+        const auto& items = session->MiscOptions().ItemParallel;
+        ASSERT_FALSE(items.empty()) << value;
+        EXPECT_EQ(items.back().first + "=" + std::to_string(items.back().second), last) << value;
+    }
+    for (const char* value : {"EMP", "EMP=0", "=3", "EMP=65", "EMP=x", "EMP=2,,DEPT=3"}) {
+        try {
+            load(value);
+            ADD_FAILURE() << "loaded ItemParallel=" << value;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("ItemParallel in section \"Convert\": '"),
+                      std::string::npos)
+                << e.what();
+        }
     }
 }
 
