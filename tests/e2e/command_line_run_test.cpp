@@ -1070,38 +1070,39 @@ TEST_P(CommandLineRunTest, SlicesReplaceOnlyWhenTheWholeItemSucceeded) {
 // Parallel, and parallel= on the command line sets one number for all.
 TEST_P(CommandLineRunTest, ATableOfManyHasItsOwnNumberOfSlices) {
     oracle_.RunSql("SCOTT", SliceTableSql());
-    std::string sliced = Collection("own_sliced"), dept = Collection("own_dept");
-    std::string session = SessionFile(
-        "own.ula", "TableSetToMongoCollectionSet",
-        {{"SelectedItems", "SLICED,DEPT"},
-         {"LoadType", "Replace"},
-         {"ErrorsToAllow", std::to_string(kBadSliceRows)},
-         {"CollectionMaps", "-1;SLICED;" + sliced + "|-1;DEPT;" + dept},
-         {"ItemParallel", "sliced=3"}});
     auto slicesRead = [](const Lines& log) {
         std::vector<std::string> read;
         for (const std::string& line : log)
             if (line.rfind("[info]\tReading ", 0) == 0) read.push_back(line.substr(15));
         return read;
     };
-    RunResult own = Run(session);
-    EXPECT_EQ(own.exitCode, 1) << own.output;
-    EXPECT_EQ(slicesRead(own.log), (std::vector<std::string>{"3 slices side by side"}))
-        << ::testing::PrintToString(own.log);
-    EXPECT_EQ(DocumentIds(Documents(sliced)), IdsExceptBad());
-    EXPECT_EQ(Documents(dept).size(), 3u);
-
-    std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
-                          ShellQuoted("session=" + session) + " " +
-                          ShellQuoted("logfile=" + LogFile()) + " parallel=2";
-    for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
-    RunResult all = RunShell(command);
-    EXPECT_EQ(all.exitCode, 1) << all.output;
-    EXPECT_EQ(slicesRead(all.log),
-              (std::vector<std::string>{"2 slices side by side", "2 slices side by side"}))
-        << ::testing::PrintToString(all.log);
-    EXPECT_EQ(DocumentIds(Documents(sliced)), IdsExceptBad());
-    EXPECT_EQ(Documents(dept).size(), 3u);
+    const std::string threeSlices = "3 slices side by side", twoSlices = "2 slices side by side";
+    struct Case {
+        std::string name, parameters;
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {{"own", "", {threeSlices}},
+                          {"all", " parallel=2", {twoSlices, twoSlices}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sliced = Collection(c.name + "_sliced"), dept = Collection(c.name + "_dept");
+        std::string session = SessionFile(
+            c.name + ".ula", "TableSetToMongoCollectionSet",
+            {{"SelectedItems", "SLICED,DEPT"},
+             {"LoadType", "Append"},
+             {"ErrorsToAllow", std::to_string(kBadSliceRows)},
+             {"CollectionMaps", "-1;SLICED;" + sliced + "|-1;DEPT;" + dept},
+             {"ItemParallel", "sliced=3"}});
+        std::string command = DocumentsEnv() + ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + session) + " " +
+                              ShellQuoted("logfile=" + LogFile()) + c.parameters;
+        for (const std::string& param : LogonParams()) command += " " + ShellQuoted(param);
+        RunResult run = RunShell(command);
+        EXPECT_EQ(run.exitCode, 1) << run.output;  // the failed rows of SLICED
+        EXPECT_EQ(slicesRead(run.log), c.read) << ::testing::PrintToString(run.log);
+        EXPECT_EQ(DocumentIds(Documents(sliced)), IdsExceptBad());
+        EXPECT_EQ(Documents(dept).size(), 3u);
+    }
 }
 
 // partition=K/N: N processes at once, each reading its part of every item
