@@ -511,7 +511,9 @@ TEST_P(WriterPeers, TheTypeReportLeavesOutDocumentsTheServerRefused) {
                 // The refused row of a single insert fails its Write.
             }
         }
-        if (writer_->IsBatchMode()) EXPECT_ANY_THROW(writer_->FlushBatch()) << batchSize;
+        if (writer_->IsBatchMode()) {
+            EXPECT_ANY_THROW(writer_->FlushBatch()) << batchSize;
+        }
         writer_->EndWork(TWorkEnd::Complete);
         ASSERT_TRUE(writer_->GetReckoning().has_value());
         EXPECT_EQ(writer_->GetReckoning()->Acknowledged, 2) << batchSize;
