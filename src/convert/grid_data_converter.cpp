@@ -250,8 +250,11 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::ConvertOneRecord() {
     writer_->BeginRecord();
     for (int i = 0; i < fieldCount_; ++i) {
+        // A number or date the reader typed reaches the writer without a text.
+        bool typed = false;
         try {
-            value_ = reader_->FilteredValue(i);
+            typed = reader_->GetTypedValue(i, typedValue_);
+            if (!typed) value_ = reader_->FilteredValue(i);
         } catch (const std::exception& e) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                         std::to_string(i) + ")");
@@ -259,11 +262,14 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            writer_->SetValue(i, value_);
+            if (typed)
+                writer_->SetTypedValue(i, typedValue_);
+            else
+                writer_->SetValue(i, value_);
         } catch (const std::exception& e) {
             Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" +
                         std::to_string(i) + ")");
-            SetValueError(e, i, value_);
+            SetValueError(e, i, typed ? TypedValueText(typedValue_) : value_);
             return;
         }
     }

@@ -97,6 +97,8 @@ private:
     std::string value_;
     // The reader's related rows, handed to the writer.
     TEmbedBinding embeds_;
+    // The typed value of the current column, when the reader offers one.
+    TTypedValue typedValue_;
     TWriteReckoning writerAtStart_;
     // How many slices read the current item (1: the loop of this thread).
     int sliceCount_ = 1;

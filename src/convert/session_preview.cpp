@@ -99,8 +99,14 @@ bool TSessionPreview::PreviewItem(const std::string& name, const TSink& onDocume
         if (limit >= 0 && reader.GetRecordIndex() > limit) break;
         try {
             writer.BeginRecord();
-            for (int i = 0; i < reader.GetFieldCount(); ++i)
-                writer.SetValue(i, reader.FilteredValue(i));
+            // As the run does: typed values without a text.
+            TTypedValue typed;
+            for (int i = 0; i < reader.GetFieldCount(); ++i) {
+                if (reader.GetTypedValue(i, typed))
+                    writer.SetTypedValue(i, typed);
+                else
+                    writer.SetValue(i, reader.FilteredValue(i));
+            }
             embeds.GiveRecord();
             writer.Write();
         } catch (const std::exception& e) {

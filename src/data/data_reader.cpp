@@ -48,6 +48,9 @@ std::string TFilterDataReader::GetFieldName(int i) { return inner_->GetFieldName
 std::string TFilterDataReader::GetValue(int i) { return inner_->GetValue(i); }
 std::string TFilterDataReader::FilteredValue(int i) { return inner_->FilteredValue(i); }
 TSourceFieldType TFilterDataReader::GetFieldType(int i) { return inner_->GetFieldType(i); }
+bool TFilterDataReader::GetTypedValue(int i, TTypedValue& out) {
+    return inner_->GetTypedValue(i, out);
+}
 std::int64_t TFilterDataReader::GetRecordCount() { return inner_->GetRecordCount(); }
 std::int64_t TFilterDataReader::GetRowLimit() { return inner_->GetRowLimit(); }
 void TFilterDataReader::SetMaxValueBytes(std::uint64_t bytes) { inner_->SetMaxValueBytes(bytes); }
@@ -83,6 +86,11 @@ std::string TPartColumnDataReader::FilteredValue(int i) {
 TSourceFieldType TPartColumnDataReader::GetFieldType(int i) {
     int column = InnerColumn(i);
     return column < 0 ? TSourceFieldType() : inner_->GetFieldType(column);
+}
+
+bool TPartColumnDataReader::GetTypedValue(int i, TTypedValue& out) {
+    int column = InnerColumn(i);
+    return column >= 0 && inner_->GetTypedValue(column, out);
 }
 
 int TPartColumnDataReader::GetFieldCount() { return static_cast<int>(columns_->size()); }

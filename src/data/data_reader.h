@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/typed_value.h"
+
 namespace quarlen {
 
 // Rows read ahead from a source (a sample): each row is a list of texts.
@@ -68,6 +70,12 @@ public:
     virtual std::string FilteredValue(int i);
     // The type of column i; Unknown unless the reader knows its columns' types.
     virtual TSourceFieldType GetFieldType(int i);
+    // The value of column i as the source typed it (an exact number, a
+    // floating-point number, a date), for a writer that stores it without
+    // reading its text. False (the default) when the value has no typed
+    // form: the row loop then hands over FilteredValue. The text of a typed
+    // value (GetValue) is always the one written from it (typed_value.h).
+    virtual bool GetTypedValue(int /*i*/, TTypedValue& /*out*/) { return false; }
     // -1 when the records could not be counted. The count is taken apart
     // from the read and may be stale: it serves progress and time left, and
     // never ends the read (see GetRowLimit).
@@ -114,6 +122,7 @@ public:
     std::string GetValue(int i) override;
     std::string FilteredValue(int i) override;
     TSourceFieldType GetFieldType(int i) override;
+    bool GetTypedValue(int i, TTypedValue& out) override;
     std::int64_t GetRecordCount() override;
     std::int64_t GetRowLimit() override;
     void SetMaxValueBytes(std::uint64_t bytes) override;
@@ -139,6 +148,7 @@ public:
     std::string GetValue(int i) override;
     std::string FilteredValue(int i) override;
     TSourceFieldType GetFieldType(int i) override;
+    bool GetTypedValue(int i, TTypedValue& out) override;
     int GetFieldCount() override;
 
 private:

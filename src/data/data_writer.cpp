@@ -4,6 +4,10 @@ namespace quarlen {
 
 void TDataWriter::SetValue(int, const std::string&) {}
 
+void TDataWriter::SetTypedValue(int i, const TTypedValue& value) {
+    SetValue(i, TypedValueText(value));
+}
+
 void TDataWriter::InitBySourceTableStruct(TTableStruct&) {}
 
 void TDataWriter::ReadSourceSample(const TSampleRows&) {}

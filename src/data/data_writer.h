@@ -65,6 +65,9 @@ public:
     virtual void EndWork(TWorkEnd /*end*/) {}
     virtual void BeginRecord() {}
     virtual void SetValue(int i, const std::string& text);
+    // A value the reader typed (data_reader.h, GetTypedValue). A writer that
+    // stores typed values overrides it; the default hands over its text.
+    virtual void SetTypedValue(int i, const TTypedValue& value);
     virtual void Write() {}
     // True when records are buffered and sent in batches.
     virtual bool IsBatchMode() { return false; }

@@ -53,6 +53,7 @@ void TDBQuery::Run(bool requireRows) {
                                  "The statement is not a query and returns no rows");
         }
         statement->SetMaxLobLength(maxLobLength_);
+        statement->SetTypedDefines(typedDefines_);
         statement->Execute(static_cast<oci::ub4>(fetchRows_));
         if (!statement->IsQuery()) {
             rowsAffected_ = statement->RowsAffected();
@@ -129,6 +130,12 @@ const std::string& TDBQuery::AsString(int index) {
     if (eof_) throw EDatabaseError("reading a value", "The query has no current row");
     statement_->ValueText(column, blockRow_, values_[column]);
     return values_[column];
+}
+
+bool TDBQuery::TypedValue(int index, TTypedValue& out) const {
+    size_t column = CheckedIndex(index);
+    if (eof_) throw EDatabaseError("reading a value", "The query has no current row");
+    return statement_->TypedValue(column, blockRow_, out);
 }
 
 int64_t TDBQuery::RecordCount() {

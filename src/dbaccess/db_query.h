@@ -1,5 +1,6 @@
 // A forward-only query: rows are fetched on demand, in blocks of the fetch
-// size, and every value is read as text.
+// size, and every value is read as text; with typed defines, numbers and
+// dates are also offered as typed values, their texts unchanged.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/typed_value.h"
 #include "dbaccess/db_field.h"
 
 namespace quarlen {
@@ -34,6 +36,10 @@ public:
     // When on, RecordCount counts the rows of the query on the server.
     bool QueryRecCount() const { return queryRecCount_; }
     void SetQueryRecCount(bool on) { queryRecCount_ = on; }
+
+    // From the next Open on: NUMBER, BINARY_FLOAT, BINARY_DOUBLE and DATE
+    // columns are fetched in their own forms (see TypedValue). Off by default.
+    void SetTypedDefines(bool on) { typedDefines_ = on; }
 
     // A LOB longer than this fails its value without being read (0: no limit).
     void SetMaxLobLength(std::uint64_t length);
@@ -62,6 +68,10 @@ public:
     // upper-case hexadecimal, CLOB and NCLOB their text. The reference
     // stays valid until the next call for the same column.
     const std::string& AsString(int index);
+    // The typed value of the current row's column, with typed defines; false
+    // for NULL, for other columns and for values whose text says what they
+    // are (a BINARY_DOUBLE infinity).
+    bool TypedValue(int index, TTypedValue& out) const;
 
     // With QueryRecCount: "select count(*) from (SQL)" on the server, asked
     // once per Open; without it: the rows fetched so far.
@@ -78,6 +88,7 @@ private:
     std::string sql_;
     int fetchRows_ = 50;
     bool queryRecCount_ = false;
+    bool typedDefines_ = false;
     std::uint64_t maxLobLength_ = 0;
     std::unique_ptr<oci::TOciStatement> statement_;
     std::vector<TDBField> fields_;

@@ -88,12 +88,17 @@ inline constexpr ub2 AL32UTF8_CHARSET_ID = 873;
 inline constexpr ub1 SQLCS_IMPLICIT = 1;  // the database character set
 inline constexpr ub1 SQLCS_NCHAR = 2;     // the national character set
 
-// Data type codes of describes and defines.
+// Data type codes of describes and defines (Oracle Call Interface
+// Programmer's Guide, "Data Types": the internal data types and the table of
+// external data types and their codes).
 inline constexpr ub2 SQLT_CHR = 1;         // VARCHAR2
 inline constexpr ub2 SQLT_NUM = 2;         // NUMBER
+inline constexpr ub2 SQLT_VNU = 6;         // VARNUM: a NUMBER's bytes after a length byte
 inline constexpr ub2 SQLT_LNG = 8;         // LONG
 inline constexpr ub2 SQLT_RID = 11;        // ROWID
-inline constexpr ub2 SQLT_DAT = 12;        // DATE
+inline constexpr ub2 SQLT_DAT = 12;        // DATE, also its seven bytes as a define
+inline constexpr ub2 SQLT_BFLOAT = 21;     // NATIVE FLOAT: a C float (define of BINARY_FLOAT)
+inline constexpr ub2 SQLT_BDOUBLE = 22;    // NATIVE DOUBLE: a C double (define of BINARY_DOUBLE)
 inline constexpr ub2 SQLT_BIN = 23;        // RAW
 inline constexpr ub2 SQLT_LBI = 24;        // LONG RAW
 inline constexpr ub2 SQLT_AFC = 96;        // CHAR

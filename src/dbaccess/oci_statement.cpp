@@ -1,8 +1,13 @@
 #include "dbaccess/oci_statement.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "dbaccess/db_error.h"
+#include "dbaccess/oracle_date.h"
+#include "dbaccess/oracle_number.h"
 #include "dbaccess/value_text.h"
 
 namespace quarlen::oci {
@@ -54,8 +59,35 @@ struct TColumnDescribe {
     ub1 CharsetForm = SQLCS_IMPLICIT;
 };
 
+// A column of a typed define gets a buffer of its own form.
+void DefineTyped(ub2 type, sb4 size, TOciColumnBuffer& buffer) {
+    buffer.DefineType = type;
+    buffer.Size = size;
+}
+
+bool IsTypedDefine(ub2 type) {
+    return type == SQLT_VNU || type == SQLT_BFLOAT || type == SQLT_BDOUBLE || type == SQLT_DAT;
+}
+
+// The text Oracle writes for a binary floating-point value that is no number.
+const char* NonFiniteText(double value) {
+    if (std::isnan(value)) return "Nan";
+    return value < 0 ? "-Inf" : "Inf";
+}
+
+// The double closest to a BINARY_FLOAT's shortest decimal digits: the
+// number the float's text stands for, not the float's binary expansion.
+double DoubleOfFloatDigits(float value) {
+    const TDecimalNumber digits = ShortestDecimal(value);
+    char text[TDecimalNumber::kMaxPlainText];
+    const std::size_t length = digits.WritePlainText(text);
+    double result = 0;
+    std::from_chars(text, text + length, result);
+    return result;
+}
+
 // The field a described column becomes and the buffer its values are fetched into.
-void LayOut(const TColumnDescribe& column, TDBField& field, TOciColumnBuffer& buffer) {
+void LayOut(const TColumnDescribe& column, bool typed, TDBField& field, TOciColumnBuffer& buffer) {
     field.Name = column.Name;
     field.OracleType = column.Type;
     field.Precision = column.Precision;
@@ -74,13 +106,19 @@ void LayOut(const TColumnDescribe& column, TDBField& field, TOciColumnBuffer& bu
             break;
         case SQLT_NUM:
             field.DataType = NumberType(column.Precision, column.Scale);
+            if (typed) DefineTyped(SQLT_VNU, static_cast<sb4>(kVarnumBytes), buffer);
             break;
         case SQLT_IBFLOAT:
+            field.DataType = TDBFieldType::Float;
+            if (typed) DefineTyped(SQLT_BFLOAT, sizeof(float), buffer);
+            break;
         case SQLT_IBDOUBLE:
             field.DataType = TDBFieldType::Float;
+            if (typed) DefineTyped(SQLT_BDOUBLE, sizeof(double), buffer);
             break;
         case SQLT_DAT:
             field.DataType = TDBFieldType::DateTime;
+            if (typed) DefineTyped(SQLT_DAT, static_cast<sb4>(kOracleDateBytes), buffer);
             break;
         case SQLT_TIMESTAMP:
             field.DataType = TDBFieldType::TimeStamp;
@@ -212,7 +250,7 @@ void TOciStatement::Describe() {
 
         TDBField& field = fields_.emplace_back();
         TOciColumnBuffer& buffer = buffers_.emplace_back();
-        LayOut(column, field, buffer);
+        LayOut(column, typedDefines_, field, buffer);
     }
 }
 
@@ -296,10 +334,76 @@ bool TOciStatement::IsNull(size_t column, ub4 row) const {
     return buffers_[column].Indicators[row] == -1;
 }
 
+const unsigned char* TOciStatement::ValueBytes(size_t column, ub4 row) const {
+    const TOciColumnBuffer& buffer = buffers_[column];
+    return reinterpret_cast<const unsigned char*>(buffer.Data.data()) +
+           static_cast<size_t>(buffer.Size) * row;
+}
+
+void TOciStatement::DecodeTyped(size_t column, ub4 row, TTypedValue& out,
+                                bool& hasTypedForm) const {
+    const unsigned char* bytes = ValueBytes(column, row);
+    const std::string& name = fields_[column].Name;
+    hasTypedForm = true;
+    switch (buffers_[column].DefineType) {
+        case SQLT_VNU:
+            out.Kind = TTypedValue::TKind::Number;
+            if (!DecodeVarnum(bytes, out.Number))
+                throw EDatabaseError("reading a value",
+                                     "The value of column " + name + " is no Oracle NUMBER");
+            return;
+        case SQLT_BFLOAT: {
+            float value;
+            std::memcpy(&value, bytes, sizeof value);
+            out.Kind = TTypedValue::TKind::Double;
+            out.Double = value;
+            hasTypedForm = std::isfinite(value);
+            if (hasTypedForm) out.Double = DoubleOfFloatDigits(value);
+            return;
+        }
+        case SQLT_BDOUBLE: {
+            double value;
+            std::memcpy(&value, bytes, sizeof value);
+            out.Kind = TTypedValue::TKind::Double;
+            // Oracle writes a negative zero as "0".
+            out.Double = value == 0 ? 0.0 : value;
+            hasTypedForm = std::isfinite(value);
+            return;
+        }
+        default:
+            out.Kind = TTypedValue::TKind::DateTime;
+            if (!DecodeOracleDate(bytes, out.Date))
+                throw EDatabaseError("reading a value",
+                                     "The value of column " + name +
+                                         " is a date before the year 1 (or no DATE), which is "
+                                         "not read");
+    }
+}
+
+bool TOciStatement::TypedValue(size_t column, ub4 row, TTypedValue& out) const {
+    const TOciColumnBuffer& buffer = buffers_[column];
+    if (!IsTypedDefine(buffer.DefineType) || buffer.Indicators[row] == -1) return false;
+    bool hasTypedForm = false;
+    DecodeTyped(column, row, out, hasTypedForm);
+    return hasTypedForm;
+}
+
 void TOciStatement::ValueText(size_t column, ub4 row, std::string& out) {
     out.clear();
     const TOciColumnBuffer& buffer = buffers_[column];
     if (buffer.Indicators[row] == -1) return;
+    if (IsTypedDefine(buffer.DefineType)) {
+        TTypedValue value;
+        bool hasTypedForm = false;
+        DecodeTyped(column, row, value, hasTypedForm);
+        if (!hasTypedForm) {
+            out = NonFiniteText(value.Double);
+            return;
+        }
+        char text[TTypedValue::kMaxText];
+        out.assign(text, WriteTypedValueText(value, text));
+        return;
+    }
     const bool isLob = !buffer.Locators.empty();
     const char* data =
         isLob ? nullptr : buffer.Data.data() + static_cast<size_t>(buffer.Size) * row;

@@ -279,21 +279,71 @@ bool WholeInt64(const TDecimalNumber& number, std::int64_t& value) {
     return true;
 }
 
+// The double of a number of at most 15 significant digits whose power of
+// ten a double holds exactly: the quotient or product of two exact doubles,
+// rounded once, as reading its text rounds it. Such a double keeps every
+// digit (15 digits always come back from a double).
+bool ShortDouble(const TDecimalNumber& number, double& value) {
+    constexpr std::size_t kExactDigits = 15;
+    constexpr int kExactPowers = 22;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (number.Infinite || number.Count > kExactDigits) return false;
+    const int shift = number.Exponent - static_cast<int>(number.Count);
+    if (shift > kExactPowers || shift < -kExactPowers) return false;
+    std::int64_t mantissa = 0;
+    for (std::size_t i = 0; i < number.Count; ++i) mantissa = mantissa * 10 + (number.Digits[i] - '0');
+    const double whole = static_cast<double>(mantissa);
+    value = shift >= 0 ? whole * kPowers[shift] : whole / kPowers[-shift];
+    if (number.Negative) value = -value;
+    return true;
+}
+
+bool IsNumberKind(TSourceFieldKind kind) {
+    return kind == TSourceFieldKind::Integer || kind == TSourceFieldKind::Number ||
+           kind == TSourceFieldKind::Float;
+}
+
 }  // namespace
 
 TVariant NumberColumnValue(const TDecimalNumber& number, TSourceFieldKind kind) {
+    double floating = 0;
+    std::int64_t integer = 0;
+    // The usual values without their text: a fraction column's short
+    // number, a whole number that fits 64 bits, a short fraction.
+    if (kind == TSourceFieldKind::Float && ShortDouble(number, floating))
+        return TVariant(floating);
+    if (kind != TSourceFieldKind::Float && WholeInt64(number, integer))
+        return TVariant(static_cast<long long>(integer));
+    if (!number.IsWhole() && ShortDouble(number, floating)) return TVariant(floating);
     char buffer[TDecimalNumber::kMaxPlainText];
     const std::string_view text(buffer, number.WritePlainText(buffer));
-    double floating = 0;
     if (kind == TSourceFieldKind::Float && TryDouble(text, floating) &&
         DoubleKeepsDigits(text, floating))
         return TVariant(floating);
-    std::int64_t integer = 0;
     if (WholeInt64(number, integer)) return TVariant(static_cast<long long>(integer));
     if (!number.IsWhole() && TryDouble(text, floating) && DoubleKeepsDigits(text, floating))
         return TVariant(floating);
     if (std::optional<TDecimal128> decimal = ParseDecimal128(text)) return TVariant(*decimal);
     return TVariant(text);
+}
+
+std::optional<TVariant> TypedColumnValue(const TTypedValue& value, TSourceFieldKind kind) {
+    switch (value.Kind) {
+        case TTypedValue::TKind::Number:
+            if (!IsNumberKind(kind) || IsScientificNumber(value.Number)) return std::nullopt;
+            return NumberColumnValue(value.Number, kind);
+        case TTypedValue::TKind::Double:
+            // The double's text is its shortest digits, which read back as
+            // the double itself.
+            if (kind != TSourceFieldKind::Float) return std::nullopt;
+            return TVariant(value.Double);
+        case TTypedValue::TKind::DateTime:
+            if (kind != TSourceFieldKind::DateTime) return std::nullopt;
+            return TVariant::Date(EncodeDateTime(value.Date));
+    }
+    return std::nullopt;
 }
 
 const char* TypedKindName(TSourceFieldKind kind) {

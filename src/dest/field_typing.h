@@ -9,9 +9,11 @@
 // stored as what it is, never dropped.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/decimal_number.h"
+#include "base/typed_value.h"
 #include "data/data_reader.h"
 #include "data/date_format_parser.h"
 #include "mongo/bson_document.h"
@@ -39,6 +41,12 @@ const char* TypedKindName(TSourceFieldKind kind);
 // when it has a fraction (in a fraction column: always) and the double keeps
 // every digit, else a decimal, else, past a decimal's 34 digits, the text.
 TVariant NumberColumnValue(const TDecimalNumber& number, TSourceFieldKind kind);
+
+// The value a reader's typed value is stored as in a column of the given
+// kind: what Value gives for the value's text, without reading it. None
+// where the text is to be read after all (a kind the value does not belong
+// to, a number the database writes in scientific notation).
+std::optional<TVariant> TypedColumnValue(const TTypedValue& value, TSourceFieldKind kind);
 
 class TFieldTyping {
 public:

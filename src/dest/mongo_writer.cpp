@@ -187,6 +187,19 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
         typing_.StoreValue(value, text, type, kinds, name);
 }
 
+void TMongoWriter::SetTypedValue(int i, const TTypedValue& value) {
+    const auto position = static_cast<std::size_t>(i);
+    std::optional<TVariant> stored;
+    if (i >= 0 && position < fieldNames_.size())
+        stored = TypedColumnValue(value, ColumnType(position).Kind);
+    if (!stored) return SetValue(i, TypedValueText(value));
+    if (IsBatchMode()) {
+        char text[TTypedValue::kMaxText];
+        filling_.AddValue(std::string_view(text, WriteTypedValueText(value, text)));
+    }
+    document_->SetItem(fieldNames_[position], *stored);
+}
+
 void TMongoWriter::Write() {
     if (preview_) return WritePreview();
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");

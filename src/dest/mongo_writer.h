@@ -64,6 +64,10 @@ public:
     void EndWork(TWorkEnd end) override;
     void BeginRecord() override;
     void SetValue(int i, const std::string& text) override;
+    // A typed number or date of a typed column is stored without a text
+    // (field_typing.h, TypedColumnValue); its text is made only for a
+    // batch's bad-rows line. Anything else goes through SetValue as text.
+    void SetTypedValue(int i, const TTypedValue& value) override;
     void Write() override;
     bool IsBatchMode() override { return !preview_ && BatchSize() > 1; }
     // Sends the rows still buffered and waits until the server answered for

@@ -223,6 +223,7 @@ TDBQuery& TUniDBReader::NewQuery() {
     if (!connection_) throw std::runtime_error("Query is nil");
     script_.reset();
     query_ = std::make_unique<TDBQuery>(*connection_);
+    query_->SetTypedDefines(true);
     query_->SetFetchRows(fetchRows_);
     query_->SetMaxLobLength(maxValueBytes_);
     script_ = std::make_unique<TDBScript>(*connection_);
@@ -380,6 +381,13 @@ std::string ReaderValueText(TDBQuery& query, int i) {
         default:
             return text;
     }
+}
+
+bool TUniDBReader::GetTypedValue(int i, TTypedValue& out) {
+    if (!query_) throw std::runtime_error("Query is nil");
+    if (UseCanonicalDateTimeText() && query_->Field(i).DataType == TDBFieldType::DateTime)
+        return false;
+    return query_->TypedValue(i, out);
 }
 
 TSourceFieldType TUniDBReader::GetFieldType(int i) {

@@ -106,6 +106,9 @@ public:
     void Next() override;
     std::string GetFieldName(int i) override;
     std::string GetValue(int i) override;
+    // Numbers and dates, fetched in their own forms; with canonical
+    // date-time texts, dates keep the text path.
+    bool GetTypedValue(int i, TTypedValue& out) override;
     TSourceFieldType GetFieldType(int i) override;
     // Before the reader is opened the rows of Sql are counted on demand, so
     // that a row window can be checked against the total while a run is

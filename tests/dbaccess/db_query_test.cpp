@@ -266,6 +266,93 @@ TEST_F(ValueTextTest, NumbersTakeOraclesTextForm) {
                                         "1.0E+50", "-9223372036854775808", "2.5E-45"}));
 }
 
+// Numbers and dates fetched in their own forms: every text is the one the
+// text defines give, and the typed values are the numbers and dates the
+// texts stand for. Rows: ordinary values; the 64-bit limit, digits past 64
+// bits, tiny fractions, scientific ones and the dates at the ends of the
+// calendar; zeros; NULLs.
+const char* const kTypedSql =
+    "CREATE TABLE TYPED (K NUMBER(3), ID NUMBER(9), N NUMBER, NS NUMBER(10,2), F FLOAT, "
+    "BF BINARY_FLOAT, BD BINARY_DOUBLE, D DATE, V VARCHAR2(10));"
+    "INSERT INTO TYPED VALUES (1, 800, 1250.5, -0.25, 1.5, 0.1, 0.1, '2021-04-23 10:20:30', '12');"
+    "INSERT INTO TYPED VALUES (2, -123456789, CAST('123456789012345678901234567890' AS BLOB), "
+    "0.05, 0.00000015, -2, 1e300, '0001-01-01 00:00:00', '-.5');"
+    "INSERT INTO TYPED VALUES (3, 7, -9223372036854775808, -99999999.99, 1e50, 3.4e38, -2.5e-45,"
+    " '9999-12-31 23:59:59', 'x');"
+    "INSERT INTO TYPED VALUES (4, 0, CAST('12345678901234567890.1234567891' AS BLOB), 0, 2.5e-45, "
+    "0, 5e-324, '1899-12-30 00:00:00', '0');"
+    "INSERT INTO TYPED VALUES (5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);";
+
+std::vector<std::vector<std::string>> AllTexts(TDBQuery& query) {
+    std::vector<std::vector<std::string>> rows;
+    for (; !query.Eof(); query.Next()) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.AsString(i));
+    }
+    return rows;
+}
+
+TEST_F(ValueTextTest, TypedDefinesGiveTheSameTextsAndTheirTypedValues) {
+    oracle_.RunSql("SCOTT", kTypedSql);
+    const std::string sql = "select ID, N, NS, F, BF, BD, D, V from TYPED order by K";
+    TDBQuery plain(connection_);
+    plain.SetSQL(sql);
+    plain.Open();
+    TDBQuery typed(connection_);
+    typed.SetTypedDefines(true);
+    typed.SetSQL(sql);
+    typed.Open();
+    EXPECT_EQ(AllTexts(typed), AllTexts(plain));
+
+    typed.Open();
+    plain.Open();
+    TTypedValue value;
+    using Kind = TTypedValue::TKind;
+    const Kind kinds[] = {Kind::Number, Kind::Number, Kind::Number, Kind::Number,
+                          Kind::Double, Kind::Double, Kind::DateTime};
+    for (; !typed.Eof(); typed.Next(), plain.Next()) {
+        for (int i = 0; i < typed.FieldCount(); ++i) {
+            const std::string context = typed.Field(i).Name + " row " +
+                                        std::to_string(typed.RecNo());
+            EXPECT_FALSE(plain.TypedValue(i, value)) << context;
+            const bool isTyped = typed.TypedValue(i, value);
+            // Character columns and NULLs keep the text path.
+            if (i == typed.FieldCount() - 1 || typed.IsNull(i)) {
+                EXPECT_FALSE(isTyped) << context;
+                continue;
+            }
+            ASSERT_TRUE(isTyped) << context;
+            EXPECT_EQ(value.Kind, kinds[i]) << context;
+            EXPECT_EQ(TypedValueText(value), plain.AsString(i)) << context;
+        }
+    }
+}
+
+TEST_F(ValueTextTest, TypedValuesHoldTheNumbersAndDatesThemselves) {
+    oracle_.RunSql("SCOTT", kTypedSql);
+    TDBQuery query(connection_);
+    query.SetTypedDefines(true);
+    query.SetSQL("select N, BF, BD, D from TYPED where K = 3");
+    query.Open();
+    TTypedValue value;
+    ASSERT_TRUE(query.TypedValue(0, value));
+    EXPECT_TRUE(value.Number.Negative);
+    EXPECT_EQ(value.Number.DigitText(), "9223372036854775808");
+    EXPECT_EQ(value.Number.Exponent, 19);
+    // A BINARY_FLOAT is the double of its float's shortest digits.
+    ASSERT_TRUE(query.TypedValue(1, value));
+    EXPECT_EQ(value.Double, 3.4e38);
+    ASSERT_TRUE(query.TypedValue(2, value));
+    EXPECT_EQ(value.Double, -2.5e-45);
+    ASSERT_TRUE(query.TypedValue(3, value));
+    EXPECT_EQ(value.Date.year, 9999);
+    EXPECT_EQ(value.Date.month, 12);
+    EXPECT_EQ(value.Date.day, 31);
+    EXPECT_EQ(value.Date.hour, 23);
+    EXPECT_EQ(value.Date.minute, 59);
+    EXPECT_EQ(value.Date.second, 59);
+}
+
 TEST_F(ValueTextTest, SessionFormatsChangedByAStatementApplyToLaterQueries) {
     TDBQuery command(connection_);
     command.SetSQL(

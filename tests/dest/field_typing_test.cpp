@@ -256,6 +256,69 @@ TEST(FieldTyping, ExactNumbersAsTheirPlainText) {
     }
 }
 
+// What a typed value becomes, against what its text becomes: the reader's
+// typed path must store what the text path stored. A number the database
+// writes in scientific notation, and a value in a column of another kind,
+// are left to the text.
+std::string ViaText(const TTypedValue& value, K kind) {
+    return Typed(kind, {TypedValueText(value)})[0];
+}
+
+TEST(FieldTyping, TypedValuesAsTheirTexts) {
+    const std::vector<std::string> numbers = {
+        "0", "7", "-5", "800", "1250.5", "-.25", ".05", "3.14159265358979323846",
+        "123456789012345", "1234567890123456", ".000001", "-99999999.99", "1" + std::string(22, '0'),
+        "1" + std::string(23, '0'),
+        "9007199254740993", "-9223372036854775808", "9223372036854775808",
+        "12345678901234567890.1234567891", std::string(38, '9'), "1" + std::string(39, '0'),
+        "." + std::string(39, '0') + "1"};
+    for (K kind : {K::Integer, K::Number, K::Float}) {
+        for (const std::string& text : numbers) {
+            TTypedValue value;
+            value.Number = DecimalOf(text);
+            std::optional<TVariant> stored = TypedColumnValue(value, kind);
+            ASSERT_TRUE(stored) << text;
+            EXPECT_EQ(test::DescribeValue(*stored), ViaText(value, kind))
+                << text << " in a column of kind " << static_cast<int>(kind);
+        }
+    }
+    for (const std::string& text : {"1" + std::string(40, '0'), "-." + std::string(40, '0') + "5"}) {
+        TTypedValue value;
+        value.Number = DecimalOf(text);
+        EXPECT_FALSE(TypedColumnValue(value, K::Number)) << text << " is written as "
+                                                         << TypedValueText(value);
+    }
+    for (double number : {0.1, -2.0, 1.0 / 3, 1e300, -1e-300, 5e-324, 3.4e38, 1e39, 1e40,
+                          123456.789}) {
+        TTypedValue value;
+        value.Kind = TTypedValue::TKind::Double;
+        value.Double = number;
+        std::optional<TVariant> stored = TypedColumnValue(value, K::Float);
+        ASSERT_TRUE(stored) << number;
+        EXPECT_EQ(test::DescribeValue(*stored), ViaText(value, K::Float)) << number;
+        EXPECT_FALSE(TypedColumnValue(value, K::DateTime)) << number;
+    }
+    const DateTimeParts dates[] = {{2021, 4, 23, 10, 20, 30, 0}, {1, 1, 1, 0, 0, 0, 0},
+                                   {1899, 12, 30, 0, 0, 0, 0},   {1899, 12, 29, 23, 59, 59, 0},
+                                   {9999, 12, 31, 23, 59, 59, 0}, {2000, 2, 29, 12, 0, 1, 0}};
+    for (const DateTimeParts& date : dates) {
+        TTypedValue value;
+        value.Kind = TTypedValue::TKind::DateTime;
+        value.Date = date;
+        std::optional<TVariant> stored = TypedColumnValue(value, K::DateTime);
+        ASSERT_TRUE(stored) << TypedValueText(value);
+        EXPECT_EQ(test::DescribeValue(*stored), ViaText(value, K::DateTime))
+            << TypedValueText(value);
+        // The very same day count, not only the same milliseconds.
+        TFieldTyping typing;
+        TFieldKinds kinds;
+        EXPECT_EQ(stored->AsDouble(),
+                  typing.Value(TypedValueText(value), {K::DateTime, "DATE"}, kinds, "f").AsDouble())
+            << TypedValueText(value);
+        EXPECT_FALSE(TypedColumnValue(value, K::Text)) << TypedValueText(value);
+    }
+}
+
 // Texts that cannot be read fail their row with the message the run log shows.
 struct FailureCase {
     std::string text;

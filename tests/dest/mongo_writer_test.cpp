@@ -327,6 +327,46 @@ TEST(MongoWriter, ArrayUnderAFieldNameWithQuotes) {
               "{\"say \\\"hi\\\"\":[1,2],\"back\\\\slash\":[\"a\"]}");
 }
 
+// A typed value gives the field what its text gives: in a column of its
+// kind without the text, in any other field through the text.
+TEST(MongoWriter, TypedValuesStoreWhatTheirTextsStore) {
+    TTypedValue number, fraction, huge, floating, date;
+    number.Number.Digits[0] = '8';
+    number.Number.Count = 1;
+    number.Number.Exponent = 3;  // 800
+    fraction.Number = number.Number;
+    fraction.Number.Exponent = 0;  // .8
+    fraction.Number.Negative = true;
+    huge.Number = number.Number;
+    huge.Number.Exponent = 51;  // 8.0E+50
+    floating.Kind = TTypedValue::TKind::Double;
+    floating.Double = 0.1;
+    date.Kind = TTypedValue::TKind::DateTime;
+    date.Date = {2021, 4, 23, 10, 20, 30, 0};
+    const TSourceFieldKind kinds[] = {TSourceFieldKind::Integer, TSourceFieldKind::Number,
+                                      TSourceFieldKind::Float,   TSourceFieldKind::DateTime,
+                                      TSourceFieldKind::Text,    TSourceFieldKind::Unknown};
+    for (TSourceFieldKind kind : kinds) {
+        for (const TTypedValue& value : {number, fraction, huge, floating, date}) {
+            TMongoWriter typed, text;
+            for (TMongoWriter* writer : {&typed, &text}) {
+                writer->SetFieldNames({"f"});
+                writer->SetSourceFieldTypes({{kind, "TYPE"}});
+                writer->BeginRecord();
+            }
+            typed.SetTypedValue(0, value);
+            text.SetValue(0, TypedValueText(value));
+            EXPECT_EQ(test::DescribeValue(typed.CurrentDocument()->GetItem("f")),
+                      test::DescribeValue(text.CurrentDocument()->GetItem("f")))
+                << TypedValueText(value) << " in a column of kind " << static_cast<int>(kind);
+        }
+    }
+    TMongoWriter writer;
+    writer.SetFieldNames({"a"});
+    writer.BeginRecord();
+    EXPECT_THROW(writer.SetTypedValue(1, number), std::out_of_range);
+}
+
 TEST(MongoWriter, ColumnWithoutFieldNameFails) {
     TMongoWriter writer;
     writer.SetFieldNames({"a"});

@@ -391,6 +391,9 @@ TEST_P(CommandLineRunTest, AppendAddsReplaceStartsOverWithAColumnSubsetUnderNewN
     // The second append repeats the _id values: every row fails and is kept in the bad-rows file.
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(Documents(Collection("dept")).size(), 3u);
+    // The typed DEPTNO values reach the batch's bad-rows lines as their texts.
+    EXPECT_EQ(test::ReadFileBytes(BadFile("scott.dept")),
+              "\xEF\xBB\xBF\"NEW YORK\",\"10\"\r\n\"DALLAS\",\"20\"\r\n\"CHICAGO\",\"30\"\r\n");
     RunResult replace = Run(dept("rePLACE"));
     EXPECT_EQ(replace.exitCode, 0) << ::testing::PrintToString(replace.log);
     // A run removes only a bad-rows file it created: the earlier run's stays.

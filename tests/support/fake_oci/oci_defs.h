@@ -86,8 +86,11 @@ inline constexpr ub2 OCI_STMT_DECLARE = 9;
 // Data type codes: what a describe reports and what a define asks for.
 inline constexpr ub2 SQLT_CHR = 1;
 inline constexpr ub2 SQLT_NUM = 2;
+inline constexpr ub2 SQLT_VNU = 6;  // a NUMBER's bytes after a length byte
 inline constexpr ub2 SQLT_LNG = 8;
-inline constexpr ub2 SQLT_DAT = 12;
+inline constexpr ub2 SQLT_DAT = 12;      // also the seven DATE bytes of a define
+inline constexpr ub2 SQLT_BFLOAT = 21;   // a C float
+inline constexpr ub2 SQLT_BDOUBLE = 22;  // a C double
 inline constexpr ub2 SQLT_BIN = 23;
 inline constexpr ub2 SQLT_LBI = 24;
 inline constexpr ub2 SQLT_AFC = 96;

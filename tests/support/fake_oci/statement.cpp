@@ -1,5 +1,6 @@
 // Executing statements and fetching rows into the caller's define buffers,
 // with each value turned into the form Oracle hands to an OCI client.
+#include <cstdlib>
 #include <cstring>
 
 #include "fake_handles.h"
@@ -213,6 +214,53 @@ void AppendText(const Column& column, sqlite3_stmt* cursor, int i, const NlsSett
     }
 }
 
+// A value of a numeric define: a number column as stored (an integer, a
+// double, or a blob or text of its digits), a character column's text as
+// Oracle converts it (ORA-01722 when it is no number).
+DecimalDigits StoredNumber(const Column& column, sqlite3_stmt* cursor, int i) {
+    switch (column.type.kind) {
+        case TypeKind::Number:
+        case TypeKind::BinaryFloat:
+        case TypeKind::BinaryDouble:
+        case TypeKind::Varchar:
+        case TypeKind::Char:
+            break;
+        default:
+            Fail(932, "inconsistent datatypes: expected NUMBER");
+    }
+    switch (sqlite3_column_type(cursor, i)) {
+        case SQLITE_INTEGER:
+            return DigitsOfInteger(sqlite3_column_int64(cursor, i));
+        case SQLITE_FLOAT:
+            return DigitsOfDouble(sqlite3_column_double(cursor, i));
+        default:
+            return DigitsOfText(StoredText(cursor, i));
+    }
+}
+
+double StoredDouble(const Column& column, sqlite3_stmt* cursor, int i) {
+    if (sqlite3_column_type(cursor, i) == SQLITE_FLOAT) return sqlite3_column_double(cursor, i);
+    const DecimalDigits number = StoredNumber(column, cursor, i);
+    std::string text = (number.negative ? "-." : ".") + number.digits + "e" +
+                       std::to_string(number.exponent);
+    if (number.digits.empty()) return 0;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// DATE and TIMESTAMP columns as a DATE: the fraction of a second is dropped.
+std::string StoredDateBytes(const Column& column, sqlite3_stmt* cursor, int i) {
+    if (column.type.kind != TypeKind::Date && column.type.kind != TypeKind::Timestamp)
+        Fail(932, "inconsistent datatypes: expected DATE");
+    const DateTimeValue value = StoredDateTime(cursor, i);
+    return OracleDateBytes(value.year, value.month, value.day, value.hour, value.minute,
+                           value.second);
+}
+
+template <typename Float>
+std::string NativeBytes(Float value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 // Copies a value into row `row` of a define buffer, with Oracle's indicator
 // and return code when it does not fit.
 void CopyOut(const std::string& data, const Define& define, ub4 row, bool* truncated) {
@@ -281,6 +329,19 @@ void StoreValue(Stmt& stmt, const NlsSettings& nls, int i, ub4 row, bool* trunca
         case SQLT_CLOB:
         case SQLT_BLOB:
             FillLocator(column, stmt.cursor, i, define, row);
+            break;
+        case SQLT_VNU:
+            CopyOut(VarnumBytes(StoredNumber(column, stmt.cursor, i)), define, row, truncated);
+            break;
+        case SQLT_BFLOAT:
+            CopyOut(NativeBytes(static_cast<float>(StoredDouble(column, stmt.cursor, i))), define,
+                    row, truncated);
+            break;
+        case SQLT_BDOUBLE:
+            CopyOut(NativeBytes(StoredDouble(column, stmt.cursor, i)), define, row, truncated);
+            break;
+        case SQLT_DAT:
+            CopyOut(StoredDateBytes(column, stmt.cursor, i), define, row, truncated);
             break;
         default:
             Fail(932, "inconsistent datatypes");

@@ -294,6 +294,138 @@ void AppendNumberText(double value, char decimalSeparator, std::string& out) {
 
 namespace {
 
+void StripZeros(DecimalDigits& number) {
+    size_t first = number.digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        number = DecimalDigits();
+        return;
+    }
+    number.digits.erase(0, first);
+    number.exponent -= static_cast<int>(first);
+    number.digits.erase(number.digits.find_last_not_of('0') + 1);
+}
+
+// Rounds to `count` digits, half away from zero, as Oracle stores a number.
+void RoundDigits(DecimalDigits& number, size_t count) {
+    if (number.digits.size() <= count) return;
+    bool up = number.digits[count] >= '5';
+    number.digits.resize(count);
+    for (size_t i = count; up && i-- > 0;) {
+        up = number.digits[i] == '9';
+        number.digits[i] = up ? '0' : static_cast<char>(number.digits[i] + 1);
+    }
+    if (up) {
+        number.digits.insert(number.digits.begin(), '1');
+        ++number.exponent;
+    }
+    StripZeros(number);
+}
+
+}  // namespace
+
+DecimalDigits DigitsOfInteger(int64_t value) {
+    DecimalDigits number;
+    std::string text;
+    AppendIntegerText(value, text);
+    number.negative = value < 0;
+    number.digits = number.negative ? text.substr(1) : text;
+    number.exponent = static_cast<int>(number.digits.size());
+    StripZeros(number);
+    return number;
+}
+
+DecimalDigits DigitsOfDouble(double value) {
+    if (!std::isfinite(value)) Fail(1722, "invalid number");
+    DecimalDigits number;
+    if (value == 0) return number;
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::scientific);
+    (void)ec;
+    std::string_view text(buffer, static_cast<size_t>(end - buffer));
+    size_t e = text.find('e');
+    for (char c : text.substr(0, e))
+        if (c != '.') number.digits += c;
+    std::string_view power = text.substr(e + 1);
+    if (!power.empty() && power.front() == '+') power.remove_prefix(1);
+    std::from_chars(power.data(), power.data() + power.size(), number.exponent);
+    ++number.exponent;
+    number.negative = value < 0;
+    StripZeros(number);
+    return number;
+}
+
+DecimalDigits DigitsOfText(std::string_view text) {
+    DecimalDigits number;
+    size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        number.negative = text[pos++] == '-';
+    int whole = 0;
+    bool point = false, any = false;
+    for (; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            number.digits += c;
+            whole += point ? 0 : 1;
+            any = true;
+        } else {
+            break;
+        }
+    }
+    int power = 0;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        std::string_view rest = text.substr(pos + 1);
+        if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), power);
+        if (ec != std::errc() || end != rest.data() + rest.size()) Fail(1722, "invalid number");
+        pos = text.size();
+    }
+    if (!any || pos != text.size()) Fail(1722, "invalid number");
+    number.exponent = whole + power;
+    const bool negative = number.negative;
+    StripZeros(number);
+    if (!number.digits.empty()) number.negative = negative;
+    return number;
+}
+
+std::string VarnumBytes(const DecimalDigits& value) {
+    constexpr size_t kMaxDigits = 40;
+    constexpr int kExponentOffset = 65;
+    DecimalDigits number = value;
+    if (number.digits.empty()) return std::string("\x01\x80", 2);
+    // Base-100 digits start on an even power of ten: an odd one gets a
+    // leading zero, which takes the place of a digit.
+    RoundDigits(number, kMaxDigits - (number.exponent % 2 != 0 ? 1 : 0));
+    if (number.exponent % 2 != 0) {
+        number.digits.insert(number.digits.begin(), '0');
+        ++number.exponent;
+    }
+    if (number.digits.size() % 2 != 0) number.digits += '0';
+    const int exponent100 = number.exponent / 2 - 1;
+    if (exponent100 > 62 || exponent100 < -65) Fail(1426, "numeric overflow");
+    std::string bytes;
+    const unsigned char head = static_cast<unsigned char>(0x80 | (exponent100 + kExponentOffset));
+    bytes += static_cast<char>(number.negative ? static_cast<unsigned char>(~head) : head);
+    for (size_t i = 0; i < number.digits.size(); i += 2) {
+        const int pair = (number.digits[i] - '0') * 10 + (number.digits[i + 1] - '0');
+        bytes += static_cast<char>(number.negative ? 101 - pair : pair + 1);
+    }
+    if (number.negative && bytes.size() < 21) bytes += static_cast<char>(102);
+    return static_cast<char>(bytes.size()) + bytes;
+}
+
+std::string OracleDateBytes(int year, int month, int day, int hour, int minute, int second) {
+    const int parts[] = {year / 100 + 100, year % 100 + 100, month, day,
+                         hour + 1,         minute + 1,       second + 1};
+    std::string bytes;
+    for (int part : parts) bytes += static_cast<char>(part);
+    return bytes;
+}
+
+namespace {
+
 bool ReadDigits(std::string_view text, size_t& pos, size_t count, int& value) {
     if (pos + count > text.size()) return false;
     value = 0;

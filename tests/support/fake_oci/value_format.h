@@ -62,6 +62,25 @@ bool IsBinaryType(const OracleType& type);
 void AppendNumberText(double value, char decimalSeparator, std::string& out);
 void AppendIntegerText(int64_t value, std::string& out);
 
+// A number as decimal digits: 0.<digits> times ten to the power exponent,
+// no leading or trailing zeros (none for zero).
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+DecimalDigits DigitsOfInteger(int64_t value);
+// The shortest digits that read back as the same double.
+DecimalDigits DigitsOfDouble(double value);
+// "[+-]digits[.digits][E[+-]digits]"; ORA-01722 for any other text.
+DecimalDigits DigitsOfText(std::string_view text);
+// Oracle's NUMBER bytes, rounded to 40 significant digits as Oracle keeps
+// them (ORA-01426 past its range), after their length byte: a VARNUM.
+std::string VarnumBytes(const DecimalDigits& number);
+// The seven bytes of a DATE: century and year of the century plus 100,
+// month, day, hour, minute and second plus 1.
+std::string OracleDateBytes(int year, int month, int day, int hour, int minute, int second);
+
 struct DateTimeValue {
     int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     int nanos = 0;
