@@ -197,7 +197,7 @@ void TMongoWriter::SetTypedValue(int i, const TTypedValue& value) {
         char text[TTypedValue::kMaxText];
         filling_.AddValue(std::string_view(text, WriteTypedValueText(value, text)));
     }
-    document_->SetItem(fieldNames_[position], *stored);
+    document_->ItemRef(fieldNames_[position]) = std::move(*stored);
 }
 
 void TMongoWriter::Write() {
