@@ -4,12 +4,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <cstdint>
 
 #include "base/log.h"
 #include "convert/session_preview.h"
 #include "session/session_object_factory.h"
-#include "ui/wizard/check_grid.h"
 #include "ui/map_control_names.h"
+#include "ui/wizard/check_grid.h"
 #include "ui/wizard/maps/item_map_dlg.h"
 #include "ui/wizard/maps/item_map_page.h"
 #include "ui/wizard/maps/map_fields_dialog.h"
@@ -18,23 +19,6 @@
 #include "ui/wizard/wizard_dialogs.h"
 
 namespace quarlen {
-
-namespace {
-
-// The summary page's "Preview": the documents of the first rows of each item
-// of the session as the pages left it, then the rows that would fail, in the
-// page's viewer. Nothing is written.
-void ShowPreview(TConvertSession& session, TSummaryDlg& page) {
-    // Enough rows to see what a field holds, few enough to read.
-    constexpr std::int64_t kPreviewRows = 10;
-    std::string documents, failures;
-    TSessionPreview preview(session, kPreviewRows);
-    preview.Run([&](const std::string& document) { documents += document + "\n"; },
-                [&](const std::string& reason) { failures += reason + "\n"; });
-    page.ShowPreviewText(failures.empty() ? documents : documents + "\n" + failures);
-}
-
-}  // namespace
 
 TConvertWizard::TConvertWizard(const TConvertTypeOptions& typeOptions)
     : typeOptions_(typeOptions) {}
@@ -91,6 +75,17 @@ void TConvertWizard::AddStep(const std::string& name, const std::string& comment
     steps_.emplace_back(name, comment);
 }
 
+std::string TConvertWizard::PreviewText() {
+    // Enough rows to see what a field holds, few enough to read.
+    constexpr std::int64_t kPreviewRows = 10;
+    viewConfiguration_->SaveSessionOptions();
+    std::string documents, failures;
+    TSessionPreview preview(*session_, kPreviewRows);
+    preview.Run([&](const std::string& document) { documents += document + "\n"; },
+                [&](const std::string& reason) { failures += reason + "\n"; });
+    return failures.empty() ? documents : documents + "\n" + failures;
+}
+
 TEmbedListEditor* TConvertWizard::DestEmbedEditor() const {
     return dynamic_cast<TEmbedListEditor*>(destWindow_->findChild<QWidget*>(map_controls::pnlEmbeds));
 }
@@ -111,8 +106,7 @@ void TConvertWizard::SetWindowEvents() {
     destWindow_->OnNext = [this](TWizardDlg& sender) { DestNext(sender); };
     summaryWindow_->OnNext = [this](TWizardDlg& sender) { SummaryNext(sender); };
     summaryWindow_->OnPreview = [this](TWizardDlg&) {
-        viewConfiguration_->SaveSessionOptions();
-        ShowPreview(*session_, *summaryWindow_);
+        summaryWindow_->ShowPreviewText(PreviewText());
     };
     for (const auto& window : windows_) {
         window->OnBack = [this](TWizardDlg& sender) { GoBack(sender); };

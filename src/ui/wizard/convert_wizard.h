@@ -43,6 +43,11 @@ public:
     // The embeds the session starts with for the source the first page chose.
     void PreselectEmbeds(std::vector<TEmbedSpec> embeds);
 
+    // The summary page's "Preview": the pages saved into the session, then
+    // the documents of the first rows of each item and the rows that would
+    // fail. Nothing is written.
+    std::string PreviewText();
+
     TConvertSession& Session() const { return *session_; }
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *viewConfiguration_; }
     TConvertUIPackage& UIPackage() const { return *uiPackage_; }

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <limits>
+#include <memory>
 
 #include "dest/collection_dest_options.h"
 #include "dest/item_map_columns.h"
@@ -170,24 +171,29 @@ TSummaryDlg::TSummaryDlg(const char* name) : TWizardDlg(name) {
     });
 }
 
-void TSummaryDlg::ShowPreviewText(const std::string& text) {
-    QDialog viewer(this);
-    viewer.setObjectName("PreviewDialog");
-    viewer.setWindowTitle("Preview");
-    auto* layout = new QVBoxLayout(&viewer);
-    auto* memo = new QPlainTextEdit(&viewer);
+QDialog* TSummaryDlg::NewPreviewViewer(const std::string& text) {
+    auto* viewer = new QDialog(this);
+    viewer->setObjectName("PreviewDialog");
+    viewer->setWindowTitle("Preview");
+    auto* layout = new QVBoxLayout(viewer);
+    auto* memo = new QPlainTextEdit(viewer);
     memo->setObjectName(wizard_controls::memPreview);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setPlainText(QString::fromStdString(text));
     layout->addWidget(memo);
-    auto* close = new QPushButton("Close", &viewer);
+    auto* close = new QPushButton("Close", viewer);
     close->setObjectName(common_controls::btnClose);
-    connect(close, &QPushButton::clicked, &viewer, &QDialog::accept);
+    connect(close, &QPushButton::clicked, viewer, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
-    viewer.resize(760, 420);
-    viewer.exec();
+    viewer->resize(760, 420);
+    return viewer;
+}
+
+void TSummaryDlg::ShowPreviewText(const std::string& text) {
+    std::unique_ptr<QDialog> viewer(NewPreviewViewer(text));
+    viewer->exec();
 }
 
 void TSummaryDlg::ShowSummary(TConvertSession& session) {

@@ -3,7 +3,11 @@
 // controls of the run options.
 #pragma once
 
+#include <string>
+
 #include "ui/wizard/wizard_dlg.h"
+
+class QDialog;
 
 namespace quarlen {
 
@@ -18,7 +22,10 @@ public:
     virtual void ShowSummary(TConvertSession& session);
     // "Preview" (left of the other buttons) raises OnPreview.
     TNotifyEvent OnPreview;
-    // The preview's text in a read-only viewer, modal ("PreviewDialog", "memPreview").
+    // The viewer of a preview's text, read-only ("PreviewDialog",
+    // "memPreview"), not yet shown; the page owns it.
+    QDialog* NewPreviewViewer(const std::string& text);
+    // NewPreviewViewer shown modally, freed when closed.
     void ShowPreviewText(const std::string& text);
 
 protected:
