@@ -6,12 +6,7 @@
 
 namespace quarlen {
 
-std::size_t TBSONDocument::Lookup(std::string_view key, std::size_t* insertAt) const {
-    // Documents are mostly filled and read in the order of their keys: the
-    // key found last and the one after it are tried before the index.
-    if (lastFound_ != kNoSlot && HoldsKey(lastFound_, key)) return lastFound_;
-    std::size_t next = lastFound_ == kNoSlot ? 0 : lastFound_ + 1;
-    if (HoldsKey(next, key)) return lastFound_ = next;
+std::size_t TBSONDocument::LookupInIndex(std::string_view key, std::size_t* insertAt) const {
     auto it = std::lower_bound(
         index_.begin(), index_.end(), key,
         [this](std::uint32_t slot, std::string_view k) { return slots_[slot].key < k; });

@@ -144,8 +144,16 @@ private:
         return word;
     }
     // The slot holding the key (visible or not), or kNoSlot; `insertAt`
-    // receives the place of the key in the sorted index.
-    std::size_t Lookup(std::string_view key, std::size_t* insertAt = nullptr) const;
+    // receives the place of a key not found in the sorted index. Documents
+    // are mostly filled and read in the order of their keys: the key found
+    // last and the one after it are tried, inline, before the index.
+    std::size_t Lookup(std::string_view key, std::size_t* insertAt = nullptr) const {
+        if (lastFound_ != kNoSlot && HoldsKey(lastFound_, key)) return lastFound_;
+        std::size_t next = lastFound_ == kNoSlot ? 0 : lastFound_ + 1;
+        if (HoldsKey(next, key)) return lastFound_ = next;
+        return LookupInIndex(key, insertAt);
+    }
+    std::size_t LookupInIndex(std::string_view key, std::size_t* insertAt) const;
     // The slot of the key, appended when the key is new; stamped visible.
     Slot& SlotFor(std::string_view key);
     // Before a load: when most slots hold keys the last load did not see,

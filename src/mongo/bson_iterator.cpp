@@ -191,7 +191,10 @@ void TBSONIterator::ReadValue() {
             Take(4);
             break;
         case TBSONType::Decimal128:
-            Take(16);
+            // In two halves, as loading reads it: bytes that end between
+            // them fail with loading's message.
+            Take(8);
+            Take(8);
             break;
         default:
             ThrowBSONAt("Unknown BSON element type " + BSONHex(static_cast<std::uint8_t>(type_), 2),

@@ -93,10 +93,12 @@ private:
         return static_cast<std::int32_t>(value);
     }
     std::int32_t TakeInt32() { return Int32At(Take(4)); }
+    // Next's steps, inlined into it: every element passes through them, and
+    // a call each would cost more than the work.
     // A zero-terminated text; `ascii` tells whether it is plain ASCII.
-    std::string_view CString(bool& ascii);
-    void ReadValue();
-    void ReadString();
+    [[gnu::always_inline]] inline std::string_view CString(bool& ascii);
+    [[gnu::always_inline]] inline void ReadValue();
+    [[gnu::always_inline]] inline void ReadString();
     void ReadBinary();
     // Moves past an embedded document or array that the caller did not walk.
     void SkipEmbedded();

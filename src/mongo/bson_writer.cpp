@@ -59,7 +59,11 @@ bool ParseObjectId(std::string_view text, std::array<std::uint8_t, 12>& bytes) {
 
 class TBSONEncoder {
 public:
-    TBSONEncoder(std::string& out, bool clearDirty) : out_(out), clearDirty_(clearDirty) {}
+    TBSONEncoder(std::string& out, bool clearDirty)
+        : out_(out), used_(out.size()), clearDirty_(clearDirty) {}
+
+    // Cuts the buffer back to the bytes written (it grows ahead of them).
+    void Finish() { out_.resize(used_); }
 
     void Document(IBSONDocument& document, int depth);
     void Slots(TBSONDocument& document, int depth);
@@ -89,19 +93,25 @@ private:
         if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
         return at + bytes.size();
     }
+    // The buffer's size runs ahead of the bytes written by a small slack,
+    // so that most elements go in without resizing it (each resize fills
+    // its new bytes with zeros first).
     char* Grow(std::size_t count) {
-        std::size_t at = out_.size();
-        out_.resize(at + count);
-        return out_.data() + at;
+        constexpr std::size_t kSlack = 256;
+        if (count > out_.size() - used_) out_.resize(used_ + count + kSlack);
+        char* at = out_.data() + used_;
+        used_ += count;
+        return at;
     }
     std::size_t OpenLength() {
-        std::size_t at = out_.size();
-        out_.append(4, '\0');
+        std::size_t at = used_;
+        Grow(4);
         return at;
     }
     void CloseLength(std::size_t at, std::string_view key);
 
     std::string& out_;
+    std::size_t used_;  // the bytes of out_ written so far
     bool clearDirty_;
     // Whether the name of the element being written holds a zero byte (its
     // slot knows; array indexes never do).
@@ -116,7 +126,7 @@ void TBSONEncoder::Document(IBSONDocument& document, int depth) {
     // A document of another implementation saves itself.
     TMemoryStream stream;
     document.Save(stream, clearDirty_);
-    out_.append(stream.Data());
+    Copy(Grow(stream.Data().size()), stream.Data());
 }
 
 void TBSONEncoder::Slots(TBSONDocument& document, int depth) {
@@ -126,13 +136,13 @@ void TBSONEncoder::Slots(TBSONDocument& document, int depth) {
         zeroInKey_ = slot.zeroInKey;
         Element(slot.key, slot.value, false, depth);
     }
-    out_.push_back('\0');
+    *Grow(1) = '\0';
     CloseLength(start, {});
     if (clearDirty_) document.dirty_ = false;
 }
 
 void TBSONEncoder::CloseLength(std::size_t at, std::string_view key) {
-    std::size_t length = out_.size() - at;
+    std::size_t length = used_ - at;
     if (length > kMaxInt32) throw EBSONException("BSON document too large " + Quoted(key));
     Put(out_.data() + at, length, 4);
 }
@@ -247,7 +257,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
         Header(TBSONType::Array, key);
         std::size_t start = OpenLength();
         Array(array, depth + 1);
-        out_.push_back('\0');
+        *Grow(1) = '\0';
         CloseLength(start, key);
         return;
     }
@@ -310,7 +320,9 @@ void TBSONDocument::Save(TStream& stream, bool clearDirty) {
     if (std::string* buffer = stream.AppendBuffer()) {
         std::size_t start = buffer->size();
         try {
-            TBSONEncoder(*buffer, clearDirty).Slots(*this, 1);
+            TBSONEncoder encoder(*buffer, clearDirty);
+            encoder.Slots(*this, 1);
+            encoder.Finish();
         } catch (...) {
             buffer->resize(start);
             throw;
@@ -319,7 +331,9 @@ void TBSONDocument::Save(TStream& stream, bool clearDirty) {
         return;
     }
     std::string bytes;
-    TBSONEncoder(bytes, clearDirty).Slots(*this, 1);
+    TBSONEncoder encoder(bytes, clearDirty);
+    encoder.Slots(*this, 1);
+    encoder.Finish();
     if (stream.Write(bytes.data(), bytes.size()) != bytes.size())
         throw EBSONException("Failed to write data to stream");
 }
