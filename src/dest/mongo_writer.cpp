@@ -60,13 +60,25 @@ void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
     fieldNames_.clear();
     fieldKinds_.clear();
     columnTypes_.clear();
-    for (std::string name : names) {
-        for (char& c : name)
-            if (c == '/') c = '_';
+    for (const std::string& given : names) {
+        std::string name = DocumentFieldName(given);
         fieldKinds_.push_back(&kinds_[name]);
         fieldNames_.push_back(std::move(name));
     }
+    SetEmbedLayouts({});
 }
+
+void TMongoWriter::SetEmbedLayouts(const std::vector<TEmbedLayout>& layouts) {
+    embedded_.SetLayouts(
+        layouts, [this](const std::string& path) -> TFieldKinds& { return kinds_[path]; },
+        [this](TVariant& value, const std::string& text, const TSourceFieldType& type,
+               TFieldKinds& kinds, const std::string& path) {
+            StoreFieldValue(value, text, type, kinds, path);
+        });
+    fieldTypes_.SetEmbeddedFields(embedded_.EmbedPaths());
+}
+
+void TMongoWriter::SetEmbedded(const std::vector<TEmbeddedSet>& sets) { embedded_.SetRows(sets); }
 
 const TFieldKinds* TMongoWriter::KindsOf(const std::string& fieldName) const {
     auto found = kinds_.find(fieldName);
@@ -97,6 +109,7 @@ std::unique_ptr<TMongoWriter> TMongoWriter::NewSliceWriter() {
     writer->BatchByteBudget = BatchByteBudget;
     writer->SetFieldNames(fieldNames_);
     writer->sharedKinds_ = sharedKinds_;
+    writer->SetEmbedLayouts(embedded_.Layouts());
     return writer;
 }
 
@@ -108,6 +121,16 @@ TVariant TMongoWriter::SharedValue(const std::string& text, const TSourceFieldTy
     TVariant value = typing_.Value(text, type, kinds, name);
     TakeDecided(kinds, shared);
     return value;
+}
+
+void TMongoWriter::StoreFieldValue(TVariant& value, const std::string& text,
+                                   const TSourceFieldType& type, TFieldKinds& kinds,
+                                   const std::string& name) {
+    // A typed column's kind follows its type in every slice alike.
+    if (sharedKinds_ && !TypedKindName(type.Kind) && !Decided(kinds))
+        value = SharedValue(text, type, kinds, name);
+    else
+        typing_.StoreValue(value, text, type, kinds, name);
 }
 
 const TSourceFieldType& TMongoWriter::ColumnType(std::size_t i) const {
@@ -163,6 +186,7 @@ void TMongoWriter::EndWork(TWorkEnd end) {
 void TMongoWriter::BeginRecord() {
     document_->Clear();
     filling_.DropPendingValues();
+    embedded_.BeginRecord();
 }
 
 void TMongoWriter::SetValue(int i, const std::string& text) {
@@ -179,12 +203,7 @@ void TMongoWriter::SetValue(int i, const std::string& text) {
     TFieldKinds& kinds = *fieldKinds_[position];
     // Set in place, so that a text keeps the buffer of the row before.
     // A null at the top level is not saved: the document has no such key.
-    // A typed column's kind follows its type in every slice alike.
-    TVariant& value = document_->ItemRef(name);
-    if (sharedKinds_ && !TypedKindName(type.Kind) && !Decided(kinds))
-        value = SharedValue(text, type, kinds, name);
-    else
-        typing_.StoreValue(value, text, type, kinds, name);
+    StoreFieldValue(document_->ItemRef(name), text, type, kinds, name);
 }
 
 void TMongoWriter::SetTypedValue(int i, const TTypedValue& value) {
@@ -201,12 +220,20 @@ void TMongoWriter::SetTypedValue(int i, const TTypedValue& value) {
 }
 
 void TMongoWriter::Write() {
+    embedded_.AddTo(*document_);
     if (preview_) return WritePreview();
     if (!connection_) throw EMongoNotConnected("MongoWire: not connected");
     if (givenUp_)
         throw EMongoException("The Replace of collection " + Collection +
                               " was given up after a failure; the row is not written");
     if (!IsBatchMode()) {
+        // An insert command would carry a document too large for the
+        // server, which some servers store anyway.
+        if (embedded_.Embeds()) {
+            encoded_.clear();
+            SaveBSON(*document_, encoded_, false);
+            CheckDocumentSize(encoded_.size());
+        }
         InsertOne();
         return;
     }
@@ -260,13 +287,16 @@ void TMongoWriter::InsertOne() {
 void TMongoWriter::WritePreview() {
     encoded_.clear();
     SaveBSON(*document_, encoded_, false);
+    CheckDocumentSize(encoded_.size());
+    preview_(RelaxedJsonOfBSON(encoded_));
+}
+
+void TMongoWriter::CheckDocumentSize(std::size_t bytes) {
     std::uint64_t limit = MaxValueBytes();
     if (limit == 0) limit = kDefaultMaxDocumentBytes;
-    if (encoded_.size() > limit)
-        throw EMongoException("The document takes " + std::to_string(encoded_.size()) +
-                              " bytes; MongoDB stores documents of at most " +
-                              std::to_string(limit) + " bytes");
-    preview_(RelaxedJsonOfBSON(encoded_));
+    if (bytes > limit)
+        throw EMongoException(
+            DocumentTooLargeText(bytes, limit, embedded_.Embeds(), embedded_.RowCount()));
 }
 
 void TMongoWriter::SetPreviewSink(std::function<void(const std::string&)> sink) {
@@ -274,7 +304,10 @@ void TMongoWriter::SetPreviewSink(std::function<void(const std::string&)> sink) 
 }
 
 std::vector<TFieldTypeCounts> TMongoWriter::TakeFieldTypes() {
-    return fieldTypes_.Take(fieldNames_);
+    std::vector<std::string> fields = fieldNames_;
+    std::vector<std::string> embedded = embedded_.FieldPaths();
+    fields.insert(fields.end(), embedded.begin(), embedded.end());
+    return fieldTypes_.Take(fields);
 }
 
 void TMongoWriter::FlushBatch() {
@@ -284,11 +317,13 @@ void TMongoWriter::FlushBatch() {
     ThrowIfFailed();
 }
 
-// A document that cannot be encoded fails its row at once.
+// A document that cannot be encoded, or is larger than the server stores,
+// fails its row at once.
 void TMongoWriter::AddToBatch() {
     std::size_t before = filling_.Documents.size();
     try {
         SaveBSON(*document_, filling_.Documents, false);
+        CheckDocumentSize(filling_.Documents.size() - before);
     } catch (const std::exception& e) {
         filling_.Documents.resize(before);
         AddFailedRow(filling_.PendingLine(), e.what());

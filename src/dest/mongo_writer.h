@@ -10,7 +10,10 @@
 // "Replace" loads into a scratch collection that takes the target's place
 // only when the run ends complete (mongo_replace_load.h).
 // Each text becomes its value as field_typing.h decides, by the column's type
-// or by the field's first value.
+// or by the field's first value. An item that embeds related tables gets
+// their rows with each record, as arrays or sub-documents after the record's
+// own fields (embedded_document.h); a document larger than the server stores
+// fails its row, saying how many related rows it holds.
 #pragma once
 
 #include <map>
@@ -22,7 +25,9 @@
 
 #include "data/data_writer.h"
 #include "data/document_writer.h"
+#include "data/embedded_rows.h"
 #include "data/table_struct.h"
+#include "dest/embedded_document.h"
 #include "dest/field_type_tally.h"
 #include "dest/field_typing.h"
 #include "dest/mongo_batch_sender.h"
@@ -37,7 +42,7 @@ class TMongoWire;
 // How a lost connection's failure begins.
 inline constexpr const char* kLostMessage = "The connection to MongoDB was lost";
 
-class TMongoWriter : public TDataWriter, public IDocumentWriter {
+class TMongoWriter : public TDataWriter, public IDocumentWriter, public IEmbeddingWriter {
 public:
     TMongoWriter();
     ~TMongoWriter() override;
@@ -90,18 +95,24 @@ public:
     // a document larger than a server takes fails its row.
     void SetPreviewSink(std::function<void(const std::string& text)> sink) override;
     // The BSON types of the fields of the documents the server acknowledged
-    // since the last call (a field a document left out counts as null).
+    // since the last call (a field a document left out counts as null), the
+    // embedded ones under their dotted paths.
     std::vector<TFieldTypeCounts> TakeFieldTypes() override;
+    // The embeds of the item; SetFieldNames forgets them.
+    void SetEmbedLayouts(const std::vector<TEmbedLayout>& layouts) override;
+    void SetEmbedded(const std::vector<TEmbeddedSet>& sets) override;
 
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     // A writer for one slice of the run begun by BeforeWork: on a new
     // connection with this one's logon, writing into this writer's
-    // destination (a Replace's scratch collection) as plain inserts. The
-    // kinds of plain fields are decided once for all slices of the item.
+    // destination (a Replace's scratch collection) as plain inserts, with
+    // this one's embeds. The kinds of plain fields are decided once for all
+    // slices of the item.
     std::unique_ptr<TMongoWriter> NewSliceWriter();
     // The connection's batch size; 1 without a connection.
     int BatchSize() const;
     // Every "/" of a name becomes "_"; a "." stays (no nesting is made).
+    // The item embeds nothing until SetEmbedLayouts says otherwise.
     void SetFieldNames(const std::vector<std::string>& names);
     // A new current document (a many-to-one run moving to its next table).
     void NewDocument();
@@ -121,6 +132,11 @@ private:
     };
 
     const TSourceFieldType& ColumnType(std::size_t i) const;
+    // Stores the value of a text of the field `name` (a dotted path for an
+    // embedded field) in place, decided with the other slices of the item
+    // while its kinds are not.
+    void StoreFieldValue(TVariant& value, const std::string& text, const TSourceFieldType& type,
+                         TFieldKinds& kinds, const std::string& name);
     // The value of a plain field not yet decided, decided under the lock of
     // the item's slices from what they decided before.
     TVariant SharedValue(const std::string& text, const TSourceFieldType& type,
@@ -135,6 +151,8 @@ private:
     void InsertOne();
     // The preview's Write: the document as the server would receive it.
     void WritePreview();
+    // Fails the row of an encoded document larger than the server stores.
+    void CheckDocumentSize(std::size_t bytes);
     // Waits for the batch under way and adds its failed rows to the report.
     void CollectSent();
     void AddFailedRow(std::string_view line, const std::string& message);
@@ -163,6 +181,7 @@ private:
     std::vector<TSourceFieldType> columnTypes_;
     IBSONDocumentPtr document_;
     TFieldTyping typing_;
+    TEmbeddedDocument embedded_;
 
     TMongoBatch filling_;
     TMongoBatch sending_;  // the batch under way; untouched until the sender answered

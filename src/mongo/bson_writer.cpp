@@ -175,7 +175,7 @@ void TBSONEncoder::Element(std::string_view key, const TVariant& value, bool inA
     if ((vt & VT_BYREF) != 0) throw EInvalidOperation("VarByRef: not implemented");
     switch (vt) {
         case VT_NULL:
-            if (inArray) Header(TBSONType::Null, key);
+            if (inArray || value.IsKeptNull()) Header(TBSONType::Null, key);
             return;
         case VT_I1:
         case VT_UI1:

@@ -104,6 +104,12 @@ TVariant TVariant::Null() {
     return v;
 }
 
+TVariant TVariant::KeptNull() {
+    TVariant v = Null();
+    v.i_ = kKeptNull;
+    return v;
+}
+
 TVariant TVariant::Integer(VARTYPE kind, std::int64_t value) {
     TVariant v;
     v.SetInteger(kind, value);
@@ -213,6 +219,7 @@ TDecimal128 TVariant::AsDecimal128() const {
 void TVariant::SetNull() {
     SetEmpty();
     vt_ = VT_NULL;
+    i_ = 0;
 }
 
 void TVariant::SetBool(bool value) {

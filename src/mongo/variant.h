@@ -86,6 +86,10 @@ public:
     ~TVariant();
 
     static TVariant Null();
+    // A null that a document keeps as a BSON null element under its key,
+    // where a plain null leaves the key out (an embedded row that a record's
+    // foreign key does not find).
+    static TVariant KeptNull();
     // VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4 or VT_I8; throws
     // std::out_of_range when the value does not fit the kind.
     static TVariant Integer(VARTYPE kind, std::int64_t value);
@@ -103,6 +107,7 @@ public:
     VARTYPE Type() const { return vt_; }
     bool IsEmpty() const { return vt_ == VT_EMPTY; }
     bool IsNull() const { return vt_ == VT_NULL; }
+    bool IsKeptNull() const { return vt_ == VT_NULL && i_ == kKeptNull; }
     bool IsArray() const { return (vt_ & VT_ARRAY) != 0 && array_ != nullptr; }
     bool IsObject() const { return vt_ == VT_UNKNOWN || vt_ == VT_DISPATCH; }
     bool IsInteger() const;  // 8 to 64 bits, signed or not
@@ -137,6 +142,9 @@ public:
 
 private:
     void CopyFrom(const TVariant& other);
+
+    // What i_ holds for a kept null.
+    static constexpr std::int64_t kKeptNull = 1;
 
     VARTYPE vt_ = VT_EMPTY;
     union {

@@ -11,6 +11,7 @@
 #include "dest/mongo_writer.h"
 #include "mongo/mongo_errors.h"
 #include "support/batch_run.h"
+#include "support/embedded_rows_builder.h"
 #include "support/mongo_collection_peer.h"
 #include "support/test_env.h"
 
@@ -250,10 +251,85 @@ TEST_P(WriterPeers, SliceWritersShareTheItemsLoadAndItsFieldKinds) {
         slice->EndWork(TWorkEnd::Complete);
         EXPECT_EQ(slice->GetReckoning()->Acknowledged, slice == first.get() ? 1 : 2);
     }
-    if (scratch) EXPECT_EQ(ReadBack(), "");
+    if (scratch) {
+        EXPECT_EQ(ReadBack(), "");
+    }
     writer_->EndWork(TWorkEnd::Complete);
     EXPECT_EQ(ReadBack(), "--- 0\n" + Line("v", "int64", "12") + "--- 1\n" + Text("v", "abc") +
                               "--- 2\n" + Line("v", "int64", "14"));
+}
+
+// Related rows on the server: an array of sub-documents (a null value left
+// out of its child), a sub-document, an empty array and a null; a document
+// larger than the server stores fails its row alone, saying how many related
+// rows it holds, in batches and with one insert per row alike. The type
+// report counts the embedded fields under their paths.
+TEST_P(WriterPeers, EmbeddedRowsReadBackAndADocumentTooLargeFailsItsRowAlone) {
+    using test::EmbeddedRow;
+    using test::EmbeddedSet;
+    const std::vector<TEmbedLayout> layouts = {
+        test::ChildrenLayout("emp", {{"EMPNO", TSourceFieldKind::Integer}, {"ENAME", TSourceFieldKind::Text}}),
+        test::ParentLayout("boss", {{"NAME", TSourceFieldKind::Text}})};
+    const std::string mebibyte(1024 * 1024, 'x');
+    const std::vector<std::vector<std::string>> rows = {{"10"}, {"20"}, {"40"}};
+    const std::vector<std::vector<TEmbeddedSet>> embedded = {
+        {EmbeddedSet({EmbeddedRow({"7782", "CLARK"}), EmbeddedRow({"7934", test::kNullValue})}),
+         EmbeddedSet({EmbeddedRow({"KING"})})},
+        {EmbeddedSet(std::vector<TEmbeddedRow>(17, EmbeddedRow({"1", mebibyte}))),
+         EmbeddedSet({EmbeddedRow({"BLAKE"})})},
+        {EmbeddedSet({}), test::NullKeySet()}};
+    for (int batchSize : {1000, 1}) {
+        const std::string where = "batch size " + std::to_string(batchSize);
+        database_->Connection.BatchSize = batchSize;
+        writer_->Collection = test::FreshCollectionName("embed");
+        test::BatchRunResult result =
+            test::RunInBatches(*writer_, {"DEPTNO"}, rows, layouts, embedded);
+        ASSERT_EQ(result.Messages.size(), 1u) << where;
+        const std::string told = batchSize > 1 ? result.ErrorText : result.Messages.front();
+        EXPECT_NE(told.find(" bytes with 18 embedded rows; MongoDB stores documents of at most "),
+                  std::string::npos)
+            << where << ": " << told;
+        if (batchSize > 1) {
+            EXPECT_EQ(result.BadRows, "\"20\"\r\n") << where;
+        }
+        EXPECT_EQ(ReadBack(),
+                  "--- 0\n" + Line("DEPTNO", "int64", "10") + Line("emp", "array", "2") +
+                      Line("emp.0", "document", "2") + Line("emp.0.EMPNO", "int64", "7782") +
+                      Text("emp.0.ENAME", "CLARK") + Line("emp.1", "document", "1") +
+                      Line("emp.1.EMPNO", "int64", "7934") + Line("boss", "document", "1") +
+                      Text("boss.NAME", "KING") + "--- 1\n" + Line("DEPTNO", "int64", "40") +
+                      Line("emp", "array", "0") + Line("boss", "null", "-"))
+            << where;
+        EXPECT_EQ(writer_->GetReckoning()->Acknowledged, 2) << where;
+        std::vector<std::string> types;
+        for (const TFieldTypeCounts& field : writer_->TakeFieldTypes()) {
+            std::string line = field.Field + ":";
+            for (const auto& [type, count] : field.Types) line += " " + type + " " + std::to_string(count);
+            types.push_back(line);
+        }
+        EXPECT_EQ(types, (std::vector<std::string>{"DEPTNO: long 2", "emp: array 2",
+                                                   "emp.EMPNO: long 2", "emp.ENAME: string 1 null 1",
+                                                   "boss: object 1 null 1", "boss.NAME: string 1"}))
+            << where;
+    }
+}
+
+// A slice writer embeds what its item's writer embeds.
+TEST_P(WriterPeers, SliceWritersCarryTheEmbeds) {
+    writer_->SetFieldNames({"ID"});
+    writer_->SetEmbedLayouts({test::ParentLayout("dept", {{"DNAME", TSourceFieldKind::Text}})});
+    writer_->BeforeWork();
+    std::unique_ptr<TMongoWriter> slice = writer_->NewSliceWriter();
+    slice->BeforeWork();
+    slice->BeginRecord();
+    slice->SetValue(0, "1");
+    slice->SetEmbedded({test::EmbeddedSet({test::EmbeddedRow({"SALES"})})});
+    slice->Write();
+    if (slice->IsBatchMode()) slice->FlushBatch();
+    slice->EndWork(TWorkEnd::Complete);
+    writer_->EndWork(TWorkEnd::Complete);
+    EXPECT_EQ(ReadBack(), "--- 0\n" + Line("ID", "int64", "1") + Line("dept", "document", "1") +
+                              Text("dept.DNAME", "SALES"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, WriterPeers, testing::ValuesIn(test::WriterPeerKinds()),

@@ -82,6 +82,7 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
         {"RegEx without options", TVariant(kRegExPrefix + "/abc"),
          Elem(0x0B, "k", std::string("abc\0\0", 5))},
         {"null in a document", TVariant::Null(), ""},
+        {"kept null in a document", TVariant::KeptNull(), Elem(0x0A, "k")},
         {"no object", TVariant(IObjectPtr()), ""},
         {"bytes", TVariant(TVariantArray::Bytes(std::string("\0\xFF", 2))),
          Elem(0x05, "k", Le32(2) + std::string("\0\0\xFF", 3))},
@@ -109,6 +110,20 @@ TEST(BsonWriterTest, WritesEachKindAsItsElement) {
 TEST(BsonWriterTest, NullAtTopLevelGivesTheEmptyDocument) {
     std::string bytes = SaveBSON(*One("a", TVariant::Null()));
     EXPECT_EQ(bytes, std::string("\x05\0\0\0\0", 5));
+}
+
+// A kept null stays kept when copied or moved; a null set in place is a
+// plain one, whatever the variant held before (a 1 among them).
+TEST(BsonWriterTest, OnlyAKeptNullIsWrittenInADocument) {
+    TVariant one(1);
+    one.SetNull();
+    TVariant kept = TVariant::KeptNull();
+    TVariant copied = kept;
+    TVariant moved = std::move(copied);
+    EXPECT_FALSE(one.IsKeptNull());
+    EXPECT_TRUE(moved.IsKeptNull() && moved.IsNull());
+    EXPECT_EQ(SaveBSON(*One("k", one)), Doc(""));
+    EXPECT_EQ(SaveBSON(*One("k", moved)), Doc(Elem(0x0A, "k")));
 }
 
 TEST(BsonWriterTest, RefusesValuesItCannotWrite) {

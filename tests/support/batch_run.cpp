@@ -24,13 +24,19 @@ void Collect(TDataWriter& writer, BatchRunResult& result, const std::function<vo
 }  // namespace
 
 BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>& fields,
-                            const std::vector<std::vector<std::string>>& rows) {
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::vector<TEmbedLayout>& layouts,
+                            const std::vector<std::vector<TEmbeddedSet>>& embedded) {
     if (auto* mongo = dynamic_cast<TMongoWriter*>(&writer)) mongo->SetFieldNames(fields);
+    auto* embedding = dynamic_cast<IEmbeddingWriter*>(&writer);
+    if (!layouts.empty()) embedding->SetEmbedLayouts(layouts);
     BatchRunResult result;
     writer.BeforeWork();
-    for (const auto& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
         writer.BeginRecord();
         for (std::size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        if (!layouts.empty()) embedding->SetEmbedded(embedded.at(r));
         Collect(writer, result, [&] { writer.Write(); });
     }
     Collect(writer, result, [&] { writer.FlushBatch(); });

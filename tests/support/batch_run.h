@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/embedded_rows.h"
+
 namespace quarlen {
 class TDataWriter;
 }
@@ -20,8 +22,11 @@ struct BatchRunResult {
 };
 
 // BeforeWork, the rows (BeginRecord, SetValue per column, Write), FlushBatch, AfterWork,
-// EndWork (Complete).
+// EndWork (Complete). With layouts, the writer embeds: it is given them
+// before BeforeWork and each row's sets (embedded[i] for rows[i]) before Write.
 BatchRunResult RunInBatches(TDataWriter& writer, const std::vector<std::string>& fields,
-                            const std::vector<std::vector<std::string>>& rows);
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::vector<TEmbedLayout>& layouts = {},
+                            const std::vector<std::vector<TEmbeddedSet>>& embedded = {});
 
 }  // namespace quarlen::test
