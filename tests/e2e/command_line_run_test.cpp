@@ -14,11 +14,13 @@
 #include "dest/mongo_logon_option.h"
 #include "oracle/db_logon_option.h"
 #include "platform/ini_file.h"
+#include "platform/text_codec.h"
 #include "session/batch_file.h"
 #include "support/fake_oracle.h"
 #include "support/log_catcher.h"
 #include "support/mongo_collection_peer.h"
 #include "support/mongo_peers.h"
+#include "support/oracle_source_fixture.h"
 #include "support/test_env.h"
 
 namespace quarlen {
@@ -1284,6 +1286,273 @@ TEST_P(CommandLineRunTest, TypeReportWarnsOfAColumnOfMixedTypes) {
                              "Warning: field CODE of MIXED arrived as more than one type: long "
                              "2, string 1, null 1"}));
 }
+
+// One "EmbedN" section of a session file.
+struct EmbedSection {
+    std::string item, under, kind, table, constraint, keys, relatedKeys, field, omitEmpty;
+};
+
+std::string EmbedSectionsText(const std::vector<EmbedSection>& embeds) {
+    std::string text;
+    for (std::size_t i = 0; i < embeds.size(); ++i) {
+        const EmbedSection& e = embeds[i];
+        text += "[Embed" + std::to_string(i + 1) + "]\nItem=" + e.item + "\nUnder=" + e.under +
+                "\nKind=" + e.kind + "\nOwner=SHOP\nTable=" + e.table +
+                "\nConstraint=" + e.constraint + "\nKeys=" + e.keys +
+                "\nRelatedKeys=" + e.relatedKeys + "\nField=" + e.field +
+                "\nOmitEmpty=" + e.omitEmpty + "\nFieldsMap=\n";
+    }
+    return text;
+}
+
+// Columns of EMP and ORDERS chosen by their places, for the fields the tests name.
+const Keys kEmpColumns = {{"Columns", "1|2|6"}, {"SelectedColumnNames", "EMPNO|ENAME|DEPTNO"}};
+const Keys kOrderColumns = {{"Columns", "1|2|4"},
+                            {"SelectedColumnNames", "ORDER_ID|CUSTOMER|TOTAL"}};
+
+class EmbeddingRunTest : public CommandLineRunTest {
+protected:
+    void SetUp() override {
+        CommandLineRunTest::SetUp();
+        if (IsSkipped()) return;
+        test::CreateDeptEmpSchema(oracle_);
+    }
+
+    // A table-to-collection session of SHOP's table with the embeds.
+    std::string EmbeddingSession(const std::string& file, const std::string& table,
+                                 const std::string& fields, const std::vector<EmbedSection>& embeds,
+                                 const Keys& more = {}) const {
+        Keys keys = {{"SourceTable", table},
+                     {"Collection", Collection(LowerAscii(table))},
+                     {"LoadType", "Replace"},
+                     {"DestFields", fields}};
+        for (const auto& [key, value] : more) {
+            auto same = std::find_if(keys.begin(), keys.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+            if (same != keys.end())
+                same->second = value;
+            else
+                keys.emplace_back(key, value);
+        }
+        std::string session = SessionFile(file, "TableToMongoCollection", keys, "SHOP");
+        test::WriteFileBytes(session, test::ReadFileBytes(session) + EmbedSectionsText(embeds));
+        return session;
+    }
+
+    // preview=3 of the session, which must write nothing, then a run, whose
+    // first three documents must be the ones the preview showed.
+    void ExpectPreviewShowsWhatTheRunWrites(const std::string& session,
+                                            const std::string& collection) {
+        const fs::path shown = dir_ / "preview.json", errors = dir_ / "preview.err";
+        std::string command = ShellQuoted(QUARLEN_PROGRAM) + " " +
+                              ShellQuoted("session=" + session) +
+                              " preview=3 oracle_username=SCOTT oracle_password=tiger "
+                              "oracle_database=FAKEDB";
+        EXPECT_EQ(test::RunCommand("(" + command + " >" + ShellQuoted(shown.string()) + " 2>" +
+                                   ShellQuoted(errors.string()) + ")"),
+                  0)
+            << test::ReadFileBytes(errors);
+        EXPECT_EQ(Documents(collection), Lines{}) << "the preview wrote to " << collection;
+        RunResult run = Run(session);
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+        std::string compare = std::string(QUARLEN_SYSTEM_PYTHON) + " " + QUARLEN_SOURCE_DIR +
+                              "/tests/e2e/compare_preview.py " + peer_->Host() + " " +
+                              std::to_string(peer_->Port()) + " sales";
+        if (*GetParam().user)
+            compare += std::string(" ") + GetParam().user + " " + GetParam().password + " " +
+                       GetParam().mechanism;
+        compare += " -- " + ShellQuoted(shown.string()) + " " + ShellQuoted(collection + ":3");
+        std::string output;
+        EXPECT_EQ(test::RunCommand(compare + " 2>&1", &output), 0)
+            << output << test::ReadFileBytes(shown);
+    }
+};
+
+// Each department holds its employees as an array, the foreign-key column
+// left out; a department without employees has an empty array, or, with
+// OmitEmpty, no field. (The children of one parent come in the order the
+// database returns them: either order of RESEARCH's two is right.)
+TEST_P(EmbeddingRunTest, ChildrenBecomeAnArrayOfSubDocuments) {
+    std::string session = EmbeddingSession(
+        "dept.uld", "DEPT", "DEPTNO|DNAME|LOC",
+        {{"SHOP.DEPT", "0", "Children", "EMP", "FK_EMP_2", "DEPTNO", "DEPTNO", "emp", "0"},
+         {"SHOP.DEPT", "0", "Children", "EMP", "FK_EMP_2", "DEPTNO", "DEPTNO", "staff", "1"}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    const std::string king =
+        "doc:{EMPNO=int64:7839, ENAME=string:KING, JOB=string:PRESIDENT, SAL=double:5000.0}";
+    const std::string jones =
+        "doc:{EMPNO=int64:7566, ENAME=string:JONES, JOB=string:MANAGER, MGR=int64:7839, "
+        "SAL=double:2975.0}";
+    const std::string smith =
+        "doc:{EMPNO=int64:7369, ENAME=string:SMITH, JOB=string:CLERK, MGR=int64:7566, "
+        "SAL=double:800.0}";
+    const std::string allen =
+        "doc:{EMPNO=int64:7499, ENAME=string:ALLEN, JOB=string:SALESMAN, MGR=int64:7839, "
+        "SAL=double:1600.5}";
+    auto both = [](const std::string& children) {
+        return " | emp=array:[" + children + "] | staff=array:[" + children + "]";
+    };
+    Lines documents = Documents(Collection("dept"));
+    ASSERT_EQ(documents.size(), 4u) << ::testing::PrintToString(documents);
+    const std::string research = "DEPTNO=int64:20 | DNAME=string:RESEARCH | LOC=string:DALLAS";
+    EXPECT_TRUE(documents[1] == research + both(jones + ", " + smith) ||
+                documents[1] == research + both(smith + ", " + jones))
+        << documents[1];
+    documents.erase(documents.begin() + 1);
+    EXPECT_EQ(documents,
+              (Lines{"DEPTNO=int64:10 | DNAME=string:ACCOUNTING | LOC=string:NEW YORK" + both(king),
+                     "DEPTNO=int64:30 | DNAME=string:SALES | LOC=string:CHICAGO" + both(allen),
+                     "DEPTNO=int64:40 | DNAME=string:OPERATIONS | LOC=string:BOSTON | "
+                     "emp=array:[]"}));
+    EXPECT_TRUE(Holds(run.log, "Reckoning DEPT: read 4, acknowledged 4, rejected 0, unknown 0"))
+        << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "  emp.MGR: long 3, null 1")) << ::testing::PrintToString(run.log);
+}
+
+// Each employee holds its department as a sub-document (the referenced
+// row keeps its key); a null key leaves the field null, or, with OmitEmpty,
+// out.
+TEST_P(EmbeddingRunTest, AParentBecomesASubDocument) {
+    std::string session = EmbeddingSession(
+        "emp.uld", "EMP", "EMPNO|ENAME|DEPTNO",
+        {{"SHOP.EMP", "0", "Parent", "DEPT", "FK_EMP_2", "DEPTNO", "DEPTNO", "dept", "0"},
+         {"SHOP.EMP", "0", "Parent", "DEPT", "FK_EMP_2", "DEPTNO", "DEPTNO", "home", "1"}},
+        kEmpColumns);
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    auto dept = [](const std::string& no, const std::string& name, const std::string& loc) {
+        const std::string doc =
+            "doc:{DEPTNO=int64:" + no + ", DNAME=string:" + name + ", LOC=string:" + loc + "}";
+        return " | dept=" + doc + " | home=" + doc;
+    };
+    Lines documents = Documents(Collection("emp"));
+    std::sort(documents.begin(), documents.end());
+    EXPECT_EQ(documents,
+              (Lines{"EMPNO=int64:7369 | ENAME=string:SMITH | DEPTNO=int64:20" +
+                         dept("20", "RESEARCH", "DALLAS"),
+                     "EMPNO=int64:7499 | ENAME=string:ALLEN | DEPTNO=int64:30" +
+                         dept("30", "SALES", "CHICAGO"),
+                     "EMPNO=int64:7566 | ENAME=string:JONES | DEPTNO=int64:20" +
+                         dept("20", "RESEARCH", "DALLAS"),
+                     "EMPNO=int64:7839 | ENAME=string:KING | DEPTNO=int64:10" +
+                         dept("10", "ACCOUNTING", "NEW YORK"),
+                     "EMPNO=int64:7900 | ENAME=string:JAMES | dept=null"}));
+}
+
+// The embeds of an order, three levels deep with a composite key.
+const std::vector<EmbedSection> kOrderEmbeds = {
+    {"SHOP.ORDERS", "0", "Children", "ORDER_LINES", "FK_ORDER_LINES_1", "ORDER_ID", "ORDER_ID",
+     "lines", "0"},
+    {"SHOP.ORDERS", "1", "Children", "LINE_NOTES", "FK_LINE_NOTES_1", "ORDER_ID|LINE_NO",
+     "ORDER_ID|LINE_NO", "notes", "0"}};
+
+// Orders hold their lines, lines their notes; an order without lines and a
+// line without notes have empty arrays, and a note of no line is in none.
+TEST_P(EmbeddingRunTest, NestingThreeLevelsDeep) {
+    test::CreateOrderSchema(oracle_, {3, 2, 2, 0});
+    std::string session =
+        EmbeddingSession("orders.uld", "ORDERS", "ORDER_ID|CUSTOMER|TOTAL", kOrderEmbeds,
+                         kOrderColumns);
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    auto line = [](int order, int line, const std::string& notes) {
+        const std::string no = std::to_string(line);
+        return "doc:{LINE_NO=int64:" + no + ", PRODUCT=string:product " + std::to_string(order) +
+               "-" + no + ", QTY=int64:" + no + ", PRICE=double:" + (line == 1 ? "2.25" : "4.5") +
+               ", notes=array:[" + notes + "]}";
+    };
+    auto note = [](int id) {
+        return "doc:{NOTE_ID=int64:" + std::to_string(id) + ", NOTE=string:note " +
+               std::to_string(id) + "}";
+    };
+    EXPECT_EQ(Documents(Collection("orders")),
+              (Lines{"ORDER_ID=int64:1 | CUSTOMER=string:customer 1 | TOTAL=double:10.5 | "
+                     "lines=array:[" +
+                         line(1, 1, note(1) + ", " + note(2)) + ", " + line(1, 2, "") + "]",
+                     "ORDER_ID=int64:2 | CUSTOMER=string:customer 2 | TOTAL=double:21.0 | "
+                     "lines=array:[" +
+                         line(2, 1, note(5) + ", " + note(6)) + ", " + line(2, 2, "") + "]",
+                     "ORDER_ID=int64:3 | CUSTOMER=string:customer 3 | TOTAL=double:31.5 | "
+                     "lines=array:[]"}));
+    EXPECT_TRUE(Holds(run.log, "  lines.notes.NOTE: string 4")) << ::testing::PrintToString(run.log);
+}
+
+// An order whose lines take more than 16 MiB fails its row into the
+// bad-rows file, saying how many embedded rows its document held; the other
+// orders are written, the row counts against the error allowance and the
+// exit code is that of any failed row.
+TEST_P(EmbeddingRunTest, ADocumentTooLargeFailsItsRowAndTheRestIsWritten) {
+    test::OrderSchemaRows rows{3, 2, 2, 17 * 1024 * 1024};
+    test::CreateOrderSchema(oracle_, rows);
+    const std::vector<EmbedSection> lines = {kOrderEmbeds.front()};
+    std::string session =
+        EmbeddingSession("orders.uld", "ORDERS", "ORDER_ID|CUSTOMER", lines,
+                         {{"ErrorsToAllow", "1"}, {"Columns", "1|2"},
+                          {"SelectedColumnNames", "ORDER_ID|CUSTOMER"}});
+    RunResult run = Run(session);
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run.log);
+    Lines documents = Documents(Collection("orders"));
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[2], "ORDER_ID=int64:3 | CUSTOMER=string:customer 3 | lines=array:[]");
+    EXPECT_EQ(test::ReadFileBytes(BadFile("shop.orders")),
+              "\xEF\xBB\xBF\"4\",\"customer 4\"\r\n");
+    const std::string count = std::to_string((rows.bigOrderBytes + 3999) / 4000);
+    std::string told;
+    for (const std::string& line : run.log)
+        if (line.find("embedded rows") != std::string::npos) told += line;
+    EXPECT_NE(told.find(" bytes with " + count +
+                        " embedded rows; MongoDB stores documents of at most "),
+              std::string::npos)
+        << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Holds(run.log, "Reckoning ORDERS: read 4, acknowledged 3, rejected 1, unknown 0"))
+        << ::testing::PrintToString(run.log);
+}
+
+// preview=3 shows the nested documents a run then writes, for both kinds
+// and three levels deep.
+TEST_P(EmbeddingRunTest, PreviewShowsTheNestedDocumentsTheRunWrites) {
+    test::CreateOrderSchema(oracle_, {3, 2, 2, 0});
+    ExpectPreviewShowsWhatTheRunWrites(
+        EmbeddingSession(
+            "dept.uld", "DEPT", "DEPTNO|DNAME|LOC",
+            {{"SHOP.DEPT", "0", "Children", "EMP", "FK_EMP_2", "DEPTNO", "DEPTNO", "emp", "0"}}),
+        Collection("dept"));
+    ExpectPreviewShowsWhatTheRunWrites(
+        EmbeddingSession(
+            "emp.uld", "EMP", "EMPNO|ENAME|DEPTNO",
+            {{"SHOP.EMP", "0", "Parent", "DEPT", "FK_EMP_2", "DEPTNO", "DEPTNO", "dept", "0"}},
+            kEmpColumns),
+        Collection("emp"));
+    ExpectPreviewShowsWhatTheRunWrites(
+        EmbeddingSession("orders.uld", "ORDERS", "ORDER_ID|CUSTOMER|TOTAL", kOrderEmbeds,
+                         kOrderColumns),
+        Collection("orders"));
+}
+
+// The saved session of the fixtures, whose embeds reload and save unchanged
+// (tests/app/session_file_round_trip_test.cpp), runs: its field maps choose
+// and rename the related columns.
+TEST_P(EmbeddingRunTest, ASavedSessionWithEmbedsRuns) {
+    test::CreateOrderSchema(oracle_);
+    const fs::path session = dir_ / "shop_orders_embed.uld";
+    test::WriteFileBytes(session, test::ReadFileBytes(std::string(QUARLEN_SOURCE_DIR) +
+                                                      "/tests/fixtures/sessions/"
+                                                      "shop_orders_embed.uld"));
+    RunResult run = Run(session.string());
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run.log);
+    Lines documents = Documents("orders");
+    ASSERT_EQ(documents.size(), 4u) << ::testing::PrintToString(run.log);
+    EXPECT_NE(documents[0].find(" | lines=array:[doc:{LINE_NO=int64:1, PRODUCT=string:product 1-1, "
+                                "QTY=int64:1, PRICE=double:2.25, notes=array:[doc:{NOTE_ID=int64:1, "
+                                "text=string:note 1}, doc:{NOTE_ID=int64:2, text=string:note 2}]}, "
+                                "doc:{LINE_NO=int64:2, "),
+              std::string::npos)
+        << documents[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, EmbeddingRunTest, ::testing::ValuesIn(kPeers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarlen
