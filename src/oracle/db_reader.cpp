@@ -244,6 +244,10 @@ void TUniDBReader::Open() {
     log.Debug("TUniDBReader.Open");
     log.Debug(sql_);
     NewQuery();
+    // A script may change how the session writes numbers and dates (ALTER
+    // SESSION SET NLS_DATE_FORMAT ...) before its query; its rows keep the
+    // texts the session gives them, so only a single statement is fetched typed.
+    query_->SetTypedDefines(SplitSqlStatements(sql_).size() == 1);
     recordCount_ = 0;
     script_->SetSQL(sql_);
     open_ = true;
