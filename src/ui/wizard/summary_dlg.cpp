@@ -179,7 +179,10 @@ QDialog* TSummaryDlg::NewPreviewViewer(const std::string& text) {
     auto* memo = new QPlainTextEdit(viewer);
     memo->setObjectName(wizard_controls::memPreview);
     memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A document with its embedded rows is wider than any window: each one
+    // wraps, so that all of it shows without scrolling sideways.
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo->setPlainText(QString::fromStdString(text));
     layout->addWidget(memo);
@@ -187,7 +190,7 @@ QDialog* TSummaryDlg::NewPreviewViewer(const std::string& text) {
     close->setObjectName(common_controls::btnClose);
     connect(close, &QPushButton::clicked, viewer, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
-    viewer->resize(760, 420);
+    viewer->resize(860, 480);
     return viewer;
 }
 

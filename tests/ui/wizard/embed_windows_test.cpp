@@ -403,6 +403,44 @@ TEST(EmbedWindows, AQueryEmbedsByTheColumnsOfItsResult) {
     EXPECT_EQ(stored[0].Field, "order_lines");
 }
 
+// "Preview" builds the documents as a run would, the related rows inside:
+// a department with its employees, one without any holding an empty array.
+TEST(EmbedWindows, ThePreviewShowsTheEmbeddedDocuments) {
+    EmbedStand stand;
+    TableWizard page("DEPT");
+    WhenEmbedDialogShown("Embed SHOP.EMP", [](TEmbedDlg& dialog) {
+        for (const char* column : {"JOB", "MGR", "SAL"})
+            dialog.FieldView().SetIncluded(RowOf(dialog.FieldView(), column), false);
+        Press(dialog, common_controls::btnOK);
+    });
+    page.Editor().Embed(page.Choice(kEmpOfDept));
+    Press(page.wizard.DestWindow(), wizard_controls::btnNext);
+    std::string shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "PreviewDialog" || !window->isVisible()) continue;
+            shown = Control<QPlainTextEdit>(*window, wizard_controls::memPreview)
+                        ->toPlainText()
+                        .toStdString();
+            Press(*window, common_controls::btnClose);
+        }
+    });
+    poll.start(5);
+    Press(page.wizard.SummaryWindow(), wizard_controls::btnPreview);
+    poll.stop();
+    for (const char* document :
+         {R"({"DEPTNO":10,"DNAME":"ACCOUNTING","LOC":"NEW YORK","emp":[{"EMPNO":7839,"ENAME":"KING"}]})",
+          R"({"DEPTNO":40,"DNAME":"OPERATIONS","LOC":"BOSTON","emp":[]})"})
+        EXPECT_NE(shown.find(document), std::string::npos) << document << "\n" << shown;
+    // Two employees in one array, in the order the key merge reads them.
+    const size_t research = shown.find(R"({"DEPTNO":20,"DNAME":"RESEARCH","LOC":"DALLAS","emp":[{)");
+    ASSERT_NE(research, std::string::npos) << shown;
+    const std::string line = shown.substr(research, shown.find('\n', research) - research);
+    for (const char* name : {R"("ENAME":"SMITH"})", R"("ENAME":"JONES"})"})
+        EXPECT_NE(line.find(name), std::string::npos) << line;
+}
+
 // --- Screenshots ----------------------------------------------------------------
 
 // The Embed dialog of an order's lines, its notes one level further down.
@@ -453,6 +491,14 @@ QUARLEN_SCREENSHOT_WINDOW("wizard_summary_embeds", [] {
     auto tour = OrdersTour();
     Press(tour->wizard.DestWindow(), wizard_controls::btnNext);
     return std::shared_ptr<QWidget>(&tour->wizard.SummaryWindow(), [tour](QWidget*) {});
+});
+
+// The preview of the orders with their lines and the lines' notes.
+QUARLEN_SCREENSHOT_WINDOW("preview_embedded", [] {
+    auto tour = OrdersTour();
+    Press(tour->wizard.DestWindow(), wizard_controls::btnNext);
+    QDialog* viewer = tour->wizard.SummaryWindow().NewPreviewViewer(tour->wizard.PreviewText());
+    return std::shared_ptr<QWidget>(viewer, [tour](QWidget* w) { delete w; });
 });
 
 }  // namespace
