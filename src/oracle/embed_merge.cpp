@@ -23,12 +23,12 @@ std::string LookupAlias(std::size_t column) { return "Q$R" + std::to_string(colu
 bool IsMergeColumn(const std::string& name) { return name.rfind("Q$", 0) == 0; }
 std::string AliasText(const std::string& alias) { return "\"" + alias + "\""; }
 
-std::string TableText(const TEmbedSpec& spec) {
-    return spec.Owner.empty() ? spec.Table : spec.Owner + "." + spec.Table;
+std::string TableText(const TEmbedSpec& embed) {
+    return embed.Owner.empty() ? embed.Table : embed.Owner + "." + embed.Table;
 }
 
-std::string FieldOf(const TEmbedSpec& spec) {
-    return spec.Field.empty() ? LowerAscii(spec.Table) : spec.Field;
+std::string FieldOf(const TEmbedSpec& embed) {
+    return embed.Field.empty() ? LowerAscii(embed.Table) : embed.Field;
 }
 
 std::string ColumnsText(const std::vector<std::string>& columns) {
@@ -75,8 +75,8 @@ std::string OrderByText(const std::vector<std::string>& aliases) {
 std::vector<std::string> NodeKeyAliases(const std::vector<TEmbedSpec>& embeds, int node) {
     std::vector<std::string> aliases;
     if (node < 0) return aliases;
-    const TEmbedSpec& spec = embeds[static_cast<std::size_t>(node)];
-    for (std::size_t i = 0; i < spec.Keys.size(); ++i)
+    const TEmbedSpec& embed = embeds[static_cast<std::size_t>(node)];
+    for (std::size_t i = 0; i < embed.Keys.size(); ++i)
         aliases.push_back(NodeKeyAlias(static_cast<std::size_t>(node), i));
     return aliases;
 }
@@ -101,11 +101,11 @@ struct TValueChoice {
     std::vector<std::string> Fields;
 };
 
-TValueChoice ValueChoiceOf(const TEmbedSpec& spec) {
+TValueChoice ValueChoiceOf(const TEmbedSpec& embed) {
     TValueChoice choice;
-    if (Trim(spec.FieldsMap).empty()) return choice;
+    if (Trim(embed.FieldsMap).empty()) return choice;
     choice.All = false;
-    for (const TFieldMapEntry& entry : ParseFieldMap(spec.FieldsMap)) {
+    for (const TFieldMapEntry& entry : ParseFieldMap(embed.FieldsMap)) {
         if (!entry.Included) continue;
         choice.Columns.push_back(entry.SourceColumn);
         choice.Fields.push_back(entry.FieldName.empty() ? entry.SourceColumn : entry.FieldName);
@@ -125,8 +125,8 @@ std::string ValueSelect(const TValueChoice& choice, const TDBHelper& helper,
 
 std::string Alias(std::size_t level) { return "t" + std::to_string(level + 1); }
 
-std::string Qualified(const TEmbedSpec& spec, const TDBHelper& helper) {
-    return helper.GetQualifiedName(spec.Owner, spec.Table);
+std::string Qualified(const TEmbedSpec& embed, const TDBHelper& helper) {
+    return helper.GetQualifiedName(embed.Owner, embed.Table);
 }
 
 // The query of the children of a chain of children embeds (the last one's
@@ -137,9 +137,9 @@ std::string ChildrenLevelSql(const std::vector<const TEmbedSpec*>& chain,
                              const std::string& itemRowsSql, const TDBHelper& helper,
                              int orderEmbed) {
     std::size_t depth = chain.size();
-    const TEmbedSpec& spec = *chain.back();
+    const TEmbedSpec& embed = *chain.back();
     std::string last = Alias(depth - 1);
-    std::string select = "select " + ValueSelect(ValueChoiceOf(spec), helper, last);
+    std::string select = "select " + ValueSelect(ValueChoiceOf(embed), helper, last);
     std::vector<std::string> order;
     std::size_t path = 0;
     for (std::size_t j = 0; j < depth; ++j)
@@ -148,11 +148,11 @@ std::string ChildrenLevelSql(const std::vector<const TEmbedSpec*>& chain,
                       AliasText(PathAlias(path));
             order.push_back(PathAlias(path++));
         }
-    select += NodeKeySelect(spec.Nested, helper, last + ".");
-    for (const std::string& alias : NodeKeyAliases(spec.Nested, orderEmbed))
+    select += NodeKeySelect(embed.Nested, helper, last + ".");
+    for (const std::string& alias : NodeKeyAliases(embed.Nested, orderEmbed))
         order.push_back(alias);
 
-    std::string from = " from " + Qualified(spec, helper) + " " + last;
+    std::string from = " from " + Qualified(embed, helper) + " " + last;
     for (std::size_t j = depth - 1; j > 0; --j) {
         const TEmbedSpec& below = *chain[j];
         from += " join " + Qualified(*chain[j - 1], helper) + " " + Alias(j - 1) + " on ";
@@ -181,19 +181,19 @@ std::string ChildrenLevelSql(const std::vector<const TEmbedSpec*>& chain,
 // The query of a referenced table read on its own: its rows with their
 // lookup key, ordered by that key when merged, else by what its own
 // children embeds need.
-std::string ParentLevelSql(const TEmbedSpec& spec, const TDBHelper& helper, bool merged,
+std::string ParentLevelSql(const TEmbedSpec& embed, const TDBHelper& helper, bool merged,
                            int orderEmbed) {
-    std::string select = "select " + ValueSelect(ValueChoiceOf(spec), helper, "t1");
+    std::string select = "select " + ValueSelect(ValueChoiceOf(embed), helper, "t1");
     std::vector<std::string> order;
-    for (std::size_t i = 0; i < spec.RelatedKeys.size(); ++i) {
-        select += ", t1." + helper.QuoteName(spec.RelatedKeys[i]) + " " +
+    for (std::size_t i = 0; i < embed.RelatedKeys.size(); ++i) {
+        select += ", t1." + helper.QuoteName(embed.RelatedKeys[i]) + " " +
                   AliasText(LookupAlias(i));
         if (merged) order.push_back(LookupAlias(i));
     }
-    select += NodeKeySelect(spec.Nested, helper, "t1.");
-    for (const std::string& alias : NodeKeyAliases(spec.Nested, orderEmbed))
+    select += NodeKeySelect(embed.Nested, helper, "t1.");
+    for (const std::string& alias : NodeKeyAliases(embed.Nested, orderEmbed))
         order.push_back(alias);
-    return select + " from " + Qualified(spec, helper) + " t1" + OrderByText(order);
+    return select + " from " + Qualified(embed, helper) + " t1" + OrderByText(order);
 }
 
 int ColumnOf(const TDBQuery& query, const std::string& alias) {
@@ -202,9 +202,9 @@ int ColumnOf(const TDBQuery& query, const std::string& alias) {
     return index;
 }
 
-std::vector<int> NodeKeyColumns(const TDBQuery& query, const TEmbedSpec& spec, std::size_t node) {
+std::vector<int> NodeKeyColumns(const TDBQuery& query, const TEmbedSpec& embed, std::size_t node) {
     std::vector<int> columns;
-    for (std::size_t i = 0; i < spec.Keys.size(); ++i)
+    for (std::size_t i = 0; i < embed.Keys.size(); ++i)
         columns.push_back(ColumnOf(query, NodeKeyAlias(node, i)));
     return columns;
 }
@@ -234,8 +234,8 @@ class TRelatedLevel;
 // One embed below the rows of a level (the item, or a related table).
 class TEmbedNode {
 public:
-    TEmbedNode(const TEmbedContext& context, const TEmbedSpec& spec, std::size_t index)
-        : context_(context), spec_(spec), index_(index) {}
+    TEmbedNode(const TEmbedContext& context, const TEmbedSpec& embed, std::size_t index)
+        : context_(context), embed_(embed), index_(index) {}
     virtual ~TEmbedNode() = default;
 
     // Finds its key columns in the owner's query and opens its cursor.
@@ -258,7 +258,7 @@ protected:
     bool OwnerKeyNull(std::size_t pathColumns) const;
 
     TEmbedContext context_;
-    const TEmbedSpec& spec_;
+    const TEmbedSpec& embed_;
     std::size_t index_;
     std::vector<int> keyColumns_;
     TRowKey key_;
@@ -287,9 +287,9 @@ enum class TLevelKind { Children, ParentMerged, ParentCached };
 // An ordered cursor over one related table and the embeds below its rows.
 class TRelatedLevel {
 public:
-    TRelatedLevel(const TEmbedContext& context, const TEmbedSpec& spec, std::string sql,
+    TRelatedLevel(const TEmbedContext& context, const TEmbedSpec& embed, std::string sql,
                   std::vector<std::unique_ptr<TEmbedNode>> nodes, int orderEmbed, TLevelKind kind)
-        : spec_(spec),
+        : embed_(embed),
           query_(context.Connection),
           nodes_(std::move(nodes)),
           orderEmbed_(orderEmbed),
@@ -317,7 +317,7 @@ public:
 private:
     void TakeKeys();
 
-    const TEmbedSpec& spec_;
+    const TEmbedSpec& embed_;
     TDBQuery query_;
     std::vector<std::unique_ptr<TEmbedNode>> nodes_;
     int orderEmbed_;
@@ -335,7 +335,7 @@ private:
 
 void TRelatedLevel::Open() {
     query_.Open();
-    TValueChoice choice = ValueChoiceOf(spec_);
+    TValueChoice choice = ValueChoiceOf(embed_);
     int first = 0;
     while (first < query_.FieldCount() && !IsMergeColumn(query_.Field(first).Name)) ++first;
     for (int i = 0; i < first; ++i) {
@@ -343,9 +343,9 @@ void TRelatedLevel::Open() {
         if (choice.All) {
             // The children's foreign key repeats the parent's key.
             bool foreignKey = false;
-            for (const std::string& column : spec_.RelatedKeys)
+            for (const std::string& column : embed_.RelatedKeys)
                 foreignKey = foreignKey || SameTextAscii(column, name);
-            if (spec_.Kind == TEmbedKind::Children && foreignKey) continue;
+            if (embed_.Kind == TEmbedKind::Children && foreignKey) continue;
             fieldNames_.push_back(name);
         } else {
             fieldNames_.push_back(choice.Fields[static_cast<std::size_t>(i)]);
@@ -362,7 +362,7 @@ void TRelatedLevel::Open() {
     if (kind_ != TLevelKind::ParentCached) orderColumns_ = keyColumns_;
     if (orderEmbed_ >= 0)
         for (int column :
-             NodeKeyColumns(query_, spec_.Nested[static_cast<std::size_t>(orderEmbed_)],
+             NodeKeyColumns(query_, embed_.Nested[static_cast<std::size_t>(orderEmbed_)],
                             static_cast<std::size_t>(orderEmbed_)))
             orderColumns_.push_back(column);
     orderKinds_ = KindsOf(query_, orderColumns_);
@@ -383,7 +383,7 @@ void TRelatedLevel::Next() {
     if (AtEnd()) return;
     TakeKeys();
     if (CompareKeys(order_, lastOrder_, orderKinds_) < 0)
-        OutOfOrder("rows of " + TableText(spec_), order_, lastOrder_);
+        OutOfOrder("rows of " + TableText(embed_), order_, lastOrder_);
     std::swap(lastOrder_, order_);
 }
 
@@ -423,11 +423,11 @@ void TRelatedLevel::FillLayout(TEmbedLayout& layout) const {
 // TEmbedNode
 
 void TEmbedNode::Open(const TDBQuery& owner) {
-    keyColumns_ = NodeKeyColumns(owner, spec_, index_);
+    keyColumns_ = NodeKeyColumns(owner, embed_, index_);
     OpenLevel();
-    layout_.Field = FieldOf(spec_);
-    layout_.Array = spec_.Kind == TEmbedKind::Children;
-    layout_.OmitEmpty = spec_.OmitEmpty;
+    layout_.Field = FieldOf(embed_);
+    layout_.Array = embed_.Kind == TEmbedKind::Children;
+    layout_.OmitEmpty = embed_.OmitEmpty;
     level_->FillLayout(layout_);
 }
 
@@ -449,9 +449,9 @@ namespace {
 // Children: the rows of the child cursor whose path equals the owner's.
 class TChildrenNode : public TEmbedNode {
 public:
-    TChildrenNode(const TEmbedContext& context, const TEmbedSpec& spec, std::size_t index,
+    TChildrenNode(const TEmbedContext& context, const TEmbedSpec& embed, std::size_t index,
                   std::vector<const TEmbedSpec*> chain, std::string itemRowsSql)
-        : TEmbedNode(context, spec, index),
+        : TEmbedNode(context, embed, index),
           chain_(std::move(chain)),
           itemRowsSql_(std::move(itemRowsSql)) {}
 
@@ -483,10 +483,10 @@ public:
 
 protected:
     void OpenLevel() override {
-        int order = OrderEmbedOf(spec_.Nested, false, TableText(spec_));
+        int order = OrderEmbedOf(embed_.Nested, false, TableText(embed_));
         level_ = std::make_unique<TRelatedLevel>(
-            context_, spec_, ChildrenLevelSql(chain_, itemRowsSql_, context_.Helper, order),
-            MakeNodes(context_, spec_.Nested, chain_, itemRowsSql_, -1), order,
+            context_, embed_, ChildrenLevelSql(chain_, itemRowsSql_, context_.Helper, order),
+            MakeNodes(context_, embed_.Nested, chain_, itemRowsSql_, -1), order,
             TLevelKind::Children);
         level_->Open();
     }
@@ -499,10 +499,10 @@ private:
 
 // The number of rows of a referenced table, to choose between the cache
 // and the merge.
-std::int64_t RowCountOf(const TEmbedContext& context, const TEmbedSpec& spec) {
+std::int64_t RowCountOf(const TEmbedContext& context, const TEmbedSpec& embed) {
     TDBQuery counter(context.Connection);
     counter.SetFetchRows(1);
-    counter.SetSQL("select count(*) from " + Qualified(spec, context.Helper));
+    counter.SetSQL("select count(*) from " + Qualified(embed, context.Helper));
     counter.Open();
     return std::stoll(counter.AsString(0));
 }
@@ -523,10 +523,10 @@ public:
 
 protected:
     void OpenLevel() override {
-        int order = OrderEmbedOf(spec_.Nested, false, TableText(spec_));
+        int order = OrderEmbedOf(embed_.Nested, false, TableText(embed_));
         level_ = std::make_unique<TRelatedLevel>(
-            context_, spec_, ParentLevelSql(spec_, context_.Helper, false, order),
-            MakeNodes(context_, spec_.Nested, {}, "", order), order, TLevelKind::ParentCached);
+            context_, embed_, ParentLevelSql(embed_, context_.Helper, false, order),
+            MakeNodes(context_, embed_.Nested, {}, "", order), order, TLevelKind::ParentCached);
         level_->Open();
         rows_ = std::make_unique<TRows>(TRowKeyLess{level_->KeyKinds()});
         for (; !level_->AtEnd(); level_->Next()) {
@@ -569,10 +569,10 @@ public:
 
 protected:
     void OpenLevel() override {
-        int order = OrderEmbedOf(spec_.Nested, false, TableText(spec_));
+        int order = OrderEmbedOf(embed_.Nested, false, TableText(embed_));
         level_ = std::make_unique<TRelatedLevel>(
-            context_, spec_, ParentLevelSql(spec_, context_.Helper, true, order),
-            MakeNodes(context_, spec_.Nested, {}, "", -1), order, TLevelKind::ParentMerged);
+            context_, embed_, ParentLevelSql(embed_, context_.Helper, true, order),
+            MakeNodes(context_, embed_.Nested, {}, "", -1), order, TLevelKind::ParentMerged);
         level_->Open();
     }
 
@@ -586,21 +586,21 @@ private:
 // becomes a cache or, when the owner's rows come in its key order, a merge.
 class TParentNode : public TEmbedNode {
 public:
-    TParentNode(const TEmbedContext& context, const TEmbedSpec& spec, std::size_t index,
+    TParentNode(const TEmbedContext& context, const TEmbedSpec& embed, std::size_t index,
                 bool mergeable)
-        : TEmbedNode(context, spec, index), mergeable_(mergeable) {}
+        : TEmbedNode(context, embed, index), mergeable_(mergeable) {}
 
     void Open(const TDBQuery& owner) override {
-        if (RowCountOf(context_, spec_) <= context_.CacheRows) {
-            inner_ = std::make_unique<TParentCacheNode>(context_, spec_, index_);
+        if (RowCountOf(context_, embed_) <= context_.CacheRows) {
+            inner_ = std::make_unique<TParentCacheNode>(context_, embed_, index_);
         } else if (mergeable_) {
-            inner_ = std::make_unique<TParentMergeNode>(context_, spec_, index_);
+            inner_ = std::make_unique<TParentMergeNode>(context_, embed_, index_);
         } else {
             throw std::runtime_error(
-                TableText(spec_) + " has more than " + std::to_string(context_.CacheRows) +
-                " rows, too many to hold in memory for the embed \"" + FieldOf(spec_) +
+                TableText(embed_) + " has more than " + std::to_string(context_.CacheRows) +
+                " rows, too many to hold in memory for the embed \"" + FieldOf(embed_) +
                 "\", and the rows that refer to it are not read in the order of " +
-                ColumnsText(spec_.Keys) +
+                ColumnsText(embed_.Keys) +
                 "; embed it in an item without children embeds, or whose children follow "
                 "the same columns");
         }
@@ -626,17 +626,17 @@ std::vector<std::unique_ptr<TEmbedNode>> MakeNodes(const TEmbedContext& context,
                                                    const std::string& itemRowsSql, int orderEmbed) {
     std::vector<std::unique_ptr<TEmbedNode>> nodes;
     for (std::size_t n = 0; n < embeds.size(); ++n) {
-        const TEmbedSpec& spec = embeds[n];
-        if (spec.Kind == TEmbedKind::Children) {
+        const TEmbedSpec& embed = embeds[n];
+        if (embed.Kind == TEmbedKind::Children) {
             std::vector<const TEmbedSpec*> below = chain;
-            below.push_back(&spec);
+            below.push_back(&embed);
             nodes.push_back(
-                std::make_unique<TChildrenNode>(context, spec, n, std::move(below), itemRowsSql));
+                std::make_unique<TChildrenNode>(context, embed, n, std::move(below), itemRowsSql));
         } else {
             bool mergeable =
                 orderEmbed >= 0 &&
-                SameColumns(spec.Keys, embeds[static_cast<std::size_t>(orderEmbed)].Keys);
-            nodes.push_back(std::make_unique<TParentNode>(context, spec, n, mergeable));
+                SameColumns(embed.Keys, embeds[static_cast<std::size_t>(orderEmbed)].Keys);
+            nodes.push_back(std::make_unique<TParentNode>(context, embed, n, mergeable));
         }
     }
     return nodes;
@@ -656,7 +656,7 @@ std::string EmbedMainSql(const std::vector<TEmbedSpec>& embeds, const TDBHelper&
 
 int EmbedHiddenColumns(const std::vector<TEmbedSpec>& embeds) {
     int count = 0;
-    for (const TEmbedSpec& spec : embeds) count += static_cast<int>(spec.Keys.size());
+    for (const TEmbedSpec& embed : embeds) count += static_cast<int>(embed.Keys.size());
     return count;
 }
 

@@ -39,7 +39,7 @@ struct TEmbedSection {
     std::string Item;
     int Under = 0;
     int Depth = 1;
-    TEmbedSpec Spec;
+    TEmbedSpec Embed;
 };
 
 class TEmbedSectionWriter {
@@ -107,22 +107,22 @@ TEmbedSection ReadSection(const TIniFile& ini, int number,
                                      " levels deep; at most " + std::to_string(kMaxEmbedDepth) +
                                      " are allowed");
     }
-    TEmbedSpec& spec = read.Spec;
-    spec.Kind = ReadKind(ini, section);
-    spec.Owner = ini.ReadString(section, "Owner", "");
-    spec.Table = ini.ReadString(section, "Table", "");
-    if (spec.Table.empty()) FailSection(section, "Table names no table");
-    spec.Constraint = ini.ReadString(section, "Constraint", "");
-    spec.Keys = SplitBarList(ini.ReadString(section, "Keys", ""));
-    spec.RelatedKeys = SplitBarList(ini.ReadString(section, "RelatedKeys", ""));
-    if (spec.Keys.empty() || spec.Keys.size() != spec.RelatedKeys.size())
-        FailSection(section, "Keys names " + std::to_string(spec.Keys.size()) +
+    TEmbedSpec& embed = read.Embed;
+    embed.Kind = ReadKind(ini, section);
+    embed.Owner = ini.ReadString(section, "Owner", "");
+    embed.Table = ini.ReadString(section, "Table", "");
+    if (embed.Table.empty()) FailSection(section, "Table names no table");
+    embed.Constraint = ini.ReadString(section, "Constraint", "");
+    embed.Keys = SplitBarList(ini.ReadString(section, "Keys", ""));
+    embed.RelatedKeys = SplitBarList(ini.ReadString(section, "RelatedKeys", ""));
+    if (embed.Keys.empty() || embed.Keys.size() != embed.RelatedKeys.size())
+        FailSection(section, "Keys names " + std::to_string(embed.Keys.size()) +
                                  " columns and RelatedKeys " +
-                                 std::to_string(spec.RelatedKeys.size()) +
+                                 std::to_string(embed.RelatedKeys.size()) +
                                  "; they pair one to one and name at least one");
-    spec.Field = ini.ReadString(section, "Field", "");
-    spec.OmitEmpty = ini.ReadBool(section, "OmitEmpty", false);
-    spec.FieldsMap = ini.ReadString(section, "FieldsMap", "");
+    embed.Field = ini.ReadString(section, "Field", "");
+    embed.OmitEmpty = ini.ReadBool(section, "OmitEmpty", false);
+    embed.FieldsMap = ini.ReadString(section, "FieldsMap", "");
     return read;
 }
 
@@ -131,9 +131,9 @@ std::vector<TEmbedSpec> NestedOf(int number, const std::vector<TEmbedSection>& s
     std::vector<TEmbedSpec> nested;
     for (size_t i = 0; i < sections.size(); ++i) {
         if (sections[i].Under != number) continue;
-        TEmbedSpec spec = sections[i].Spec;
-        spec.Nested = NestedOf(static_cast<int>(i) + 1, sections);
-        nested.push_back(std::move(spec));
+        TEmbedSpec embed = sections[i].Embed;
+        embed.Nested = NestedOf(static_cast<int>(i) + 1, sections);
+        nested.push_back(std::move(embed));
     }
     return nested;
 }
@@ -165,14 +165,14 @@ void TEmbedOptions::LoadFromIni(const TIniFile& ini, const std::string&) {
     Items.clear();
     for (size_t i = 0; i < sections.size(); ++i) {
         if (sections[i].Under != 0) continue;
-        TEmbedSpec spec = sections[i].Spec;
-        spec.Nested = NestedOf(static_cast<int>(i) + 1, sections);
+        TEmbedSpec embed = sections[i].Embed;
+        embed.Nested = NestedOf(static_cast<int>(i) + 1, sections);
         auto item = std::find_if(Items.begin(), Items.end(), [&](const TItemEmbeds& known) {
             return known.Item == sections[i].Item;
         });
         if (item == Items.end())
             item = Items.insert(Items.end(), TItemEmbeds{sections[i].Item, {}});
-        item->Embeds.push_back(std::move(spec));
+        item->Embeds.push_back(std::move(embed));
     }
 }
 

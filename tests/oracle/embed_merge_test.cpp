@@ -74,15 +74,15 @@ std::vector<std::string> Split(const std::string& text) {
 TEmbedSpec Embed(TEmbedKind kind, const std::string& table, const std::string& keys,
                  const std::string& relatedKeys, std::vector<TEmbedSpec> nested = {},
                  const std::string& fieldsMap = "") {
-    TEmbedSpec spec;
-    spec.Kind = kind;
-    spec.Owner = "SCOTT";
-    spec.Table = table;
-    spec.Keys = Split(keys);
-    spec.RelatedKeys = Split(relatedKeys);
-    spec.Nested = std::move(nested);
-    spec.FieldsMap = fieldsMap;
-    return spec;
+    TEmbedSpec embed;
+    embed.Kind = kind;
+    embed.Owner = "SCOTT";
+    embed.Table = table;
+    embed.Keys = Split(keys);
+    embed.RelatedKeys = Split(relatedKeys);
+    embed.Nested = std::move(nested);
+    embed.FieldsMap = fieldsMap;
+    return embed;
 }
 
 TEmbedSpec Children(const std::string& table, const std::string& keys,

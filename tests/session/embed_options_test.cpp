@@ -23,17 +23,17 @@ using test::WriteFileBytes;
 TEmbedSpec Embed(TEmbedKind kind, const std::string& table, std::vector<std::string> keys,
                  std::vector<std::string> relatedKeys, const std::string& field,
                  std::vector<TEmbedSpec> nested = {}) {
-    TEmbedSpec spec;
-    spec.Kind = kind;
-    spec.Owner = "SHOP";
-    spec.Table = table;
-    spec.Constraint = "FK_" + table;
-    spec.Keys = std::move(keys);
-    spec.RelatedKeys = std::move(relatedKeys);
-    spec.Field = field;
-    spec.FieldsMap = "-1;" + spec.RelatedKeys.front() + ";;;0";
-    spec.Nested = std::move(nested);
-    return spec;
+    TEmbedSpec embed;
+    embed.Kind = kind;
+    embed.Owner = "SHOP";
+    embed.Table = table;
+    embed.Constraint = "FK_" + table;
+    embed.Keys = std::move(keys);
+    embed.RelatedKeys = std::move(relatedKeys);
+    embed.Field = field;
+    embed.FieldsMap = "-1;" + embed.RelatedKeys.front() + ";;;0";
+    embed.Nested = std::move(nested);
+    return embed;
 }
 
 // DEPT with its employees, each with the manager's row and that manager's
